@@ -1,0 +1,22 @@
+#include "core/Clock.h"
+
+namespace torvale {
+
+Clock::~Clock() = default;
+
+QDateTime SystemClock::now() const
+{
+    return QDateTime::currentDateTime();
+}
+
+FakeClock::FakeClock(const QDateTime &start) : m_now(start) {}
+
+QDateTime FakeClock::now() const
+{
+    const QDateTime reading = m_now;
+    if (m_autoAdvanceMs > 0)
+        m_now = m_now.addMSecs(m_autoAdvanceMs);
+    return reading;
+}
+
+} // namespace torvale

@@ -1,0 +1,104 @@
+#pragma once
+
+#include "core/ConnectionString.h"
+#include "core/Dialect.h"
+
+#include <QString>
+#include <QVariant>
+#include <QVector>
+
+#include <memory>
+#include <vector>
+
+namespace torvale {
+
+struct ResultColumn
+{
+    QString name; // as the database returns it (an alias keeps its letters)
+    ColumnType type = ColumnType::Text;
+};
+
+// The rows of a query, read whole (the client-side cursor).
+struct QueryResult
+{
+    QVector<ResultColumn> columns;
+    std::vector<QVariantList> rows;
+};
+
+// One open connection to the database, SQLite or PostgreSQL.
+//
+// Values are always bound: a statement's text holds `?` for every value, and
+// the values are passed beside it. Dates, date/times and times come back as
+// QDate, QDateTime and QTime on both databases; yes/no as bool; amounts and
+// numbers as double; whole numbers as qlonglong; texts as QString.
+//
+// Every failure throws DbError with the database's own description.
+class Connection
+{
+public:
+    enum class OpenMode { Existing, Create };
+
+    // Throws DbError(NotFound) when the database is missing or cannot be
+    // reached, DbError(BadConnectionString) for a malformed string.
+    static std::shared_ptr<Connection> open(const QString &connectionString, OpenMode mode = OpenMode::Existing);
+
+    ~Connection();
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+
+    const QString &connectionString() const { return m_connectionString; }
+    const Dialect &dialect() const { return m_dialect; }
+    Provider provider() const { return m_dialect.provider(); }
+
+    // Runs a statement that returns no rows; returns the number of rows it changed.
+    int exec(const QString &sql, const QVariantList &params = {});
+    // Runs an INSERT and returns the generated value of `keyColumn`.
+    QVariant insertReturningKey(const QString &sql, const QVariantList &params, const QString &keyColumn);
+    // Runs a query and reads all its rows.
+    QueryResult query(const QString &sql, const QVariantList &params = {});
+    // The first column of the first row, or an invalid QVariant when there is none.
+    QVariant scalar(const QString &sql, const QVariantList &params = {});
+
+    bool tableExists(const QString &table);
+    // Lower-case column names of a table or view, in their order.
+    QStringList columnsOf(const QString &table);
+
+    // Transactions nest: an inner one becomes a savepoint. Prefer Transaction.
+    void begin();
+    void commit();
+    void rollback();
+    int transactionDepth() const { return m_depth; }
+
+    void close();
+    bool isOpen() const;
+
+    class Backend;
+
+private:
+    Connection(const QString &connectionString, Provider provider, std::unique_ptr<Backend> backend);
+
+    QVariantList bindables(const QVariantList &params) const;
+
+    QString m_connectionString;
+    Dialect m_dialect;
+    std::unique_ptr<Backend> m_backend;
+    int m_depth = 0;
+};
+
+// Rolls back unless committed, so an early return or an exception never
+// leaves half a change behind.
+class Transaction
+{
+public:
+    explicit Transaction(Connection &connection);
+    ~Transaction();
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+    void commit();
+
+private:
+    Connection &m_connection;
+    bool m_done = false;
+};
+
+} // namespace torvale

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QMap>
+#include <QString>
+
+namespace torvale {
+
+enum class Provider { Sqlite, Postgres };
+
+// "PROVIDER=SQLite;Data Source=/srv/agency/TORVALE.db;" or
+// "PROVIDER=PostgreSQL;Host=127.0.0.1;Port=5432;Database=torvale;User ID=agency;".
+// Keys are matched without regard to case; values may be quoted with double
+// quotes (a doubled quote inside stands for one). A password never belongs in
+// the string: it comes from the password file, the service file or PGPASSWORD.
+class ConnectionString
+{
+public:
+    // Throws DbError(BadConnectionString) naming the fault.
+    static ConnectionString parse(const QString &text);
+    // The embedded database of a data folder: one separator between the
+    // folder and the file name, whatever the folder ends with.
+    static QString forDataFolder(const QString &folder);
+    static QString databaseFileName() { return QStringLiteral("TORVALE.db"); }
+
+    Provider provider() const { return m_provider; }
+    QString value(const QString &key) const { return m_values.value(key.toLower()); }
+    bool has(const QString &key) const { return m_values.contains(key.toLower()); }
+
+    // SQLite: the database file.
+    QString dataSource() const { return value(QStringLiteral("data source")); }
+    // PostgreSQL.
+    QString host() const;
+    int port() const;
+    QString database() const { return value(QStringLiteral("database")); }
+    QString user() const { return value(QStringLiteral("user id")); }
+
+    QString text() const { return m_text; }
+
+private:
+    Provider m_provider = Provider::Sqlite;
+    QMap<QString, QString> m_values; // lower-case keys
+    QString m_text;
+};
+
+} // namespace torvale

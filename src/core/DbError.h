@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+
+#include <stdexcept>
+
+namespace torvale {
+
+// A failure of the data layer. The description is what a window shows in its
+// message box; it carries the database's own text where there is one.
+class DbError : public std::runtime_error
+{
+public:
+    enum Code {
+        General = 1,        // anything else the database reported
+        NotFound = 2,       // the database could not be found or opened
+        BadConnectionString = 3,
+        NoCurrentRecord = 4, // BOF or EOF, or an empty record set
+        Conflict = 5,       // the row was changed or removed by someone else
+        Constraint = 6,     // a key or check of the table refused the change
+        InvalidOperation = 7,
+        NoSuchField = 8,
+    };
+
+    explicit DbError(const QString &description, int code = General);
+
+    const QString &description() const { return m_description; }
+    int number() const { return m_code; }
+
+private:
+    QString m_description;
+    int m_code;
+};
+
+} // namespace torvale

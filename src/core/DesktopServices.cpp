@@ -1,0 +1,12 @@
+#include "core/DesktopServices.h"
+
+namespace torvale {
+
+DesktopServices::~DesktopServices() = default;
+
+QString DesktopServices::programName()
+{
+    return QStringLiteral("Torvale");
+}
+
+} // namespace torvale

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <QVariant>
+
+#include <optional>
+
+namespace torvale {
+
+struct ReportDocument;
+
+enum class MessageIcon { None, Information, Warning, Critical, Question };
+enum class MessageButtons { Ok, OkCancel, YesNo, YesNoCancel };
+enum class MessageAnswer { Ok, Cancel, Yes, No };
+
+// Everything the program hands to the desktop: message boxes, input boxes,
+// the beep, the busy pointer, event processing, the text editor, the web
+// browser and mail program, and printed reports. Windows receive it through
+// their constructor (or the application context); tests pass a scripted fake.
+class DesktopServices
+{
+public:
+    virtual ~DesktopServices();
+
+    // The program's name, the title of message boxes that name no other.
+    static QString programName();
+
+    // A message box. An empty title means the program's name.
+    virtual MessageAnswer message(const QString &text, const QString &title = QString(),
+                                  MessageIcon icon = MessageIcon::None,
+                                  MessageButtons buttons = MessageButtons::Ok) = 0;
+    // An input box; no value when the user cancels.
+    virtual std::optional<QString> input(const QString &prompt, const QString &title = QString(),
+                                         const QString &defaultText = QString()) = 0;
+    virtual void beep() = 0;
+    // The hourglass (true) or the normal arrow (false).
+    virtual void setBusyPointer(bool busy) = 0;
+    // Lets the window system process pending events.
+    virtual void processEvents() = 0;
+    // Opens a text file in the configured editor, or the desktop's default
+    // application for text files. False when nothing could be started.
+    virtual bool openInEditor(const QString &filePath) = 0;
+    // Hands a web or mailto: address to the desktop.
+    virtual bool openUrl(const QUrl &url) = 0;
+    // Reports: a modal preview from which the user prints or saves, and a
+    // direct print to the default printer. They return a description of the
+    // failure, or an empty string on success.
+    virtual QString previewReport(const ReportDocument &report) = 0;
+    virtual QString printReport(const ReportDocument &report) = 0;
+};
+
+} // namespace torvale

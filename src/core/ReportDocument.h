@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+namespace torvale {
+
+// What a window hands to the report facility: the rows to print in their
+// order, the named labels of the first section (lblColID, lblAcc) and the
+// orientation. The layout is the report facility's business.
+struct ReportDocument
+{
+    QString title;
+    QStringList columnTitles;
+    QList<QVariantList> rows;
+    QMap<QString, QString> labels;
+    bool landscape = false;
+    // Columns holding amounts are right-aligned; a total row is printed when set.
+    QList<int> amountColumns;
+    QVariantList totalRow;
+};
+
+} // namespace torvale

@@ -1,0 +1,409 @@
+#include "core/Schema.h"
+
+#include "core/Connection.h"
+#include "core/DbError.h"
+
+#include <QHash>
+
+namespace torvale {
+
+namespace {
+
+using T = ColumnType;
+
+ColumnDef col(const char *name, ColumnType type, int length = 0)
+{
+    ColumnDef c;
+    c.name = QString::fromLatin1(name);
+    c.type = type;
+    c.length = length;
+    return c;
+}
+
+ColumnDef keyCol(const char *name, ColumnType type, int length = 0)
+{
+    ColumnDef c = col(name, type, length);
+    c.key = true;
+    return c;
+}
+
+ColumnDef surrogate()
+{
+    ColumnDef c = col("RecId", T::AutoKey);
+    c.key = true;
+    return c;
+}
+
+IndexDef idx(const char *name, QStringList columns, bool unique = false)
+{
+    return IndexDef{QString::fromLatin1(name), std::move(columns), unique};
+}
+
+QVector<ColumnDef> riskColumns()
+{
+    return {col("AccountNumber", T::Integer), col("TotalBalance", T::Amount), col("0-30", T::Amount),
+            col("31-60", T::Amount),          col("61-90", T::Amount),        col("91-120", T::Amount),
+            col("120+", T::Amount),           col("91+Percent", T::Number)};
+}
+
+QVector<ColumnDef> ledgerColumns()
+{
+    return {col("DateReceived", T::Date), col("AccountNumber", T::Text), col("AccountName", T::Text),
+            col("CheckNo", T::Text),      col("CheckAmount", T::Amount), col("LInitial", T::Text),
+            col("ProcessDate", T::Text),  col("PInitial", T::Text),      col("BatchNumber", T::Text),
+            col("SplitCheck", T::Text, 1)};
+}
+
+QVector<TableDef> buildTables()
+{
+    QVector<TableDef> t;
+
+    // Account-side tables.
+    t.append({QStringLiteral("Account"),
+              {keyCol("Account", T::Integer), col("Company", T::Text), col("ADDRESS1", T::Text),
+               col("ADDRESS2", T::Text), col("CITY", T::Text), col("STATE", T::Text, 2), col("ZIP", T::Text, 10),
+               col("Phone", T::Text), col("Fax", T::Text), col("Status", T::Text, 5), col("Balance", T::Amount),
+               col("Notes", T::LongText), col("Start", T::Date), col("WatchStatus", T::Text),
+               col("WatchReason", T::Text), col("Collector", T::Text, 3), col("HVNotes", T::LongText),
+               col("Email", T::Text, 35), col("Contact", T::Text, 30), col("COM", T::Text),
+               col("LastWorked", T::DateTime)},
+              {idx("account_collector", {"Collector"}), idx("account_state", {"STATE"}),
+               idx("account_company", {"Company"})}});
+    t.append({QStringLiteral("Notes"),
+              {col("Account", T::Integer), col("Note", T::LongText), col("Code", T::Text), col("Date", T::DateTime),
+               surrogate()},
+              {idx("notes_account_date", {"Account", "Date"})}});
+    t.append({QStringLiteral("Recall"),
+              {col("RecallDate", T::Date), col("RecallTime", T::Time), col("Collector", T::Text),
+               col("Account", T::Integer), col("Status", T::Text), col("Task", T::Text), surrogate()},
+              {idx("recall_account_date", {"Account", "RecallDate"})}});
+    t.append({QStringLiteral("Contacts"),
+              {col("Account", T::Integer), col("ContactName", T::Text), col("Email", T::Text), col("Phone", T::Text),
+               col("Fax", T::Text), col("MakeCall", T::Bool), col("SendEmail", T::Bool), col("SendFax", T::Bool),
+               surrogate()},
+              {idx("contacts_account_name", {"Account", "ContactName"}), idx("contacts_name", {"ContactName"})}});
+    // Exactly two columns: new collectors are inserted by position.
+    t.append({QStringLiteral("Collectors"), {keyCol("COLID", T::Text, 3), col("CollectorName", T::Text, 50)}, {}});
+    t.append({QStringLiteral("Portfolio"), {col("PortfolioName", T::Text)}, {}});
+    t.append({QStringLiteral("CONTACT1"),
+              {col("outid", T::Integer), col("comtype", T::Text), col("current", T::Amount), col("balx", T::Amount),
+               col("colid", T::Text), col("Start", T::Date), col("Com", T::Text), col("Status", T::Text)},
+              {idx("contact1_colid", {"colid"})}});
+    for (const char *name : {"RiskHundredThous", "RiskFiftyThous", "RiskTenThous", "RiskOneThous"}) {
+        const QString lower = QString::fromLatin1(name).toLower();
+        t.append({QString::fromLatin1(name), riskColumns(), {IndexDef{lower + QStringLiteral("_account"), {QStringLiteral("AccountNumber")}, false}}});
+    }
+
+    // Receivables.
+    t.append({QStringLiteral("Invoice"),
+              {col("Account", T::Integer),
+               col("InvoiceNumber", T::Text),
+               col("InvoiceDate", T::Date),
+               col("ItemSerialNumber", T::Integer),
+               col("ItemNumber", T::Text),
+               col("CustomerName", T::Text),
+               col("origincity", T::Text),
+               col("ShipmentDestination", T::Text),
+               col("TotalCharge", T::Amount),
+               col("Pay", T::Date),
+               col("AirbillDate", T::Date),
+               col("AirWaybillReferenceNumber", T::Integer),
+               col("ChargeCodeType", T::Text),
+               col("AdjustmentCode", T::Text),
+               col("Invoice", T::Text),
+               col("Name", T::Text),
+               col("Address1", T::Text),
+               col("Address2", T::Text),
+               col("City", T::Text),
+               col("State", T::Text),
+               col("ZipCode", T::Text),
+               col("Country", T::Text),
+               col("Phone1", T::Text),
+               col("Phone2", T::Text),
+               col("Fax", T::Text),
+               col("ReferenceNum", T::Text),
+               col("ContactName", T::Text),
+               col("Email", T::Text),
+               col("Website", T::Text),
+               surrogate()},
+              {idx("invoice_account", {"Account"}), idx("invoice_serial", {"ItemSerialNumber"}),
+               idx("invoice_number_value", {"val:InvoiceNumber"})}});
+
+    // The client delivers payments under compact names; the payment screen's
+    // paid check reads three older names with blanks. Two of them are the
+    // same data as a compact column, so they are generated from it and can
+    // never disagree with it; the process date has no compact twin and is a
+    // column of its own.
+    ColumnDef awbSerial = col("Air Waybill serial number", T::Text);
+    awbSerial.generatedFrom = QStringLiteral("ItemSerialNumber");
+    ColumnDef accountNumber = col("account number", T::Integer);
+    accountNumber.generatedFrom = QStringLiteral("Account");
+    t.append({QStringLiteral("Paid"),
+              {col("Account", T::Integer), col("AccountName", T::Text), col("ItemNumber", T::Text),
+               col("ItemSerialNumber", T::Integer), col("CustomerPaymentAmount", T::Amount), col("CashDate", T::Date),
+               col("AirWaybillReferenceNumber", T::Integer), col("Process Date", T::Date), awbSerial, accountNumber},
+              {idx("paid_account", {"Account"}), idx("paid_serial", {"ItemSerialNumber"}),
+               idx("paid_awb_serial", {"Air Waybill serial number"})}});
+    t.append({QStringLiteral("ContainerInvoice"),
+              {col("Account", T::Integer), col("InvoiceDate", T::Date), col("ItemSerialNumber", T::Integer),
+               col("AirWaybillReferenceNumber", T::Integer), col("ActionCode", T::Text), col("TotalCharge", T::Amount)},
+              {idx("containerinvoice_account", {"Account"})}});
+    t.append({QStringLiteral("AdjustmentTable"),
+              {col("ItemSerialNumber", T::Integer), col("TotalCharge", T::Amount), col("AccountNumber", T::Integer),
+               col("AirWaybillReferenceNumber", T::Integer), col("AirbillDate", T::Date),
+               col("InvoiceNumber", T::Text), col("InvoiceDate", T::Date), col("CustomerName", T::Text),
+               col("InitiatedBy", T::Text), col("DtInitiated", T::DateTime), col("AdjustmentCode", T::Text),
+               col("Remarks", T::LongText), surrogate()},
+              {idx("adjustment_account", {"AccountNumber"}), idx("adjustment_invoice", {"InvoiceNumber"})}});
+
+    // The payment work table: its first seven columns are addressed by position.
+    ColumnDef adjustment = col("Adjustment", T::Amount);
+    adjustment.defaultValue = QStringLiteral("0");
+    t.append({QStringLiteral("APAYTARVIN"),
+              {col("Account", T::Text), col("Invoice", T::Text), col("Airline", T::Text, 3), col("Origin", T::Text, 3),
+               col("Destination", T::Text), keyCol("AirBill", T::Text, 8), col("Payment", T::Amount),
+               col("Company", T::Text), col("Page", T::Integer), adjustment, col("Y", T::Text), col("Item", T::Text)},
+              {idx("apaytarvin_page", {"Page"})}});
+
+    // The ledger book.
+    QVector<ColumnDef> greenBook = ledgerColumns();
+    greenBook.append(surrogate());
+    t.append({QStringLiteral("GreenBook"),
+              greenBook,
+              {idx("greenbook_checkno", {"CheckNo"}), idx("greenbook_received", {"DateReceived"}),
+               idx("greenbook_name", {"AccountName"}), idx("greenbook_account", {"AccountNumber"})}});
+    t.append({QStringLiteral("GreenBookSH"), ledgerColumns(), {idx("greenbooksh_account", {"AccountNumber"})}});
+    return t;
+}
+
+TableDef buildPlacementTable()
+{
+    TableDef t;
+    t.name = QStringLiteral("PlacedAccounts");
+    static const char *const names[] = {
+        "PlacedDate", "ClientName", "ClientPhone", "ClientEmail", "AccountName", "AccountNumber", "Address1",
+        "Address2", "AmountDue", "AuthorizedBy", "City", "ClientAddress1", "ClientAddress2", "ClientCity",
+        "ClientContact", "ClientFax", "ClientState", "ClientZip", "Comments", "ContactName", "Country",
+        "EarliestInvDate", "Email", "Fax", "GuarantorCity", "GuarantorPhone", "GuarantorSSN", "GuarantorState",
+        "GuarantorStreet", "GuarantorZip", "Notes", "PaymentDueDate", "PersonalGuarantor", "Phone1", "Phone2",
+        "ReferenceNum", "State", "Status", "ToFollowAdCopy", "ToFollowContactNotes", "ToFollowContract",
+        "ToFollowCreditAppl", "ToFollowDeliveryProof", "ToFollowInvoice", "ToFollowItemStatement",
+        "ToFollowLetterAgreem", "ToFollowNSF", "Website", "ZipCode"};
+    for (const char *name : names) {
+        const QString n = QString::fromLatin1(name);
+        ColumnType type = T::Text;
+        if (n == QLatin1String("PlacedDate") || n == QLatin1String("EarliestInvDate") ||
+            n == QLatin1String("PaymentDueDate"))
+            type = T::Date;
+        else if (n == QLatin1String("AmountDue"))
+            type = T::Amount;
+        else if (n.startsWith(QLatin1String("ToFollow")) || n == QLatin1String("PersonalGuarantor"))
+            type = T::Bool;
+        else if (n == QLatin1String("Notes") || n == QLatin1String("Comments"))
+            type = T::LongText;
+        t.columns.append(col(name, type));
+    }
+    t.columns.append(surrogate());
+    t.indexes.append(idx("placedaccounts_date", {"PlacedDate"}));
+    return t;
+}
+
+QString columnSql(const Dialect &dialect, const ColumnDef &c, const TableDef &table)
+{
+    const QString name = dialect.ident(c.name);
+    QString sql = name + QLatin1Char(' ') + dialect.typeName(c.type, c.length);
+    if (!c.generatedFrom.isEmpty()) {
+        const QString source = dialect.ident(c.generatedFrom);
+        const QString expr = c.type == T::Text ? dialect.asText(source) : source;
+        sql += QStringLiteral(" GENERATED ALWAYS AS (%1) STORED").arg(expr);
+        return sql;
+    }
+    if (c.key && c.type != T::AutoKey) {
+        // A table has one natural key at the most; it is its primary key.
+        sql += QStringLiteral(" NOT NULL PRIMARY KEY");
+    }
+    if (!c.defaultValue.isEmpty())
+        sql += QStringLiteral(" DEFAULT ") + c.defaultValue;
+    // PostgreSQL enforces a text's length through its type; SQLite does the
+    // same through a check, so both refuse an over-long value alike.
+    if (dialect.isSqlite() && c.type == T::Text && c.length > 0)
+        sql += QStringLiteral(" CHECK (length(%1) <= %2)").arg(name).arg(c.length);
+    Q_UNUSED(table);
+    return sql;
+}
+
+QString pgValFunction()
+{
+    return QStringLiteral(
+        "CREATE OR REPLACE FUNCTION val(t text) RETURNS numeric LANGUAGE sql IMMUTABLE AS $$ "
+        "SELECT COALESCE(CAST(substring(ltrim(t) from '^[+-]?(?:[0-9]+\\.?[0-9]*|\\.[0-9]+)') AS numeric), 0) $$");
+}
+
+QString pgValNumberFunction()
+{
+    return QStringLiteral("CREATE OR REPLACE FUNCTION val(n numeric) RETURNS numeric LANGUAGE sql IMMUTABLE AS $$ "
+                          "SELECT COALESCE(n, 0) $$");
+}
+
+QString clientViewSql(const Dialect &dialect)
+{
+    // The payment screen's first record source; its rows are never shown.
+    return dialect.createView(QStringLiteral("client"), QStringLiteral("SELECT * FROM invoice"));
+}
+
+} // namespace
+
+QString TableDef::keyColumn() const
+{
+    for (const ColumnDef &c : columns) {
+        if (c.key)
+            return c.name;
+    }
+    return QString();
+}
+
+bool TableDef::hasSurrogateKey() const
+{
+    return !columns.isEmpty() && columns.last().type == ColumnType::AutoKey;
+}
+
+const QVector<TableDef> &Schema::tables()
+{
+    static const QVector<TableDef> all = buildTables();
+    return all;
+}
+
+const TableDef &Schema::placementTable()
+{
+    static const TableDef table = buildPlacementTable();
+    return table;
+}
+
+const TableDef *Schema::table(const QString &name)
+{
+    const QString lower = name.toLower();
+    for (const TableDef &t : tables()) {
+        if (t.name.toLower() == lower)
+            return &t;
+    }
+    if (placementTable().name.toLower() == lower)
+        return &placementTable();
+    return nullptr;
+}
+
+QString Schema::canonicalName(const QString &name)
+{
+    static const QHash<QString, QString> names = [] {
+        QHash<QString, QString> map;
+        auto add = [&map](const TableDef &t) {
+            map.insert(t.name.toLower(), t.name);
+            for (const ColumnDef &c : t.columns)
+                map.insert(c.name.toLower(), c.name);
+        };
+        for (const TableDef &t : tables())
+            add(t);
+        add(placementTable());
+        return map;
+    }();
+    return names.value(name.toLower(), name);
+}
+
+QString Schema::createTableSql(const Dialect &dialect, const TableDef &table)
+{
+    QStringList cols;
+    for (const ColumnDef &c : table.columns)
+        cols << columnSql(dialect, c, table);
+    return QStringLiteral("CREATE TABLE %1 (%2)").arg(dialect.ident(table.name), cols.join(QStringLiteral(", ")));
+}
+
+QStringList Schema::createIndexSql(const Dialect &dialect, const TableDef &table)
+{
+    QStringList out;
+    for (const IndexDef &i : table.indexes) {
+        QStringList parts;
+        for (const QString &c : i.columns) {
+            if (c.startsWith(QLatin1String("val:")))
+                parts << QLatin1Char('(') + dialect.val(dialect.ident(c.mid(4))) + QLatin1Char(')');
+            else
+                parts << dialect.ident(c);
+        }
+        out << QStringLiteral("CREATE %1INDEX IF NOT EXISTS %2 ON %3 (%4)")
+                   .arg(i.unique ? QStringLiteral("UNIQUE ") : QString(), dialect.ident(i.name),
+                        dialect.ident(table.name), parts.join(QStringLiteral(", ")));
+    }
+    return out;
+}
+
+int Schema::installedVersion(Connection &connection)
+{
+    if (connection.tableExists(QStringLiteral("torvale_schema"))) {
+        const QVariant v = connection.scalar(QStringLiteral("SELECT max(version) FROM torvale_schema"));
+        return v.isNull() ? -1 : v.toInt();
+    }
+    for (const TableDef &t : tables()) {
+        if (connection.tableExists(t.name))
+            return -1;
+    }
+    return 0;
+}
+
+Schema::InitOutcome Schema::init(Connection &connection)
+{
+    const int before = installedVersion(connection);
+    if (before > currentVersion)
+        throw DbError(QStringLiteral("The database has schema version %1, newer than this program's %2.")
+                          .arg(before)
+                          .arg(currentVersion),
+                      DbError::InvalidOperation);
+    if (before == currentVersion)
+        return InitOutcome::AlreadyCurrent;
+
+    const Dialect &d = connection.dialect();
+    Transaction tx(connection);
+    if (!d.isSqlite()) {
+        connection.exec(pgValFunction());
+        connection.exec(pgValNumberFunction());
+    }
+    for (const TableDef &t : tables()) {
+        const QStringList existing = connection.columnsOf(t.name);
+        if (existing.isEmpty()) {
+            connection.exec(createTableSql(d, t));
+        } else {
+            // An older database: add what is missing, keep every row.
+            for (const ColumnDef &c : t.columns) {
+                if (existing.contains(c.name.toLower()))
+                    continue;
+                if (c.type == ColumnType::AutoKey || c.key)
+                    throw DbError(QStringLiteral("The table %1 has no column %2, which cannot be added in place.")
+                                      .arg(t.name, c.name),
+                                  DbError::InvalidOperation);
+                connection.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2")
+                                    .arg(d.ident(t.name), columnSql(d, c, t)));
+            }
+        }
+        for (const QString &sql : createIndexSql(d, t))
+            connection.exec(sql);
+    }
+    if (!connection.tableExists(QStringLiteral("client")))
+        connection.exec(clientViewSql(d));
+    if (!connection.tableExists(QStringLiteral("torvale_schema")))
+        connection.exec(QStringLiteral("CREATE TABLE torvale_schema (version INTEGER NOT NULL, applied %1)")
+                            .arg(d.typeName(ColumnType::DateTime)));
+    connection.exec(QStringLiteral("INSERT INTO torvale_schema (version, applied) VALUES (?, CURRENT_TIMESTAMP)"),
+                    {currentVersion});
+    tx.commit();
+    return before == 0 ? InitOutcome::Created : InitOutcome::Upgraded;
+}
+
+void Schema::initPlacementRegister(Connection &connection)
+{
+    const TableDef &t = placementTable();
+    Transaction tx(connection);
+    if (!connection.tableExists(t.name))
+        connection.exec(createTableSql(connection.dialect(), t));
+    for (const QString &sql : createIndexSql(connection.dialect(), t))
+        connection.exec(sql);
+    tx.commit();
+}
+
+} // namespace torvale

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "core/Dialect.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+namespace torvale {
+
+class Connection;
+
+struct ColumnDef
+{
+    QString name; // as the program spells it; created in lower case
+    ColumnType type = ColumnType::Text;
+    int length = 0;            // texts with a fixed longest length
+    bool key = false;          // the table's key (unique, not null)
+    QString defaultValue;      // SQL literal
+    QString generatedFrom;     // generated from this compact column (see the Paid table)
+};
+
+struct IndexDef
+{
+    QString name;
+    QStringList columns; // plain column names, or "val:Column" for the numeric value of a text
+    bool unique = false;
+};
+
+struct TableDef
+{
+    QString name;
+    QVector<ColumnDef> columns;
+    QVector<IndexDef> indexes;
+
+    // The column through which single rows are written: the natural key, or
+    // the surrogate key (the last column) of a table that has none.
+    QString keyColumn() const;
+    bool hasSurrogateKey() const;
+};
+
+// The tables of the database, how they are created, and what a column name
+// means wherever a query returns it.
+class Schema
+{
+public:
+    static constexpr int currentVersion = 1;
+    // The surrogate key of tables without a natural key; never shown.
+    static QString surrogateKey() { return QStringLiteral("RecId"); }
+    // The file beside the database that holds the placement register.
+    static QString placementFileName() { return QStringLiteral("Register.db"); }
+
+    // The tables of the main database, and the placement register's table.
+    static const QVector<TableDef> &tables();
+    static const TableDef &placementTable();
+    static const TableDef *table(const QString &name);
+
+    // The program's spelling of a column name returned in any letter case
+    // ("accountname" -> "AccountName"); the name itself when unknown.
+    static QString canonicalName(const QString &name);
+
+    // The version recorded in the database: 0 for a database without the
+    // program's tables, -1 for one that has some of them but no version.
+    static int installedVersion(Connection &connection);
+
+    enum class InitOutcome { Created, Upgraded, AlreadyCurrent };
+    // Creates the schema in an empty database, or brings an older one up to
+    // date in place (missing tables, columns, indexes and views are added;
+    // nothing is dropped). One transaction: all of it or nothing.
+    static InitOutcome init(Connection &connection);
+    // The placement register's table in its own database.
+    static void initPlacementRegister(Connection &connection);
+
+    static QString createTableSql(const Dialect &dialect, const TableDef &table);
+    static QStringList createIndexSql(const Dialect &dialect, const TableDef &table);
+};
+
+} // namespace torvale

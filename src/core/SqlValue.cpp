@@ -1,0 +1,124 @@
+#include "core/SqlValue.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QTime>
+
+#include <cstdlib>
+#include <string>
+
+namespace torvale {
+
+double leadingNumber(const QByteArray &text)
+{
+    std::string compact;
+    compact.reserve(size_t(text.size()));
+    for (char c : text) {
+        if (c != ' ' && c != '\t' && c != '\r' && c != '\n')
+            compact.push_back(c);
+    }
+    size_t i = 0;
+    std::string number;
+    if (i < compact.size() && (compact[i] == '+' || compact[i] == '-'))
+        number.push_back(compact[i++]);
+    bool digits = false;
+    while (i < compact.size() && compact[i] >= '0' && compact[i] <= '9') {
+        number.push_back(compact[i++]);
+        digits = true;
+    }
+    if (i < compact.size() && compact[i] == '.') {
+        number.push_back(compact[i++]);
+        while (i < compact.size() && compact[i] >= '0' && compact[i] <= '9') {
+            number.push_back(compact[i++]);
+            digits = true;
+        }
+    }
+    if (!digits)
+        return 0.0;
+    if (i < compact.size() && (compact[i] == 'e' || compact[i] == 'E' || compact[i] == 'd' || compact[i] == 'D')) {
+        std::string exponent = "e";
+        size_t j = i + 1;
+        if (j < compact.size() && (compact[j] == '+' || compact[j] == '-'))
+            exponent.push_back(compact[j++]);
+        bool expDigits = false;
+        while (j < compact.size() && compact[j] >= '0' && compact[j] <= '9') {
+            exponent.push_back(compact[j++]);
+            expDigits = true;
+        }
+        if (expDigits)
+            number += exponent;
+    }
+    return std::strtod(number.c_str(), nullptr);
+}
+
+namespace {
+
+bool digitsAt(const char *p, int n, int *out)
+{
+    int v = 0;
+    for (int i = 0; i < n; ++i) {
+        if (p[i] < '0' || p[i] > '9')
+            return false;
+        v = v * 10 + (p[i] - '0');
+    }
+    *out = v;
+    return true;
+}
+
+bool parseDate(const char *t, int len, QDate *date)
+{
+    int y, m, d;
+    if (len < 10 || t[4] != '-' || t[7] != '-' || !digitsAt(t, 4, &y) || !digitsAt(t + 5, 2, &m) ||
+        !digitsAt(t + 8, 2, &d))
+        return false;
+    *date = QDate(y, m, d);
+    return date->isValid();
+}
+
+bool parseTime(const char *t, int len, QTime *time)
+{
+    int h, mi, s = 0;
+    if (len < 5 || t[2] != ':' || !digitsAt(t, 2, &h) || !digitsAt(t + 3, 2, &mi))
+        return false;
+    if (len >= 8 && (t[5] != ':' || !digitsAt(t + 6, 2, &s)))
+        return false;
+    *time = QTime(h, mi, s);
+    return time->isValid();
+}
+
+} // namespace
+
+QVariant parseStoredMoment(const char *text, int length, ColumnType type)
+{
+    if (!text)
+        return QVariant();
+    QDate date;
+    QTime time;
+    switch (type) {
+    case ColumnType::Date:
+        if (parseDate(text, length, &date))
+            return QVariant(date);
+        return QVariant();
+    case ColumnType::DateTime:
+        if (!parseDate(text, length, &date))
+            return QVariant();
+        if (length >= 16 && (text[10] == ' ' || text[10] == 'T')) {
+            if (!parseTime(text + 11, length - 11, &time))
+                return QVariant();
+        } else {
+            time = QTime(0, 0);
+        }
+        return QVariant(QDateTime(date, time));
+    case ColumnType::Time:
+        // A time may have been stored with a date in front of it.
+        if (length >= 16 && parseDate(text, length, &date) && parseTime(text + 11, length - 11, &time))
+            return QVariant(time);
+        if (parseTime(text, length, &time))
+            return QVariant(time);
+        return QVariant();
+    default:
+        return QVariant();
+    }
+}
+
+} // namespace torvale

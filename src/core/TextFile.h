@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace torvale {
+
+// The program's text files: Windows-1252, every line ended by CR LF.
+// Reading accepts CR LF, LF or CR as line ends.
+namespace TextFile {
+
+enum class Status {
+    Ok,
+    Missing, // the file does not exist; error stays empty
+    Failed   // the file exists but could not be read; error says why
+};
+
+struct LineResult
+{
+    Status status = Status::Missing;
+    QString text;
+    QString error;
+    bool ok() const { return status == Status::Ok; }
+};
+
+struct LinesResult
+{
+    Status status = Status::Missing;
+    QStringList lines;
+    QString error;
+    bool ok() const { return status == Status::Ok; }
+};
+
+// The first line without its line end; an empty file gives an empty line.
+LineResult readFirstLine(const QString &path);
+// Every line without its line end. A line end at the end of the file does
+// not add an empty line; an empty file has no lines.
+LinesResult readLines(const QString &path);
+
+// Writes each line followed by CR LF. The file is written whole or not at
+// all: on failure the old file, if any, is left as it was and false is
+// returned with the reason in *error.
+bool writeText(const QString &path, const QStringList &lines, QString *error = nullptr);
+
+// Characters outside the code page become '?'. The five bytes the code page
+// leaves undefined read as U+0081, U+008D, U+008F, U+0090 and U+009D and are
+// written back as the same bytes.
+QByteArray encodeCp1252(const QString &text);
+QString decodeCp1252(const QByteArray &bytes);
+
+} // namespace TextFile
+} // namespace torvale

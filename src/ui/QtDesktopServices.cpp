@@ -1,0 +1,148 @@
+#include "ui/QtDesktopServices.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QProcess>
+
+namespace torvale {
+
+namespace {
+
+QString titleOrProgramName(const QString &title)
+{
+    return title.isEmpty() ? DesktopServices::programName() : title;
+}
+
+QMessageBox::Icon toQt(MessageIcon icon)
+{
+    switch (icon) {
+    case MessageIcon::None:
+        return QMessageBox::NoIcon;
+    case MessageIcon::Information:
+        return QMessageBox::Information;
+    case MessageIcon::Warning:
+        return QMessageBox::Warning;
+    case MessageIcon::Critical:
+        return QMessageBox::Critical;
+    case MessageIcon::Question:
+        return QMessageBox::Question;
+    }
+    return QMessageBox::NoIcon;
+}
+
+QMessageBox::StandardButtons toQt(MessageButtons buttons)
+{
+    switch (buttons) {
+    case MessageButtons::Ok:
+        return QMessageBox::Ok;
+    case MessageButtons::OkCancel:
+        return QMessageBox::Ok | QMessageBox::Cancel;
+    case MessageButtons::YesNo:
+        return QMessageBox::Yes | QMessageBox::No;
+    case MessageButtons::YesNoCancel:
+        return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    }
+    return QMessageBox::Ok;
+}
+
+} // namespace
+
+QtDesktopServices::QtDesktopServices(const QString &editorCommand) : m_editorCommand(editorCommand) {}
+
+QtDesktopServices::~QtDesktopServices()
+{
+    if (m_busy && qApp)
+        QApplication::restoreOverrideCursor();
+}
+
+MessageAnswer QtDesktopServices::message(const QString &text, const QString &title, MessageIcon icon,
+                                         MessageButtons buttons)
+{
+    QMessageBox box(toQt(icon), titleOrProgramName(title), text, toQt(buttons), QApplication::activeWindow());
+    box.exec();
+    // Closing the box counts as its escape button (No for Yes/No, else Cancel or OK).
+    switch (box.standardButton(box.clickedButton())) {
+    case QMessageBox::Ok:
+        return MessageAnswer::Ok;
+    case QMessageBox::Yes:
+        return MessageAnswer::Yes;
+    case QMessageBox::No:
+        return MessageAnswer::No;
+    default:
+        return MessageAnswer::Cancel;
+    }
+}
+
+std::optional<QString> QtDesktopServices::input(const QString &prompt, const QString &title,
+                                                 const QString &defaultText)
+{
+    bool ok = false;
+    const QString text = QInputDialog::getText(QApplication::activeWindow(), titleOrProgramName(title), prompt,
+                                               QLineEdit::Normal, defaultText, &ok);
+    if (!ok)
+        return std::nullopt;
+    return text;
+}
+
+void QtDesktopServices::beep()
+{
+    QApplication::beep();
+}
+
+void QtDesktopServices::setBusyPointer(bool busy)
+{
+    // One override cursor at most, so a single "not busy" always restores the arrow.
+    if (busy == m_busy)
+        return;
+    if (busy)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
+    m_busy = busy;
+}
+
+void QtDesktopServices::processEvents()
+{
+    QCoreApplication::processEvents();
+}
+
+std::optional<QtDesktopServices::EditorLaunch> QtDesktopServices::editorLaunch(const QString &command,
+                                                                               const QString &filePath)
+{
+    QStringList arguments = QProcess::splitCommand(command);
+    if (arguments.isEmpty() || arguments.first().isEmpty())
+        return std::nullopt;
+    EditorLaunch launch;
+    launch.program = arguments.takeFirst();
+    launch.arguments = arguments;
+    launch.arguments.append(filePath);
+    return launch;
+}
+
+bool QtDesktopServices::openInEditor(const QString &filePath)
+{
+    // The file path travels as one argument of its own, never through a shell.
+    if (const auto launch = editorLaunch(m_editorCommand, filePath))
+        return QProcess::startDetached(launch->program, launch->arguments);
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(filePath));
+}
+
+bool QtDesktopServices::openUrl(const QUrl &url)
+{
+    return QDesktopServices::openUrl(url);
+}
+
+// The report facility fills in preview and print.
+QString QtDesktopServices::previewReport(const ReportDocument &)
+{
+    return QStringLiteral("Reports are not available yet.");
+}
+
+QString QtDesktopServices::printReport(const ReportDocument &)
+{
+    return QStringLiteral("Reports are not available yet.");
+}
+
+} // namespace torvale

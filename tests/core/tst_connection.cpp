@@ -1,0 +1,333 @@
+// Connection strings, the dialect's statements and connections, on every backend.
+#include "core/Connection.h"
+#include "core/ConnectionString.h"
+#include "core/DbError.h"
+#include "core/SqlValue.h"
+#include "support/TestDatabase.h"
+
+#include <QDate>
+#include <QTest>
+
+using namespace torvale;
+
+class TestConnection : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void connectionStringParse_data();
+    void connectionStringParse();
+    void connectionStringErrors_data();
+    void connectionStringErrors();
+    void dataFolderString_data();
+    void dataFolderString();
+    void leadingNumber_data();
+    void leadingNumber();
+
+    void initTestCase_data() { TestDatabase::addBackendRows(); }
+    void missingDatabaseIsNotFound();
+    void valuesRoundTrip();
+    void valuesAreBoundNotSpliced();
+    void dialectStatements();
+    void transactionsRollBackUnlessCommitted();
+    void constraintFailureCarriesItsCode();
+    void twoConnectionsWriteTheSameDatabase();
+};
+
+void TestConnection::connectionStringParse_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("provider");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("sqlite") << "PROVIDER=SQLite;Data Source=/srv/agency/TORVALE.db;" << int(Provider::Sqlite)
+                            << "Data Source" << "/srv/agency/TORVALE.db";
+    QTest::newRow("keys ignore case") << "provider=sqlite;DATA SOURCE=/x.db" << int(Provider::Sqlite) << "data source"
+                                      << "/x.db";
+    QTest::newRow("quoted value with separator")
+        << "PROVIDER=SQLite;Data Source=\"/srv/a;b/TORVALE.db\";" << int(Provider::Sqlite) << "Data Source"
+        << "/srv/a;b/TORVALE.db";
+    QTest::newRow("doubled quote") << "PROVIDER=SQLite;Data Source=\"/srv/\"\"x\"\"/T.db\"" << int(Provider::Sqlite)
+                                   << "Data Source" << "/srv/\"x\"/T.db";
+    QTest::newRow("postgresql") << "PROVIDER=PostgreSQL;Host=127.0.0.1;Port=5433;Database=torvale;User ID=agency;"
+                                << int(Provider::Postgres) << "user id" << "agency";
+    QTest::newRow("blanks around") << " PROVIDER = PostgreSQL ; Database = torvale " << int(Provider::Postgres)
+                                   << "Database" << "torvale";
+}
+
+void TestConnection::connectionStringParse()
+{
+    QFETCH(QString, text);
+    QFETCH(int, provider);
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    const ConnectionString cs = ConnectionString::parse(text);
+    QCOMPARE(int(cs.provider()), provider);
+    QCOMPARE(cs.value(key), value);
+}
+
+void TestConnection::connectionStringErrors_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("fault");
+    QTest::newRow("no provider") << "Data Source=/x.db" << "no PROVIDER";
+    QTest::newRow("unknown provider") << "PROVIDER=Microsoft.Jet.OLEDB.4.0;Data Source=x" << "is not known";
+    QTest::newRow("no key=value") << "PROVIDER=SQLite;junk;Data Source=/x.db" << "\"junk\"";
+    QTest::newRow("open quote") << "PROVIDER=SQLite;Data Source=\"/x.db" << "not closed";
+    QTest::newRow("password") << "PROVIDER=PostgreSQL;Database=t;Password=secret" << "password";
+    QTest::newRow("bad port") << "PROVIDER=PostgreSQL;Port=99999" << "port";
+    QTest::newRow("sqlite without file") << "PROVIDER=SQLite" << "Data Source";
+    QTest::newRow("key twice") << "PROVIDER=SQLite;Data Source=a;data source=b" << "twice";
+}
+
+void TestConnection::connectionStringErrors()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, fault);
+    try {
+        ConnectionString::parse(text);
+        QFAIL("a malformed string was accepted");
+    } catch (const DbError &e) {
+        QCOMPARE(e.number(), int(DbError::BadConnectionString));
+        QVERIFY2(e.description().contains(fault, Qt::CaseInsensitive), qPrintable(e.description()));
+        QVERIFY(!e.description().contains(QLatin1String("secret")));
+    }
+}
+
+void TestConnection::dataFolderString_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("plain") << "/apps/agency" << "PROVIDER=SQLite;Data Source=/apps/agency/TORVALE.db;";
+    QTest::newRow("trailing separator") << "/apps/agency/" << "PROVIDER=SQLite;Data Source=/apps/agency/TORVALE.db;";
+    QTest::newRow("root") << "/" << "PROVIDER=SQLite;Data Source=/TORVALE.db;";
+    QTest::newRow("separator inside") << "/apps/a;b" << "PROVIDER=SQLite;Data Source=\"/apps/a;b/TORVALE.db\";";
+}
+
+void TestConnection::dataFolderString()
+{
+    QFETCH(QString, folder);
+    QFETCH(QString, expected);
+    const QString cs = ConnectionString::forDataFolder(folder);
+    QCOMPARE(cs, expected);
+    QCOMPARE(ConnectionString::parse(cs).dataSource(), ConnectionString::parse(expected).dataSource());
+}
+
+void TestConnection::leadingNumber_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("value");
+    QTest::newRow("digits") << "1207" << 1207.0;
+    QTest::newRow("leading zeros") << "001207" << 1207.0;
+    QTest::newRow("letters after") << "12A" << 12.0;
+    QTest::newRow("letters first") << "A12" << 0.0;
+    QTest::newRow("blanks inside") << " 1 207" << 1207.0;
+    QTest::newRow("fraction") << "-12.50xyz" << -12.5;
+    QTest::newRow("empty") << "" << 0.0;
+}
+
+void TestConnection::leadingNumber()
+{
+    QFETCH(QString, text);
+    QFETCH(double, value);
+    QCOMPARE(torvale::leadingNumber(text.toUtf8()), value);
+}
+
+void TestConnection::missingDatabaseIsNotFound()
+{
+    QFETCH_GLOBAL(QString, backend);
+    QString cs;
+    QTemporaryDir dir;
+    if (backend == QLatin1String("sqlite")) {
+        cs = ConnectionString::forDataFolder(dir.path() + QStringLiteral("/nowhere"));
+    } else {
+        QString why;
+        if (!TestDatabase::available(backend, &why))
+            QSKIP(qPrintable(why));
+        cs = qEnvironmentVariable("TORVALE_TEST_PG") + QStringLiteral(";Database=torvale_no_such_db");
+        cs.replace(QRegularExpression(QStringLiteral("Database=[^;]*;")), QString());
+    }
+    try {
+        Connection::open(cs);
+        QFAIL("a missing database was opened");
+    } catch (const DbError &e) {
+        QCOMPARE(e.number(), int(DbError::NotFound));
+    }
+    // Nothing was created on the way.
+    QVERIFY(!QFileInfo::exists(dir.path() + QStringLiteral("/nowhere")));
+}
+
+void TestConnection::valuesRoundTrip()
+{
+    TORVALE_FRESH_DATABASE(db, true);
+    auto c = db.open();
+    const QDateTime noted(QDate(2026, 12, 15), QTime(21, 30));
+    c->exec(QStringLiteral("INSERT INTO notes (account, note, code, %1) VALUES (?, ?, ?, ?)").arg(c->dialect().ident("Date")),
+            {1207, QStringLiteral("Guest - called back"), QStringLiteral("CB"), noted});
+    c->exec(QStringLiteral("INSERT INTO recall (recalldate, recalltime, collector, account, status) VALUES (?, ?, ?, ?, ?)"),
+            {QDate(2026, 12, 15), QTime(21, 30), QStringLiteral("Guest"), 1207, QStringLiteral("open")});
+    c->exec(QStringLiteral("INSERT INTO contacts (account, contactname, makecall, sendemail) VALUES (?, ?, ?, ?)"),
+            {1207, QStringLiteral("Ann"), true, false});
+    c->exec(QStringLiteral("INSERT INTO account (account, company, balance, start) VALUES (?, ?, ?, ?)"),
+            {1207, QStringLiteral("Été Cargo €"), 1234.56, QDate(2021, 2, 28)});
+
+    const QueryResult notes = c->query(QStringLiteral("SELECT %1, account, note FROM notes").arg(c->dialect().ident("Date")));
+    QCOMPARE(notes.columns.at(0).type, ColumnType::DateTime);
+    QCOMPARE(notes.rows.at(0).at(0).toDateTime(), noted);
+    QCOMPARE(notes.rows.at(0).at(1).typeId(), int(QMetaType::LongLong));
+
+    const QueryResult recall = c->query(QStringLiteral("SELECT recalldate, recalltime FROM recall"));
+    QCOMPARE(recall.rows.at(0).at(0).toDate(), QDate(2026, 12, 15));
+    QCOMPARE(recall.rows.at(0).at(1).toTime(), QTime(21, 30));
+
+    const QueryResult contacts = c->query(QStringLiteral("SELECT makecall, sendemail, sendfax FROM contacts"));
+    QCOMPARE(contacts.rows.at(0).at(0), QVariant(true));
+    QCOMPARE(contacts.rows.at(0).at(1), QVariant(false));
+    QVERIFY(contacts.rows.at(0).at(2).isNull());
+
+    const QueryResult account = c->query(QStringLiteral("SELECT company, balance, start FROM account"));
+    QCOMPARE(account.rows.at(0).at(0).toString(), QStringLiteral("Été Cargo €"));
+    QCOMPARE(account.columns.at(1).type, ColumnType::Amount);
+    QCOMPARE(account.rows.at(0).at(1).toDouble(), 1234.56);
+    QCOMPARE(account.rows.at(0).at(2).toDate(), QDate(2021, 2, 28));
+
+    // A date compares as a date in a condition.
+    QCOMPARE(c->scalar(QStringLiteral("SELECT count(*) FROM recall WHERE recalldate = ?"), {QDate(2026, 12, 15)}).toInt(), 1);
+    QCOMPARE(c->scalar(QStringLiteral("SELECT count(*) FROM account WHERE start < ?"), {QDate(2021, 3, 1)}).toInt(), 1);
+}
+
+void TestConnection::valuesAreBoundNotSpliced()
+{
+    TORVALE_FRESH_DATABASE(db, true);
+    auto c = db.open();
+    const QStringList texts{QStringLiteral("O'Neil Freight"), QStringLiteral("50% \"off\""),
+                            QStringLiteral("x'); DROP TABLE account; --"), QStringLiteral("?")};
+    int account = 1;
+    for (const QString &t : texts)
+        c->exec(QStringLiteral("INSERT INTO account (account, company) VALUES (?, ?)"), {account++, t});
+    for (const QString &t : texts)
+        QCOMPARE(c->scalar(QStringLiteral("SELECT count(*) FROM account WHERE company = ?"), {t}).toInt(), 1);
+    QCOMPARE(c->scalar(QStringLiteral("SELECT count(*) FROM account")).toInt(), texts.size());
+    // The wrong number of values is refused, not filled in.
+    QVERIFY_THROWS_EXCEPTION(DbError, c->exec(QStringLiteral("UPDATE account SET company = ? WHERE account = ?"), {1}));
+}
+
+void TestConnection::dialectStatements()
+{
+    TORVALE_FRESH_DATABASE(db, true);
+    auto c = db.open();
+    const Dialect &d = c->dialect();
+    c->exec(QStringLiteral("INSERT INTO invoice (account, invoicenumber, invoicedate, itemserialnumber, totalcharge) "
+                           "VALUES (?, ?, ?, ?, ?)"),
+            {1207, QStringLiteral("004512"), QDate(2026, 1, 10), 12345678, 250.0});
+    c->exec(QStringLiteral("INSERT INTO invoice (account, invoicenumber, invoicedate, itemserialnumber, totalcharge) "
+                           "VALUES (?, ?, ?, ?, ?)"),
+            {1207, QStringLiteral("4512B"), QDate(2026, 3, 1), 12345679, 100.0});
+    c->exec(QStringLiteral("INSERT INTO invoice (account, invoicenumber, invoicedate, itemserialnumber, totalcharge) "
+                           "VALUES (?, ?, ?, ?, ?)"),
+            {1300, QStringLiteral("X77"), QDate(2026, 3, 1), 22345679, 100.0});
+
+    // The numeric value of a leading number.
+    QCOMPARE(c->scalar(QStringLiteral("SELECT count(*) FROM invoice WHERE %1 = ?").arg(d.val("invoicenumber")), {4512}).toInt(), 2);
+    QCOMPARE(c->scalar(QStringLiteral("SELECT count(*) FROM invoice WHERE %1 = ?").arg(d.val("invoicenumber")), {0}).toInt(), 1);
+
+    // Whole days between two dates, across a month and a year's end.
+    QCOMPARE(c->scalar(QStringLiteral("SELECT %1 FROM invoice WHERE itemserialnumber = 12345678")
+                           .arg(d.dayDiff(QStringLiteral("invoicedate"), QStringLiteral("?"))),
+                       {QDate(2026, 12, 15)})
+                 .toInt(),
+             339);
+
+    // Names with signs; the spaced names of the payments table.
+    c->exec(QStringLiteral("INSERT INTO riskonethous (accountnumber, %1, %2) VALUES (?, ?, ?)").arg(d.ident("0-30"), d.ident("91+Percent")),
+            {1207, 10.5, 42.5});
+    QCOMPARE(c->scalar(QStringLiteral("SELECT %1 FROM riskonethous WHERE accountnumber = ?").arg(d.ident("91+Percent")), {1207}).toDouble(), 42.5);
+    c->exec(QStringLiteral("INSERT INTO paid (account, itemserialnumber, %1) VALUES (?, ?, ?)").arg(d.ident("Process Date")),
+            {1207, 12345678, QDate(2026, 2, 1)});
+    QCOMPARE(c->scalar(QStringLiteral("SELECT %1 FROM paid WHERE %2 = ? AND %3 = ?")
+                           .arg(d.ident("Process Date"), d.ident("Air Waybill serial number"), d.val(d.ident("account number"))),
+                       {QStringLiteral("12345678"), 1207})
+                 .toDate(),
+             QDate(2026, 2, 1));
+
+    // Make-table, a saved query, drop-if-exists, an update through a join.
+    c->exec(d.dropTableIfExists(d.ident("121526-09:30TRV")));
+    c->exec(d.makeTable(d.ident("121526-09:30TRV"), QStringLiteral("SELECT account, totalcharge FROM invoice WHERE account = 1207")));
+    QCOMPARE(c->scalar(QStringLiteral("SELECT sum(totalcharge) FROM %1").arg(d.ident("121526-09:30TRV"))).toDouble(), 350.0);
+    c->exec(d.dropTableIfExists(d.ident("121526-09:30TRV")));
+    c->exec(d.dropTableIfExists(d.ident("121526-09:30TRV")));
+    QVERIFY(!c->tableExists(QStringLiteral("121526-09:30TRV")));
+
+    c->exec(d.dropViewIfExists(QStringLiteral("deleteapay")));
+    c->exec(d.createView(QStringLiteral("deleteapay"), QStringLiteral("SELECT account FROM invoice WHERE account = 1300")));
+    QCOMPARE(c->scalar(QStringLiteral("SELECT count(*) FROM deleteapay")).toInt(), 1);
+    c->exec(d.dropViewIfExists(QStringLiteral("deleteapay")));
+    c->exec(d.createView(QStringLiteral("deleteapay"), QStringLiteral("SELECT account FROM invoice")));
+    QCOMPARE(c->scalar(QStringLiteral("SELECT count(*) FROM deleteapay")).toInt(), 3);
+
+    c->exec(QStringLiteral("INSERT INTO account (account, company) VALUES (1207, 'North Cargo'), (1300, 'South Cargo')"));
+    c->exec(d.updateFrom(QStringLiteral("invoice"), QStringLiteral("customername = account.company"), QStringLiteral("account"),
+                         QStringLiteral("invoice.account = account.account")));
+    QCOMPARE(c->scalar(QStringLiteral("SELECT customername FROM invoice WHERE account = 1300")).toString(),
+             QStringLiteral("South Cargo"));
+
+    // A text longer than its column allows is refused on both databases.
+    QVERIFY_THROWS_EXCEPTION(DbError, c->exec(QStringLiteral("INSERT INTO account (account, state) VALUES (?, ?)"), {5, QStringLiteral("TXX")}));
+}
+
+void TestConnection::transactionsRollBackUnlessCommitted()
+{
+    TORVALE_FRESH_DATABASE(db, true);
+    auto c = db.open();
+    {
+        Transaction tx(*c);
+        c->exec(QStringLiteral("INSERT INTO collectors VALUES (?, ?)"), {QStringLiteral("AB"), QStringLiteral("Ann B")});
+        {
+            Transaction inner(*c);
+            c->exec(QStringLiteral("INSERT INTO collectors VALUES (?, ?)"), {QStringLiteral("CD"), QStringLiteral("Carl D")});
+            // not committed: only the inner part goes
+        }
+        tx.commit();
+    }
+    QCOMPARE(c->scalar(QStringLiteral("SELECT count(*) FROM collectors")).toInt(), 1);
+    try {
+        Transaction tx(*c);
+        c->exec(QStringLiteral("INSERT INTO collectors VALUES (?, ?)"), {QStringLiteral("EF"), QStringLiteral("Eve F")});
+        c->exec(QStringLiteral("INSERT INTO collectors VALUES (?, ?)"), {QStringLiteral("AB"), QStringLiteral("again")});
+        tx.commit();
+    } catch (const DbError &) {
+    }
+    QCOMPARE(c->scalar(QStringLiteral("SELECT count(*) FROM collectors")).toInt(), 1);
+    QCOMPARE(c->transactionDepth(), 0);
+}
+
+void TestConnection::constraintFailureCarriesItsCode()
+{
+    TORVALE_FRESH_DATABASE(db, true);
+    auto c = db.open();
+    c->exec(QStringLiteral("INSERT INTO account (account, company) VALUES (?, ?)"), {7, QStringLiteral("A")});
+    try {
+        c->exec(QStringLiteral("INSERT INTO account (account, company) VALUES (?, ?)"), {7, QStringLiteral("B")});
+        QFAIL("a duplicate account number was stored");
+    } catch (const DbError &e) {
+        QCOMPARE(e.number(), int(DbError::Constraint));
+        QVERIFY(!e.description().isEmpty());
+    }
+}
+
+void TestConnection::twoConnectionsWriteTheSameDatabase()
+{
+    TORVALE_FRESH_DATABASE(db, true);
+    auto first = db.open();
+    auto second = db.open();
+    // One connection holds a write transaction while the other reads, then writes after it.
+    first->begin();
+    first->exec(QStringLiteral("INSERT INTO collectors VALUES (?, ?)"), {QStringLiteral("AB"), QStringLiteral("Ann B")});
+    QCOMPARE(second->scalar(QStringLiteral("SELECT count(*) FROM collectors")).toInt(), 0);
+    first->commit();
+    second->exec(QStringLiteral("INSERT INTO collectors VALUES (?, ?)"), {QStringLiteral("CD"), QStringLiteral("Carl D")});
+    QCOMPARE(first->scalar(QStringLiteral("SELECT count(*) FROM collectors")).toInt(), 2);
+}
+
+QTEST_GUILESS_MAIN(TestConnection)
+#include "tst_connection.moc"

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "core/DesktopServices.h"
+#include "core/ReportDocument.h"
+
+#include <QList>
+#include <QQueue>
+
+#include <functional>
+#include <optional>
+
+namespace torvale {
+
+// A DesktopServices for tests. Every call is recorded in order. Questions
+// (messages with buttons other than OK alone) and input boxes answer from a
+// script queued with expectMessage() and expectInput(); a message with only
+// an OK button answers Ok and takes nothing from the script. A question or
+// input box that nobody scripted fails the running test (and answers Cancel
+// or nothing), as does a scripted answer the question does not offer.
+class FakeDesktopServices final : public DesktopServices
+{
+public:
+    enum class Kind { Message, Input, Beep, Busy, ProcessEvents, Editor, Url, Preview, Print };
+
+    struct Call
+    {
+        Kind kind = Kind::Message;
+        // The message text, the input prompt, the file path, the address or
+        // the report title.
+        QString text;
+        QString title;
+        MessageIcon icon = MessageIcon::None;
+        MessageButtons buttons = MessageButtons::Ok;
+        QString defaultText; // input boxes
+        bool busy = false;   // Busy calls
+        ReportDocument report; // Preview and Print calls
+    };
+
+    // Scripted answers to questions and input boxes, used in the order queued.
+    void expectMessage(MessageAnswer answer) { m_messageAnswers.enqueue(answer); }
+    void expectInput(const std::optional<QString> &answer) { m_inputAnswers.enqueue(answer); }
+    // True when every scripted answer has been used.
+    bool scriptUsed() const { return m_messageAnswers.isEmpty() && m_inputAnswers.isEmpty(); }
+
+    const QList<Call> &calls() const { return m_calls; }
+    // The texts of the message boxes shown, in order.
+    QStringList messages() const;
+    int count(Kind kind) const;
+    int beeps() const { return count(Kind::Beep); }
+    // The report of the last preview or print; none when there was none.
+    std::optional<ReportDocument> lastReport() const;
+    bool isBusy() const { return m_busy; }
+    // Forgets the recorded calls; scripted answers and settings stay.
+    void clear() { m_calls.clear(); }
+
+    // Runs on every processEvents(), so a test can make things happen while
+    // the program waits.
+    void setProcessEventsHook(std::function<void()> hook) { m_processEventsHook = std::move(hook); }
+    // What openInEditor() and openUrl() return (true unless set).
+    void setOpenResult(bool result) { m_openResult = result; }
+    // What previewReport() and printReport() return (empty: success).
+    void setReportResult(const QString &result) { m_reportResult = result; }
+
+    MessageAnswer message(const QString &text, const QString &title = QString(),
+                          MessageIcon icon = MessageIcon::None,
+                          MessageButtons buttons = MessageButtons::Ok) override;
+    std::optional<QString> input(const QString &prompt, const QString &title = QString(),
+                                 const QString &defaultText = QString()) override;
+    void beep() override;
+    void setBusyPointer(bool busy) override;
+    void processEvents() override;
+    bool openInEditor(const QString &filePath) override;
+    bool openUrl(const QUrl &url) override;
+    QString previewReport(const ReportDocument &report) override;
+    QString printReport(const ReportDocument &report) override;
+
+private:
+    Call &record(Kind kind, const QString &text = QString());
+
+    QList<Call> m_calls;
+    QQueue<MessageAnswer> m_messageAnswers;
+    QQueue<std::optional<QString>> m_inputAnswers;
+    std::function<void()> m_processEventsHook;
+    bool m_busy = false;
+    bool m_openResult = true;
+    QString m_reportResult;
+};
+
+} // namespace torvale
