@@ -259,7 +259,7 @@ int RecordSet::currentIndex() const
 
 void RecordSet::leaveCurrentRow()
 {
-    emit flushRequested();
+    runFlushHooks();
     if (m_editMode == EditMode::None)
         return;
     if (m_lock == LockType::Optimistic) {
@@ -268,6 +268,25 @@ void RecordSet::leaveCurrentRow()
         m_editMode = EditMode::None;
         m_editSnapshot.clear();
     }
+}
+
+int RecordSet::addFlushHook(std::function<void()> hook)
+{
+    const int id = m_nextHookId++;
+    m_flushHooks.insert(id, std::move(hook));
+    return id;
+}
+
+void RecordSet::removeFlushHook(int id)
+{
+    m_flushHooks.remove(id);
+}
+
+void RecordSet::runFlushHooks()
+{
+    const auto hooks = m_flushHooks;
+    for (const auto &hook : hooks)
+        hook();
 }
 
 void RecordSet::setCurrent(int index, bool deleted)
@@ -526,7 +545,7 @@ void RecordSet::addNew()
 void RecordSet::update()
 {
     requireOpen();
-    emit flushRequested();
+    runFlushHooks();
     if (m_editMode == EditMode::None && (m_currentDeleted || bof() || eof()))
         return;
     requireCurrent();
@@ -595,7 +614,7 @@ int RecordSet::pendingCount() const
 void RecordSet::updateBatch()
 {
     requireOpen();
-    emit flushRequested();
+    runFlushHooks();
     requireWritable();
     m_editMode = EditMode::None;
     m_editSnapshot.clear();

@@ -8,6 +8,7 @@
 #include <QVariant>
 #include <QVector>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -109,10 +110,13 @@ public:
     // Rows changed, added or deleted and not yet written.
     int pendingCount() const;
 
+    // Called before the set leaves or writes its current row, so bound
+    // controls can hand in what was typed into them; a hook may throw
+    // DbError, which stops the move or write. Returns an id for removal.
+    int addFlushHook(std::function<void()> hook);
+    void removeFlushHook(int id);
+
 signals:
-    // The set is about to leave or write its current row: bound controls
-    // hand in what was typed into them.
-    void flushRequested();
     void currentChanged();
     void modelReset();
     void rowInserted(int row);
@@ -137,6 +141,7 @@ private:
     };
 
     void load();
+    void runFlushHooks();
     void resolveBaseTable(const QString &baseTable);
     void requireOpen() const;
     void requireCurrent() const;
@@ -178,6 +183,8 @@ private:
     Bookmark m_nextId = 1;
     mutable QHash<Bookmark, int> m_indexById;
     mutable bool m_indexDirty = true;
+    QHash<int, std::function<void()>> m_flushHooks;
+    int m_nextHookId = 1;
 };
 
 } // namespace torvale

@@ -185,12 +185,13 @@ void TestRecordSet::optimisticWritesWhenMovingOff()
     fillSmall(*c);
     RecordSet rs;
     rs.open(c, accountSql(), {}, LockType::Optimistic);
-    QSignalSpy flush(&rs, &RecordSet::flushRequested);
+    int flushes = 0;
+    rs.addFlushHook([&flushes] { ++flushes; });
     rs.setValue(QStringLiteral("Company"), QStringLiteral("Alpha \"Air\" 100%"));
     QCOMPARE(rs.editMode(), RecordSet::EditMode::InProgress);
     QCOMPARE(c->scalar(QStringLiteral("select company from account where account = 10")).toString(), QStringLiteral("Alpha Air"));
     rs.moveNext();
-    QVERIFY(flush.count() >= 1);
+    QVERIFY(flushes >= 1);
     QCOMPARE(rs.editMode(), RecordSet::EditMode::None);
     QCOMPARE(c->scalar(QStringLiteral("select company from account where account = 10")).toString(),
              QStringLiteral("Alpha \"Air\" 100%"));

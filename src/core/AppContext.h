@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+namespace torvale {
+
+class Clock;
+class Connection;
+class DesktopServices;
+
+// What every window of the program is handed: the desktop services, the
+// clock, where the data lives, and the program-wide shared connection.
+// Windows never reach these through globals, so tests hand in fakes.
+class AppContext
+{
+public:
+    AppContext(DesktopServices &services, Clock &clock, const QString &dataFolder,
+               const QString &connectionString = QString());
+
+    DesktopServices &services() const { return m_services; }
+    const Clock &clock() const { return m_clock; }
+
+    // The folder holding the embedded database and the program's settings file.
+    const QString &dataFolder() const { return m_dataFolder; }
+    // The program's settings file (an INI file in the data folder).
+    QString settingsFile() const;
+    // The connection string of the one database: the one given at start-up,
+    // or the embedded database of the data folder.
+    QString connectionString() const;
+
+    // The shared connection: opened once, used by the account screen and the
+    // windows that say so. Throws DbError when it cannot be opened.
+    std::shared_ptr<Connection> sharedConnection();
+    // Opens a fresh connection with the same string and puts it in place of
+    // the shared one. Record sets opened on the old one keep it.
+    std::shared_ptr<Connection> replaceSharedConnection();
+    // A connection of a window's own.
+    std::shared_ptr<Connection> openConnection() const;
+    void closeSharedConnection();
+    bool hasSharedConnection() const { return m_shared != nullptr; }
+
+private:
+    DesktopServices &m_services;
+    Clock &m_clock;
+    QString m_dataFolder;
+    QString m_connectionString;
+    std::shared_ptr<Connection> m_shared;
+};
+
+} // namespace torvale
