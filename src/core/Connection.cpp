@@ -152,7 +152,7 @@ public:
     QStringList columnsOf(const QString &table) override
     {
         QStringList names;
-        const QueryResult r = query(QStringLiteral("SELECT name FROM pragma_table_info(?)"), {table.toLower()});
+        const QueryResult r = query(QStringLiteral("SELECT name FROM pragma_table_xinfo(?)"), {table.toLower()});
         for (const QVariantList &row : r.rows)
             names << row.at(0).toString().toLower();
         return names;
