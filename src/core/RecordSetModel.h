@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/RecordSet.h"
+
 #include <QAbstractTableModel>
 #include <QPointer>
 
@@ -7,7 +9,7 @@
 
 namespace torvale {
 
-class RecordSet;
+
 
 // A table model over a record set, for grids. Column titles are the
 // statement's column names; hidden keys are never shown. Edits in the grid go

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/RecordSet.h"
+
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -17,7 +19,7 @@ class QWidget;
 
 namespace torvale {
 
-class RecordSet;
+
 
 // Binds controls to the fields of a record set's current row. Bound controls
 // show the current row whenever the set moves; a value typed into them, or
