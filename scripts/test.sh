@@ -27,5 +27,6 @@ elif [[ "$TORVALE_TEST_PG" == skip ]]; then
   unset TORVALE_TEST_PG
 fi
 
+if [[ -n "${TORVALE_TEST_PG:-}" ]]; then echo "Database tests run on SQLite and on PostgreSQL (${TORVALE_TEST_PG%%User ID*}...)."; else echo "Database tests run on SQLite only."; fi
 cd "$root/build"
 ctest --output-on-failure -j"$(nproc)" "$@"
