@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -21,6 +22,8 @@ struct ReportDocument
     // Columns holding amounts are right-aligned; a total row is printed when set.
     QList<int> amountColumns;
     QVariantList totalRow;
+    // The date and time printed on the report, read from the caller's clock.
+    QDateTime printedAt;
 };
 
 } // namespace torvale

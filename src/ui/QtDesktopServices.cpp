@@ -1,9 +1,17 @@
 #include "ui/QtDesktopServices.h"
 
+#include "core/Clock.h"
+#include "core/ReportDocument.h"
+#include "ui/ReportOutput.h"
+#include "ui/ReportPreviewDialog.h"
+#include "ui/ReportRenderer.h"
+
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDir>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPrinter>
 #include <QProcess>
 
 namespace torvale {
@@ -134,15 +142,29 @@ bool QtDesktopServices::openUrl(const QUrl &url)
     return QDesktopServices::openUrl(url);
 }
 
-// The report facility fills in preview and print.
-QString QtDesktopServices::previewReport(const ReportDocument &)
+QString QtDesktopServices::previewReport(const ReportDocument &report)
 {
-    return QStringLiteral("Reports are not available yet.");
+    const QDateTime printedAt = report.printedAt.isValid() ? report.printedAt : SystemClock().now();
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(report.title);
+    ReportRenderer::preparePage(&printer, report.landscape);
+    ReportPreviewDialog preview(report, printedAt, &printer, *this, QApplication::activeWindow());
+    preview.exec();
+    return QString();
 }
 
-QString QtDesktopServices::printReport(const ReportDocument &)
+QString QtDesktopServices::printReport(const ReportDocument &report)
 {
-    return QStringLiteral("Reports are not available yet.");
+    const QDateTime printedAt = report.printedAt.isValid() ? report.printedAt : SystemClock().now();
+    const ReportOutput::PrintResult result = ReportOutput::printDirect(report, printedAt, QDir::currentPath());
+    if (!result.ok())
+        return result.error;
+    // Without a printer the report is a file; the user is told where it is.
+    if (!result.pdfPath.isEmpty())
+        message(QStringLiteral("There is no printer on this computer. The report was saved as\n%1")
+                    .arg(QDir::toNativeSeparators(result.pdfPath)),
+                QString(), MessageIcon::Information);
+    return QString();
 }
 
 } // namespace torvale

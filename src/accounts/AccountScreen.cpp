@@ -1,0 +1,564 @@
+#include "accounts/AccountScreen.h"
+
+#include "accounts/CalculatorWindow.h"
+#include "accounts/DialogResults.h"
+#include "accounts/LocalFiles.h"
+#include "accounts/OptionsDialog.h"
+#include "accounts/ProgramSettings.h"
+#include "accounts/AccountMaintenance.h"
+#include "accounts/ContactsCommands.h"
+#include "accounts/FilterCommands.h"
+#include "accounts/Notes.h"
+#include "accounts/Recalls.h"
+#include "accounts/SearchCommands.h"
+#include "accounts/RiskSummary.h"
+#include "accounts/RiskSummaryPanel.h"
+#include "core/AppContext.h"
+#include "core/Clock.h"
+#include "core/Connection.h"
+#include "core/DbError.h"
+#include "core/DesktopServices.h"
+#include "core/RecordSet.h"
+#include "core/TextHelpers.h"
+#include "ui/FieldBinder.h"
+#include "ui/FlexGrid.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPageSetupDialog>
+#include <QPlainTextEdit>
+#include <QPrinter>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolButton>
+
+namespace torvale {
+
+namespace {
+
+// The account list as the screen reads it; rows come in the database's order.
+const char accountListSql[] =
+    "select COM,Account,Company,ADDRESS1, ADDRESS2, CITY, STATE, ZIP, Phone, Fax, Status,Balance, "
+    "Notes,start,WatchStatus,WatchReason,Collector,HVNotes,Email,Contact,LastWorked from Account";
+
+// The column each txtFields(i) shows.
+const char *const fieldColumns[AccountScreenForm::fieldCount] = {
+    "Account", "Company", "ADDRESS1", "ADDRESS2", "CITY",  "STATE",   "ZIP",     "COM",        "Email",
+    "Contact", "Collector", "Start",  "Phone",    "Fax",   "Status",  "Balance", "LastWorked"};
+
+QString amountText(const QVariant &value)
+{
+    if (value.isNull() || !value.isValid())
+        return QString();
+    return QString::number(value.toDouble(), 'f', 2);
+}
+
+} // namespace
+
+AccountScreen::AccountScreen(AppContext &context, QWidget *parent)
+    : QMainWindow(parent), m_context(context), m_settings(std::make_unique<ProgramSettings>(context.settingsFile()))
+{
+    m_ui.setupUi(this);
+    m_menus.build(menuBar());
+    m_results = new DialogResults(this);
+    m_recalls = new Recalls(*this, this);
+    m_notes = std::make_unique<Notes>(context);
+    m_accounts = new RecordSet(this);
+    m_binder = new FieldBinder(this);
+    m_keys = new ListKeyFilter(this);
+    m_timer1 = new QTimer(this);
+    m_timer1->setObjectName(QStringLiteral("Timer1"));
+    m_securityLevel = SecurityModes::startModeName();
+    m_pageSetup = [this](QWidget *owner) {
+        QPageSetupDialog dialog(printer(), owner);
+        dialog.setWindowTitle(tr("Page Setup"));
+        dialog.exec(); // cancelling is no error; nothing else happens
+    };
+    connectCommands();
+    installSearch(*this);
+    installFilters(*this);
+    installMaintenance(*this);
+    installContacts(*this);
+    refreshClock();
+}
+
+AccountScreen::~AccountScreen()
+{
+    // Closing does not write a pending change of the shown row.
+    m_timer1->stop();
+    m_binder->setRecordSet(nullptr);
+    m_recalls->close();
+    m_accounts->close();
+    try {
+        m_context.closeSharedConnection();
+    } catch (const DbError &) {
+        // the program is ending; nothing to report
+    }
+}
+
+void AccountScreen::connectCommands()
+{
+    connect(m_keys, &ListKeyFilter::moveRequested, this, &AccountScreen::moveList);
+    connect(m_ui.cmdFirst, &QToolButton::clicked, this, [this] { moveList(ListMove::First); });
+    connect(m_ui.cmdPrevious, &QToolButton::clicked, this, [this] { moveList(ListMove::Previous); });
+    connect(m_ui.cmdNext, &QToolButton::clicked, this, [this] { moveList(ListMove::Next); });
+    connect(m_ui.cmdLast, &QToolButton::clicked, this, [this] { moveList(ListMove::Last); });
+    connect(m_timer1, &QTimer::timeout, this, &AccountScreen::Timer1_Timer);
+    connect(m_binder, &FieldBinder::refreshed, this, &AccountScreen::applyRestrictionColour);
+    connect(m_binder, &FieldBinder::refreshed, this, &AccountScreen::showPosition);
+    connect(m_binder, &FieldBinder::refreshed, this, [this] {
+        for (QLineEdit *field : m_ui.txtFields)
+            field->setCursorPosition(0); // long texts show their beginning
+    });
+    connect(m_results, &DialogResults::changed, this, [this] {
+        m_ui.lblConnectStatus->setText(m_results->status());
+        m_ui.lblConnectValue[0]->setText(m_results->value(0));
+        m_ui.lblConnectValue[1]->setText(m_results->value(1));
+    });
+
+    connect(m_ui.cmdGetAdvice, &QToolButton::clicked, this, [this] { openAgencyPage(QStringLiteral("FreeAdvice.htm")); });
+    connect(m_ui.cmdDravo, &QToolButton::clicked, this, &AccountScreen::sendToAgency);
+    connect(m_ui.cmdRecall, &QToolButton::clicked, m_recalls, &Recalls::showRecall);
+    connect(m_ui.cmdEditRecalls, &QToolButton::clicked, m_recalls, &Recalls::editRecalls);
+    connect(m_ui.cmdAddNote, &QToolButton::clicked, this, [this] {
+        if (m_notes->addNote(this, shownAccount(), UserName(), dialogResults())) {
+            LoadNotes();
+            LoadRiskSummary();
+        }
+    });
+    connect(m_ui.cmdZoomNotes, &QToolButton::clicked, this, [this] { m_notes->zoomNotes(this, shownAccount()); });
+    connect(m_menus.mnuDeleteNotes, &QAction::triggered, this, [this] {
+        // The screen stays on the same account and shows its lists afresh.
+        if (CheckForAnAccount() && m_notes->deleteNotes(shownAccount()))
+            LoadAllData();
+    });
+    connect(m_menus.mnuPrintNotes, &QAction::triggered, this, [this] { m_notes->printNotes(shownAccount()); });
+    m_menus.mnuDeleteNotes->setEnabled(true);
+    m_menus.mnuPrintNotes->setEnabled(true);
+
+    // Present and disabled until their windows exist.
+    for (QToolButton *b : {m_ui.cmdViewer, m_ui.cmdPayments,
+                           m_ui.cmdContact, m_ui.cmdRestrict})
+        b->setEnabled(false);
+    // Alt+N belongs to the menu bar's "&New Account"; adding a note has Ctrl+N.
+    m_ui.cmdAddNote->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+    m_ui.cmdAddNote->setToolTip(tr("Add a note to the account (Ctrl+N)"));
+    m_menus.mnuEnterNewAccount->setToolTip(tr("Add a new account (Alt+N)"));
+
+    connect(m_menus.mnuPageSetup, &QAction::triggered, this, [this] { m_pageSetup(this); });
+    connect(m_menus.Exitx, &QAction::triggered, this, &QWidget::close);
+    connect(m_menus.mnuCalculator, &QAction::triggered, this, &AccountScreen::showCalculator);
+    connect(m_menus.SupervisorOptions, &QAction::triggered, this, &AccountScreen::showOptions);
+    connect(m_menus.mnuEditCollectorAccount, &QAction::toggled, this, &AccountScreen::setEditSwitch);
+    const QList<std::pair<QAction *, ModeItem>> modes{{m_menus.mnuTestingMode, ModeItem::Testing},
+                                                      {m_menus.mnuCollectorMode, ModeItem::Collector},
+                                                      {m_menus.mnuSupervisorMode, ModeItem::Supervisor},
+                                                      {m_menus.mnuBookKeeperMode, ModeItem::BookKeeper},
+                                                      {m_menus.mnuAdministratorMode, ModeItem::Administrator}};
+    for (const auto &[action, mode] : modes) {
+        const ModeItem item = mode;
+        connect(action, &QAction::triggered, this, [this, item] { chooseMode(item); });
+    }
+    connect(m_menus.mnuHelpContext, &QAction::triggered, this, &AccountScreen::showHelp);
+    connect(m_menus.mnuHelpSearch, &QAction::triggered, this, &AccountScreen::showHelp);
+    connect(m_menus.mnuHelpAbout, &QAction::triggered, this, &AccountScreen::showAbout);
+}
+
+// ---------------------------------------------------------------------------
+// Start-up
+
+bool AccountScreen::load()
+{
+    m_programFolder = QCoreApplication::applicationDirPath();
+    // LoadProgramOptions: nothing; the options file is read by the options window.
+    m_securityLevel = SecurityModes::startModeName();
+    if (!LoadSettings())
+        return false;
+    ShowSettings();
+    if (!OpenTable())
+        return false;
+    FillBoxes();
+    LoadRecallData();
+    SetmsfNoteTitles();
+    LoadNotes();
+    LoadRiskSummary();
+    m_timer1->start(100);
+    ShowSecurityLevel();
+    return true;
+}
+
+bool AccountScreen::LoadSettings()
+{
+    const LocalFiles::UserName user = LocalFiles::loadUserName();
+    if (!user.ok) {
+        DesktopServices &services = m_context.services();
+        services.message(tr("There was a problem loading the settings."));
+        services.message(user.error);
+        return false;
+    }
+    m_userName = user.name;
+    return true;
+}
+
+void AccountScreen::ShowSettings()
+{
+    setWindowTitle(tr("Account") + QStringLiteral(" - ") + m_userName);
+}
+
+QString AccountScreen::GetConnectionString()
+{
+    m_programFolder = QCoreApplication::applicationDirPath();
+    return m_context.connectionString();
+}
+
+bool AccountScreen::OpenTable()
+{
+    try {
+        m_dbConnection = GetConnectionString();
+        m_accounts->open(m_context.sharedConnection(), QString::fromLatin1(accountListSql), {}, LockType::Optimistic,
+                         QStringLiteral("Account"));
+        setPanelText(2, QStringLiteral("ALL"));
+    } catch (const DbError &e) {
+        m_context.services().message(e.number() == DbError::NotFound ? tr("The database is not found!")
+                                                                     : e.description());
+        return false;
+    }
+    return true;
+}
+
+void AccountScreen::FillBoxes()
+{
+    m_binder->unbindAll();
+    m_binder->setRecordSet(m_accounts);
+    for (int i = 0; i < AccountScreenForm::fieldCount; ++i) {
+        const QString column = QString::fromLatin1(fieldColumns[i]);
+        if (i == 15)
+            m_binder->bind(m_ui.txtFields[size_t(i)], column, amountText);
+        else
+            m_binder->bind(m_ui.txtFields[size_t(i)], column);
+    }
+    m_binder->bind(m_ui.lblWatchStatus, QStringLiteral("WatchStatus"));
+    m_binder->bind(m_ui.lblWatchReason, QStringLiteral("WatchReason"));
+    m_binder->bind(m_ui.txtMessageNote, QStringLiteral("HVNotes"));
+    applyRestrictionColour();
+    showPosition();
+}
+
+void AccountScreen::CloseTable()
+{
+    try {
+        m_accounts->close();
+    } catch (const DbError &) {
+        // closing is best effort
+    }
+    m_context.services().processEvents();
+}
+
+// ---------------------------------------------------------------------------
+// The shown account's lists
+
+void AccountScreen::LoadAllData()
+{
+    LoadRecallData();
+    LoadNotes();
+    LoadRiskSummary();
+}
+
+void AccountScreen::LoadRecallData()
+{
+    m_recalls->load();
+}
+
+void AccountScreen::SetmsfNoteTitles()
+{
+    Notes::SetmsfNoteTitles(*m_ui.msfNotes);
+}
+
+void AccountScreen::LoadNotes()
+{
+    m_notes->LoadNotes(*m_ui.msfNotes, shownAccount());
+}
+
+void AccountScreen::LoadRiskSummary()
+{
+    m_ui.riskSummary->clearCells();
+    std::shared_ptr<Connection> connection;
+    try {
+        connection = m_context.sharedConnection();
+    } catch (const DbError &) {
+        return; // the rows stay empty
+    }
+    DesktopServices &services = m_context.services();
+    m_ui.riskSummary->showRows(RiskSummary::load(connection.get(), shownAccount(), [&services] { services.processEvents(); }));
+}
+
+// ---------------------------------------------------------------------------
+// Navigation and the shown row
+
+QLineEdit *AccountScreen::txtFields(int index) const
+{
+    return index >= 0 && index < AccountScreenForm::fieldCount ? m_ui.txtFields[size_t(index)] : nullptr;
+}
+
+QString AccountScreen::shownAccount() const
+{
+    return m_ui.txtFields[0]->text();
+}
+
+bool AccountScreen::CheckForAnAccount() const
+{
+    return !shownAccount().trimmed().isEmpty();
+}
+
+void AccountScreen::moveList(ListMove move)
+{
+    if (torvale::moveList(*m_accounts, move, m_context.services()))
+        LoadAllData();
+}
+
+void AccountScreen::showPosition()
+{
+    const int position = m_accounts->isOpen() ? m_accounts->absolutePosition() : 0;
+    setPanelText(3, position > 0 ? tr("Account %1 of %2").arg(position).arg(m_accounts->recordCount())
+                                 : (m_accounts->isOpen() && m_accounts->recordCount() == 0 ? tr("No accounts")
+                                                                                           : QString()));
+}
+
+void AccountScreen::applyRestrictionColour()
+{
+    const QString text = m_ui.lblWatchStatus->text();
+    if (text == m_watchStatusShown)
+        return;
+    m_watchStatusShown = text;
+    const QColor colour = text == QLatin1String("Cash Restricted") ? QColor(255, 0, 0) : QColor(192, 192, 192);
+    for (QLabel *label : {m_ui.lblWatchStatus, m_ui.lblWatchReason}) {
+        QPalette pal = label->palette();
+        pal.setColor(QPalette::Window, colour);
+        label->setPalette(pal);
+    }
+}
+
+bool AccountScreen::Update_Record(const QStringList &dialogFields)
+{
+    if (m_results->value(0) == QLatin1String("Cancel"))
+        return true;
+    for (int i = 0; i <= 11; ++i)
+        m_ui.txtFields[size_t(i)]->setText(dialogFields.value(i).toUpper());
+    m_ui.txtFields[15]->setText(dialogFields.value(15));
+    DesktopServices &services = m_context.services();
+    services.processEvents();
+    try {
+        // Stepping off the row and back writes it.
+        m_accounts->movePrevious();
+        m_accounts->moveNext();
+    } catch (const DbError &e) {
+        services.message(e.description());
+        services.message(tr("Error %1: %2").arg(e.number()).arg(e.description()));
+        try {
+            m_accounts->cancelUpdate();
+        } catch (const DbError &) {
+            // nothing was pending
+        }
+        m_binder->refresh();
+        return false;
+    }
+    return true;
+}
+
+void AccountScreen::ShowLast()
+{
+    try {
+        m_accounts->requery();
+        m_accounts->moveLast();
+    } catch (const DbError &) {
+        // the list shows what it can
+    }
+    LoadAllData();
+}
+
+void AccountScreen::Delay(int seconds)
+{
+    DesktopServices &services = m_context.services();
+    torvale::Delay(seconds, m_context.clock(), [&services] { services.processEvents(); });
+}
+
+// ---------------------------------------------------------------------------
+// Roles and modes
+
+void AccountScreen::ShowSecurityLevel()
+{
+    setPanelText(1, m_securityLevel);
+}
+
+void AccountScreen::UnCheckMode()
+{
+    for (QAction *a : m_menus.modeItems())
+        a->setChecked(false);
+    for (RoleMenu role : {RoleMenu::Collector, RoleMenu::Supervisor, RoleMenu::BookKeeper, RoleMenu::Administrator})
+        m_menus.roleMenu(role)->menuAction()->setVisible(false);
+}
+
+void AccountScreen::chooseMode(ModeItem item)
+{
+    if (item == ModeItem::Supervisor) {
+        m_securityLevel = SecurityModes::modeNameAfter(item, m_securityLevel);
+        ShowSecurityLevel();
+    }
+    UnCheckMode();
+    m_menus.modeItem(item)->setChecked(true);
+    for (RoleMenu role : SecurityModes::roleMenusFor(item))
+        m_menus.roleMenu(role)->menuAction()->setVisible(true);
+}
+
+void AccountScreen::ToggleText(bool on)
+{
+    for (int i = 0; i < AccountScreenForm::fieldCount; ++i) {
+        if (SecurityModes::tagAllows(SecurityModes::fieldTag(i), m_securityLevel))
+            m_ui.txtFields[size_t(i)]->setEnabled(on);
+    }
+    if (SecurityModes::tagAllows(SecurityModes::messageNoteTag(), m_securityLevel))
+        m_ui.txtMessageNote->setEnabled(on);
+    for (QToolButton *b : m_ui.navigationButtons())
+        b->setVisible(!on);
+}
+
+void AccountScreen::setEditSwitch(bool on)
+{
+    if (on) {
+        ToggleText(true);
+        return;
+    }
+    // Turning the switch off writes the row first; a failed write keeps the
+    // fields open so the user can put it right.
+    try {
+        if (m_accounts->isOpen() && m_accounts->currentIndex() >= 0)
+            m_accounts->update();
+    } catch (const DbError &e) {
+        m_context.services().message(e.description());
+        const QSignalBlocker block(m_menus.mnuEditCollectorAccount);
+        m_menus.mnuEditCollectorAccount->setChecked(true);
+        return;
+    }
+    ToggleText(false);
+}
+
+// ---------------------------------------------------------------------------
+// Status bar, timer, window events
+
+QString AccountScreen::panelText(int panel) const
+{
+    return panel >= 1 && panel <= AccountScreenForm::panelCount ? m_ui.panels[size_t(panel - 1)]->text() : QString();
+}
+
+void AccountScreen::setPanelText(int panel, const QString &text)
+{
+    if (panel >= 1 && panel <= AccountScreenForm::panelCount)
+        m_ui.panels[size_t(panel - 1)]->setText(text);
+}
+
+void AccountScreen::refreshClock()
+{
+    const QDateTime now = m_context.clock().now();
+    const QLocale locale;
+    setPanelText(5, locale.toString(now.date(), QLocale::ShortFormat));
+    setPanelText(6, locale.toString(now.time(), QLocale::ShortFormat));
+}
+
+void AccountScreen::Timer1_Timer()
+{
+    refreshClock();
+    checkRecallsDue();
+}
+
+void AccountScreen::checkRecallsDue()
+{
+    m_recalls->dueCheck();
+}
+
+void AccountScreen::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        ShowSecurityLevel();
+}
+
+void AccountScreen::closeEvent(QCloseEvent *event)
+{
+    m_context.services().setBusyPointer(false);
+    if (m_calculator)
+        m_calculator->close();
+    event->accept();
+}
+
+QPrinter *AccountScreen::printer()
+{
+    if (!m_printer)
+        m_printer = std::make_unique<QPrinter>();
+    return m_printer.get();
+}
+
+// ---------------------------------------------------------------------------
+// Commands
+
+void AccountScreen::showOptions()
+{
+    OptionsDialog dialog(m_context.services(), this);
+    if (const auto dir = dialog.loadedEditorDir())
+        m_editorDir = *dir;
+    dialog.exec();
+}
+
+void AccountScreen::showCalculator()
+{
+    if (!m_calculator) {
+        m_calculator = new CalculatorWindow(this);
+        m_calculator->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    m_calculator->show();
+    m_calculator->raise();
+    m_calculator->activateWindow();
+}
+
+void AccountScreen::openAgencyPage(const QString &page)
+{
+    const QUrl address = m_settings->agencyPage(page);
+    if (!m_context.services().openUrl(address))
+        m_context.services().message(tr("The web page %1 could not be opened.").arg(address.toString()));
+}
+
+void AccountScreen::sendToAgency()
+{
+    hide();
+    openAgencyPage(QStringLiteral("FreeTrial.htm"));
+    close();
+}
+
+void AccountScreen::showHelp()
+{
+    const QString helpFile = m_settings->helpFile();
+    DesktopServices &services = m_context.services();
+    if (helpFile.isEmpty()) {
+        services.message(tr("Unable to display Help Contents. There is no Help associated with this project."),
+                         windowTitle(), MessageIcon::Information);
+        return;
+    }
+    if (!services.openUrl(QUrl::fromLocalFile(helpFile)))
+        services.message(tr("The help file %1 could not be opened.").arg(helpFile));
+}
+
+void AccountScreen::showAbout()
+{
+    m_context.services().message(
+        tr("%1\nVersion %2\n\nThe collector's workbench for the overdue receivables of an air-cargo client.\n\n"
+           "Licensed to the collection agency for its own use. All rights reserved.")
+            .arg(DesktopServices::programName(), QStringLiteral(TORVALE_VERSION)),
+        tr("About %1").arg(DesktopServices::programName()), MessageIcon::Information);
+}
+
+} // namespace torvale

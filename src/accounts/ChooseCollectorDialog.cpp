@@ -1,0 +1,71 @@
+#include "accounts/ChooseCollectorDialog.h"
+
+#include "accounts/DialogResults.h"
+#include "core/Connection.h"
+#include "core/DbError.h"
+
+#include <QComboBox>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace torvale {
+
+ChooseCollectorDialog::ChooseCollectorDialog(DialogResults &results, const std::shared_ptr<Connection> &connection,
+                                             QWidget *parent)
+    : QDialog(parent), m_results(results)
+{
+    setObjectName(QStringLiteral("frmChooseCollector"));
+    setWindowTitle(tr("Filter"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+
+    m_collectors = new QComboBox(this);
+    m_collectors->setObjectName(QStringLiteral("cboSelectOne"));
+    m_collectors->setAccessibleName(tr("Collector"));
+    m_collectors->setMinimumWidth(180);
+    m_collectors->addItem(tr("Select One"));
+    if (connection) {
+        try {
+            m_collectors->addItems(collectorIds(*connection));
+        } catch (const DbError &) {
+            // the list offers what it could read
+        }
+    }
+    m_collectors->setCurrentIndex(0);
+
+    m_doFilter = new QPushButton(tr("Use Filter"), this);
+    m_doFilter->setObjectName(QStringLiteral("cmdDoFilter"));
+    m_doFilter->setAccessibleName(tr("Use Filter"));
+    m_doFilter->setDefault(true); // Enter in the list presses it
+    connect(m_doFilter, &QPushButton::clicked, this, &ChooseCollectorDialog::useFilter);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(m_collectors);
+    layout->addWidget(m_doFilter);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+QStringList ChooseCollectorDialog::collectorIds(Connection &connection)
+{
+    const QueryResult result = connection.query(QStringLiteral("select distinct COLID from COLLECTORS order by COLID"));
+    QStringList ids;
+    for (const QVariantList &row : result.rows) {
+        const QString id = row.value(0).toString().toUpper();
+        if (!ids.contains(id))
+            ids << id;
+    }
+    return ids;
+}
+
+void ChooseCollectorDialog::setButtonCaption(const QString &caption)
+{
+    m_doFilter->setText(caption);
+    m_doFilter->setAccessibleName(QString(caption).remove(QLatin1Char('&')));
+}
+
+void ChooseCollectorDialog::useFilter()
+{
+    m_results.setValue(0, m_collectors->currentText());
+    accept();
+}
+
+} // namespace torvale

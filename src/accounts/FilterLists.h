@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+#include <QVariantList>
+
+namespace torvale {
+
+// The account lists the account screen can step through: all accounts in the
+// database's order, one collector's or one time zone's accounts, or all (or
+// the worked) accounts in another order. Each knows its name, shown in the
+// screen's second status panel, and its statement.
+struct AccountListQuery
+{
+    enum class Kind { All, Collector, Zone, Alpha, Numeric, Balance, Oldest };
+
+    Kind kind = Kind::All;
+    QString value; // the collector ID or the zone name
+
+    static AccountListQuery all() { return {}; }
+    static AccountListQuery collector(const QString &id) { return {Kind::Collector, id}; }
+    static AccountListQuery zone(const QString &name) { return {Kind::Zone, name}; }
+    static AccountListQuery of(Kind kind) { return {kind, QString()}; }
+
+    // "ALL", the collector ID, the zone name, "Alpha Sort", "Numeric Sort",
+    // "High to Low Balance" or "Oldest Date".
+    QString name() const;
+    // The statement over Account with the columns the screen binds; values
+    // (the collector ID, the zone's states) are parameters.
+    QString sql() const;
+    QVariantList params() const;
+
+    bool operator==(const AccountListQuery &other) const { return kind == other.kind && value == other.value; }
+};
+
+} // namespace torvale

@@ -1,0 +1,217 @@
+#include "accounts/Notes.h"
+
+#include "accounts/CodeListDialog.h"
+#include "accounts/DialogResults.h"
+#include "accounts/EditNoteDialog.h"
+#include "accounts/ZoomNotesWindow.h"
+#include "core/AppContext.h"
+#include "core/Clock.h"
+#include "core/Connection.h"
+#include "core/DbError.h"
+#include "core/DesktopServices.h"
+#include "core/TextHelpers.h"
+#include "ui/FieldBinder.h"
+#include "ui/FlexGrid.h"
+#include "ui/ReportSource.h"
+
+#include <QHeaderView>
+
+namespace torvale {
+
+namespace {
+
+const QString addNoteWord = QStringLiteral("add note");
+
+} // namespace
+
+Notes::Notes(AppContext &context) : m_context(context) {}
+
+Notes::~Notes() = default;
+
+const QStringList &Notes::codes()
+{
+    static const QStringList list{
+        QStringLiteral("Active Account"),   QStringLiteral("Aging Required"),     QStringLiteral("No Responce"),
+        QStringLiteral("Out of Business"),  QStringLiteral("Paid in Full"),       QStringLiteral("Partial Payment"),
+        QStringLiteral("Reassigned Account"), QStringLiteral("Rebill Account"),   QStringLiteral("Received Payment"),
+        QStringLiteral("Review Account"),   QStringLiteral("Wrong Tax"),          QStringLiteral("Wrong Rate"),
+    };
+    return list;
+}
+
+QVariant Notes::accountValue(const QString &account)
+{
+    bool ok = false;
+    const qlonglong number = account.trimmed().toLongLong(&ok);
+    return ok ? QVariant(number) : QVariant(account);
+}
+
+void Notes::run(QDialog &dialog)
+{
+    if (m_runDialog)
+        m_runDialog(dialog);
+    else
+        dialog.exec();
+}
+
+void Notes::SetmsfNoteTitles(FlexGrid &grid)
+{
+    grid.setFormatString(QStringLiteral("<|<|<"));
+    grid.horizontalHeader()->setVisible(false);
+    grid.setColumnWidthTwips(0, 1600);
+    grid.setColumnWidthTwips(1, 1600);
+    grid.setColumnWidthTwips(2, 8524);
+}
+
+void Notes::LoadNotes(FlexGrid &grid, const QString &account)
+{
+    LoadNoteData(account);
+    ClearNoteGrid(grid);
+    ShowNoteData(grid);
+}
+
+bool Notes::LoadNoteData(const QString &account)
+{
+    m_notes.close();
+    m_context.services().processEvents();
+    try {
+        const auto connection = m_context.sharedConnection();
+        const Dialect &d = connection->dialect();
+        m_notes.open(connection,
+                     QStringLiteral("select %1, Code, Note from Notes where Account = ? order by %1 desc, Code, Note")
+                         .arg(d.ident(QStringLiteral("Date"))),
+                     {accountValue(account)}, LockType::Optimistic);
+        return true;
+    } catch (const DbError &) {
+        return false;
+    }
+}
+
+void Notes::ClearNoteGrid(FlexGrid &grid)
+{
+    grid.clearRows();
+}
+
+void Notes::ShowNoteData(FlexGrid &grid)
+{
+    try {
+        if (!m_notes.isOpen() || m_notes.recordCount() == 0)
+            return;
+        m_notes.moveFirst();
+        while (!m_notes.eof()) {
+            // Cells are set one by one so a tab in a note stays in its cell.
+            grid.addItem(QString());
+            const int row = grid.rows() - 1;
+            for (int c = 0; c < 3; ++c)
+                grid.setTextMatrix(row, c, FieldBinder::defaultText(m_notes.value(c)));
+            m_notes.moveNext();
+        }
+    } catch (const DbError &) {
+    }
+}
+
+bool Notes::addNote(QWidget *parent, const QString &account, const QString &userName, DialogResults &results)
+{
+    {
+        CodeListDialog codeList(parent);
+        results.setStatus(addNoteWord); // as the code list loads
+        run(codeList);
+        if (codeList.outcome() == CodeListDialog::Outcome::Chosen) {
+            results.setStatus(addNoteWord);
+            results.setValue(0, codeList.code());
+        } else if (codeList.outcome() == CodeListDialog::Outcome::Cancelled) {
+            results.setStatus(QString());
+        }
+    }
+    if (results.status() != addNoteWord)
+        return false;
+
+    {
+        EditNoteDialog editNote(parent);
+        results.setStatus(QString()); // as the note window becomes active
+        run(editNote);
+        if (editNote.saved()) {
+            results.setStatus(addNoteWord);
+            results.setValue(1, editNote.text());
+        }
+    }
+    if (results.status() != addNoteWord)
+        return false;
+    return AddNoteToGrid(account, userName, results);
+}
+
+bool Notes::AddNoteToGrid(const QString &account, const QString &userName, const DialogResults &results)
+{
+    DesktopServices &services = m_context.services();
+    const QString code = results.value(0);
+    const QString typed = CheckStringOnApostroph(results.value(1));
+    if (typed.isEmpty() || code.isEmpty()) {
+        services.message(QStringLiteral("Sorry, you didn't enter Notes for ") + account + QStringLiteral(" Account!"),
+                         QStringLiteral("No Notes entered"), MessageIcon::Critical);
+        return false;
+    }
+    const QString note = userName + QStringLiteral(" - ") + typed;
+    QDateTime now = m_context.clock().now();
+    now.setTime(QTime(now.time().hour(), now.time().minute()));
+    try {
+        const auto connection = m_context.sharedConnection();
+        connection->exec(QStringLiteral("INSERT INTO Notes (Account, Note, Code, %1) VALUES (?, ?, ?, ?)")
+                             .arg(connection->dialect().ident(QStringLiteral("Date"))),
+                         {accountValue(account), note, code, now});
+    } catch (const DbError &e) {
+        services.message(e.description());
+        return false;
+    }
+    return true;
+}
+
+void Notes::zoomNotes(QWidget *parent, const QString &account)
+{
+    ZoomNotesWindow window(m_context, account, parent);
+    run(window);
+}
+
+bool Notes::deleteNotes(const QString &account)
+{
+    if (account.trimmed().isEmpty())
+        return false;
+    DesktopServices &services = m_context.services();
+    try {
+        m_context.sharedConnection()->exec(QStringLiteral("DELETE FROM Notes WHERE Account = ?"),
+                                           {accountValue(account)});
+    } catch (const DbError &e) {
+        services.message(e.description());
+        return false;
+    }
+    services.message(QStringLiteral("Notes Deleted!"));
+    return true;
+}
+
+bool Notes::printNotes(const QString &account)
+{
+    DesktopServices &services = m_context.services();
+    services.setBusyPointer(true);
+    QString failure;
+    try {
+        RecordSet accountRow;
+        accountRow.open(m_context.sharedConnection(),
+                        QStringLiteral("select Collector, Account, Company, Notes from Account where Account = ?"),
+                        {accountValue(account)}, LockType::ReadOnly);
+        const ReportDocument report =
+            reportFromRecordSet(accountRow, QStringLiteral("Account Notes"), m_context.clock().now());
+        accountRow.close();
+        failure = services.printReport(report);
+    } catch (const DbError &e) {
+        failure = e.description();
+    }
+    services.setBusyPointer(false);
+    if (!failure.isEmpty()) {
+        services.message(failure);
+        return false;
+    }
+    services.message(QStringLiteral("Report was sent to the printer..."), QStringLiteral("Printing the report..."),
+                     MessageIcon::Information);
+    return true;
+}
+
+} // namespace torvale

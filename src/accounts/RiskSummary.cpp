@@ -1,0 +1,77 @@
+#include "accounts/RiskSummary.h"
+
+#include "core/Connection.h"
+#include "core/DbError.h"
+
+namespace torvale::RiskSummary {
+
+QStringList tables()
+{
+    return {QStringLiteral("RiskHundredThous"), QStringLiteral("RiskFiftyThous"), QStringLiteral("RiskTenThous"),
+            QStringLiteral("RiskOneThous")};
+}
+
+QStringList rowTitles()
+{
+    return {QStringLiteral("100,000+"), QStringLiteral("50,000+"), QStringLiteral("10,000+"),
+            QStringLiteral("1,000+")};
+}
+
+QStringList columns()
+{
+    return {QStringLiteral("TotalBalance"), QStringLiteral("0-30"),   QStringLiteral("31-60"),
+            QStringLiteral("61-90"),        QStringLiteral("91-120"), QStringLiteral("120+"),
+            QStringLiteral("91+Percent")};
+}
+
+QStringList columnTitles()
+{
+    return {QStringLiteral("Total"),  QStringLiteral("0-30"), QStringLiteral("31-60"), QStringLiteral("61-90"),
+            QStringLiteral("91-120"), QStringLiteral("120+"), QStringLiteral("91+ %")};
+}
+
+Rows load(Connection *connection, const QString &account, const std::function<void()> &processEvents)
+{
+    Rows rows;
+    if (processEvents)
+        processEvents();
+    bool ok = false;
+    const qlonglong number = account.trimmed().toLongLong(&ok);
+    if (!connection || !ok)
+        return rows;
+
+    QStringList selected;
+    for (const QString &column : columns())
+        selected << connection->dialect().ident(column);
+    const QStringList names = tables();
+    for (int r = 0; r < rowCount; ++r) {
+        try {
+            const QueryResult result = connection->query(
+                QStringLiteral("select %1 from %2 where AccountNumber = ?").arg(selected.join(QStringLiteral(", ")), names.at(r)),
+                {number});
+            if (result.rows.empty())
+                continue;
+            const QVariantList &first = result.rows.front();
+            for (int c = 0; c < columnCount && c < first.size(); ++c)
+                rows[size_t(r)][size_t(c)] = first.at(c);
+        } catch (const DbError &) {
+            // the row stays empty
+        }
+    }
+    return rows;
+}
+
+QString cellText(int column, const QVariant &value, const QLocale &locale)
+{
+    if (!value.isValid() || value.isNull())
+        return QString();
+    bool ok = false;
+    const double number = value.toDouble(&ok);
+    if (!ok)
+        return value.toString();
+    if (column == columnCount - 1)
+        return locale.toString(number, 'f', 1);
+    return locale.toCurrencyString(number);
+}
+
+} // namespace torvale::RiskSummary

@@ -1,0 +1,160 @@
+#include "accounts/SearchCommands.h"
+
+#include "accounts/AccountScreen.h"
+#include "accounts/DialogResults.h"
+#include "accounts/GetSearchDialog.h"
+#include "accounts/SearchAccountDialog.h"
+#include "accounts/SearchCompaniesDialog.h"
+#include "accounts/SearchKinds.h"
+#include "accounts/SearchOthersDialog.h"
+#include "core/AppContext.h"
+#include "core/DbError.h"
+#include "core/DesktopServices.h"
+#include "core/RecordSet.h"
+
+#include <QToolButton>
+
+namespace torvale {
+
+SearchCommands::SearchCommands(AccountScreen &screen)
+    : QObject(&screen), m_screen(screen), m_run([](QDialog &dialog) { return dialog.exec(); })
+{
+    setObjectName(QStringLiteral("searchCommands"));
+}
+
+void SearchCommands::search()
+{
+    DialogResults &results = m_screen.dialogResults();
+    // Only a chosen kind may start a search, never a word left from before.
+    results.setStatus(QString());
+    GetSearchDialog chooser(results, &m_screen);
+    if (m_run(chooser) != QDialog::Accepted)
+        return;
+    if (!results.status().isEmpty())
+        StartToSearch(results.status());
+}
+
+void SearchCommands::StartToSearch(const QString &kind)
+{
+    const SearchKind *k = SearchKinds::byOption(kind);
+    if (!k)
+        return;
+    if (k->column == QLatin1String("Account"))
+        SearchAccounts();
+    else if (k->column == QLatin1String("Company"))
+        SearchCompany();
+    else
+        SearchOthers(k->column);
+}
+
+void SearchCommands::SearchAccounts()
+{
+    DialogResults &results = m_screen.dialogResults();
+    SearchAccountDialog dialog(results, &m_screen);
+    if (m_run(dialog) != QDialog::Accepted)
+        return;
+    const QString value = results.value(0).trimmed();
+    if (value.isEmpty())
+        return;
+    if (!SearchList::isNumber(value)) {
+        m_screen.context().services().message(tr("Account search number must be numeric!"));
+        return;
+    }
+    if (results.status() == dialog.statusWord())
+        FindAccount(value);
+}
+
+void SearchCommands::SearchCompany()
+{
+    DialogResults &results = m_screen.dialogResults();
+    SearchCompaniesDialog dialog(results, &m_screen);
+    if (m_run(dialog) != QDialog::Accepted)
+        return;
+    if (results.status() == dialog.statusWord())
+        FindCompany(results.value(0));
+}
+
+void SearchCommands::SearchOthers(const QString &field)
+{
+    const SearchKind *kind = SearchKinds::byColumn(field);
+    if (!kind)
+        return;
+    DialogResults &results = m_screen.dialogResults();
+    SearchOthersDialog dialog(results, &m_screen);
+    dialog.setKind(*kind);
+    if (m_run(dialog) != QDialog::Accepted)
+        return;
+    const QString value = results.value(0).trimmed();
+    if (value.isEmpty() || results.status() != kind->statusWord)
+        return;
+    if (kind->column == QLatin1String("ADDRESS1"))
+        FindAddress(value);
+    else
+        FindOthers(kind->column, value);
+}
+
+bool SearchCommands::FindAccount(const QString &value)
+{
+    return findInList({QStringLiteral("Account")}, value, SearchList::Compare::Number,
+                      tr("Account %1 not found!").arg(value), true);
+}
+
+bool SearchCommands::FindCompany(const QString &value)
+{
+    return FindOthers(QStringLiteral("Company"), value);
+}
+
+bool SearchCommands::FindOthers(const QString &field, const QString &value)
+{
+    const SearchKind *kind = SearchKinds::byColumn(field);
+    const SearchList::Compare how = kind ? kind->compare : SearchList::Compare::Exact;
+    return findInList({field}, value, how, QStringLiteral("'%1' not found!").arg(value), false);
+}
+
+bool SearchCommands::FindAddress(const QString &value)
+{
+    return findInList({QStringLiteral("ADDRESS1"), QStringLiteral("ADDRESS2")}, value, SearchList::Compare::Text,
+                      QStringLiteral("'%1' not found!").arg(value), false);
+}
+
+bool SearchCommands::findInList(const QStringList &fields, const QString &value, SearchList::Compare how,
+                                const QString &notFound, bool waitFirst)
+{
+    DesktopServices &services = m_screen.context().services();
+    RecordSet *list = m_screen.adoPrimaryRS();
+    try {
+        const bool hasRows = list && list->isOpen() && list->recordCount() > 0;
+        if (hasRows) {
+            // Leaving the shown account writes what was typed into it.
+            list->moveFirst();
+            if (waitFirst)
+                services.processEvents();
+            for (const QString &field : fields) {
+                const int row = SearchList::findRow(*list, field, value, how);
+                if (row >= 0) {
+                    list->setAbsolutePosition(row + 1);
+                    return true;
+                }
+            }
+            list->moveFirst();
+        }
+        services.message(notFound);
+    } catch (const DbError &e) {
+        services.message(e.description());
+    }
+    return false;
+}
+
+SearchCommands *installSearch(AccountScreen &screen)
+{
+    // Installed once: a second call hands back the commands already in place.
+    if (auto *installed = screen.findChild<SearchCommands *>(QString(), Qt::FindDirectChildrenOnly))
+        return installed;
+    auto *commands = new SearchCommands(screen);
+    QToolButton *button = screen.form().cmdSearch;
+    QObject::connect(button, &QToolButton::clicked, commands, &SearchCommands::search);
+    button->setEnabled(true);
+    return commands;
+}
+
+} // namespace torvale

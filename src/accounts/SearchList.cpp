@@ -1,0 +1,64 @@
+#include "accounts/SearchList.h"
+
+#include "core/DbError.h"
+#include "core/RecordSet.h"
+
+#include <QRegularExpression>
+
+namespace torvale::SearchList {
+
+bool isNumber(const QString &text)
+{
+    static const QRegularExpression number(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)$"));
+    return number.match(text.trimmed()).hasMatch();
+}
+
+int findRow(const RecordSet &list, const QString &field, const QString &value, Compare how, int fromRow)
+{
+    if (!list.isOpen())
+        throw DbError(QStringLiteral("The account list is not open."), DbError::InvalidOperation);
+    const int column = list.fieldIndex(field);
+    if (column < 0)
+        throw DbError(QStringLiteral("The list has no field %1.").arg(field), DbError::NoSuchField);
+    const int rows = list.recordCount();
+    if (fromRow < 0)
+        fromRow = 0;
+
+    switch (how) {
+    case Compare::Number: {
+        if (!isNumber(value))
+            return -1;
+        const double sought = value.trimmed().toDouble();
+        for (int row = fromRow; row < rows; ++row) {
+            const QVariant v = list.valueAt(row, column);
+            bool ok = false;
+            const double stored = v.isNull() ? 0 : v.toDouble(&ok);
+            if (ok && stored == sought)
+                return row;
+        }
+        return -1;
+    }
+    case Compare::Text: {
+        const QString sought = value.trimmed();
+        for (int row = fromRow; row < rows; ++row) {
+            const QVariant v = list.valueAt(row, column);
+            if (v.isNull())
+                continue;
+            const QString stored = v.toString();
+            if (QStringView(stored).trimmed().compare(sought, Qt::CaseInsensitive) == 0)
+                return row;
+        }
+        return -1;
+    }
+    case Compare::Exact:
+        for (int row = fromRow; row < rows; ++row) {
+            const QVariant v = list.valueAt(row, column);
+            if (!v.isNull() && v.toString() == value)
+                return row;
+        }
+        return -1;
+    }
+    return -1;
+}
+
+} // namespace torvale::SearchList

@@ -1,0 +1,175 @@
+#include "Gallery.h"
+
+#include "accounts/AccountScreen.h"
+#include "accounts/AssignCollectorWindow.h"
+#include "accounts/CalculatorWindow.h"
+#include "accounts/CodeListDialog.h"
+#include "accounts/EditNoteDialog.h"
+#include "accounts/ZoomNotesWindow.h"
+#include "core/RecordSet.h"
+#include "ui/ReportPreviewDialog.h"
+#include "ui/ReportSource.h"
+#include "accounts/ChangeCollectorDialog.h"
+#include "accounts/ChooseCollectorDialog.h"
+#include "accounts/FiltersDialog.h"
+#include "accounts/GetSearchDialog.h"
+#include "accounts/HandleTaskDialog.h"
+#include "accounts/SearchAccountDialog.h"
+#include "accounts/SearchCompaniesDialog.h"
+#include "accounts/SearchKinds.h"
+#include "accounts/SearchOthersDialog.h"
+#include "accounts/SetRecallDialog.h"
+#include "accounts/ViewRecallWindow.h"
+#include "accounts/OptionsDialog.h"
+#include "accounts/SplashWindow.h"
+#include "core/AppContext.h"
+#include "core/Clock.h"
+#include "core/DesktopServices.h"
+
+#include <QApplication>
+#include <QPrinter>
+#include <QDir>
+#include <QKeyEvent>
+#include <QWidget>
+
+#include <cstdio>
+
+namespace torvale {
+
+namespace {
+
+// Desktop services for a run without a user: messages are printed, questions
+// take their first answer, nothing is handed to other programs.
+class HeadlessServices final : public DesktopServices
+{
+public:
+    MessageAnswer message(const QString &text, const QString &title, MessageIcon, MessageButtons buttons) override
+    {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(title.isEmpty() ? programName() : title), qPrintable(text));
+        switch (buttons) {
+        case MessageButtons::Ok:
+        case MessageButtons::OkCancel:
+            return MessageAnswer::Ok;
+        case MessageButtons::YesNo:
+        case MessageButtons::YesNoCancel:
+            return MessageAnswer::Yes;
+        }
+        return MessageAnswer::Ok;
+    }
+    std::optional<QString> input(const QString &, const QString &, const QString &defaultText) override
+    {
+        return defaultText;
+    }
+    void beep() override {}
+    void setBusyPointer(bool) override {}
+    void processEvents() override { QApplication::processEvents(); }
+    bool openInEditor(const QString &) override { return false; }
+    bool openUrl(const QUrl &) override { return false; }
+    QString previewReport(const ReportDocument &) override { return QString(); }
+    QString printReport(const ReportDocument &) override { return QString(); }
+};
+
+bool save(QWidget *window, const QString &folder)
+{
+    window->show();
+    QApplication::processEvents();
+    const QString path = QDir(folder).filePath(window->objectName() + QStringLiteral(".png"));
+    const bool ok = window->grab().save(path);
+    std::fprintf(ok ? stdout : stderr, "%s %s\n", ok ? "Wrote" : "Could not write", qPrintable(QDir::toNativeSeparators(path)));
+    window->hide();
+    return ok;
+}
+
+void type(QWidget *window, const QString &keys)
+{
+    for (const QChar c : keys) {
+        const int key = c == QLatin1Char('\n') ? int(Qt::Key_Return) : int(c.unicode());
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, c == QLatin1Char('\n') ? QString() : QString(c));
+        QApplication::sendEvent(window, &press);
+    }
+}
+
+} // namespace
+
+int renderGallery(const QString &dataFolder, const QString &connectionString, const QString &folder)
+{
+    HeadlessServices services;
+    SystemClock clock;
+    AppContext context(services, clock, dataFolder, connectionString);
+    if (!QDir().mkpath(folder)) {
+        std::fprintf(stderr, "Cannot create the folder %s\n", qPrintable(QDir::toNativeSeparators(folder)));
+        return 1;
+    }
+    bool ok = true;
+    {
+        SplashWindow splash;
+        ok = save(&splash, folder) && ok;
+    }
+    {
+        AccountScreen screen(context);
+        if (!screen.load())
+            return 1;
+        screen.resize(1366, 728);
+        ok = save(&screen, folder) && ok;
+
+        OptionsDialog options(context.services(), &screen);
+        ok = save(&options, folder) && ok;
+
+        CalculatorWindow calculator(&screen);
+        type(&calculator, QStringLiteral("1250.75*3\n"));
+        ok = save(&calculator, folder) && ok;
+
+        SetRecallDialog setRecall(screen.dialogResults(), context.clock(), screen.shownAccount(), &screen);
+        ok = save(&setRecall, folder) && ok;
+        HandleTaskDialog task(screen.dialogResults(), QStringLiteral("Call Account ") + screen.shownAccount(), &screen);
+        ok = save(&task, folder) && ok;
+        ViewRecallWindow viewRecall(context, &screen);
+        viewRecall.setAccount(screen.shownAccount());
+        ok = save(&viewRecall, folder) && ok;
+
+        CodeListDialog codeList(&screen);
+        ok = save(&codeList, folder) && ok;
+        EditNoteDialog editNote(&screen);
+        ok = save(&editNote, folder) && ok;
+        ZoomNotesWindow zoomNotes(context, screen.shownAccount(), &screen);
+        zoomNotes.loadNotes();
+        ok = save(&zoomNotes, folder) && ok;
+        {
+            // A report preview of the shown account's notes.
+            RecordSet notes;
+            notes.open(context.sharedConnection(),
+                       QStringLiteral("select %1, Code, Note from Notes where Account = ? order by %1 desc, Code, Note")
+                           .arg(context.sharedConnection()->dialect().ident(QStringLiteral("Date"))),
+                       {screen.shownAccount().toLongLong()});
+            ReportDocument report = reportFromRecordSet(notes, QStringLiteral("Collection Notes"), clock.now(),
+                                                        {{QStringLiteral("lblAcc"), screen.shownAccount()}});
+            QPrinter printer;
+            ReportPreviewDialog preview(report, clock.now(), &printer, services, &screen);
+            preview.setObjectName(QStringLiteral("rptPreview"));
+            preview.resize(1100, 800);
+            ok = save(&preview, folder) && ok;
+        }
+
+        GetSearchDialog getSearch(screen.dialogResults(), &screen);
+        ok = save(&getSearch, folder) && ok;
+        SearchAccountDialog searchAccount(screen.dialogResults(), &screen);
+        ok = save(&searchAccount, folder) && ok;
+        SearchCompaniesDialog searchCompanies(screen.dialogResults(), &screen);
+        ok = save(&searchCompanies, folder) && ok;
+        SearchOthersDialog searchOthers(screen.dialogResults(), &screen);
+        searchOthers.setKind(SearchKinds::all().at(2));
+        ok = save(&searchOthers, folder) && ok;
+        FiltersDialog filters(screen.dialogResults(), &screen);
+        ok = save(&filters, folder) && ok;
+        ChooseCollectorDialog chooseCollector(screen.dialogResults(), context.sharedConnection(), &screen);
+        ok = save(&chooseCollector, folder) && ok;
+        ChangeCollectorDialog changeCollector(screen.dialogResults(), &screen);
+        ok = save(&changeCollector, folder) && ok;
+        AssignCollectorWindow assign(context, screen.dialogResults(), screen.shownAccount(), &screen);
+        assign.load();
+        ok = save(&assign, folder) && ok;
+    }
+    return ok ? 0 : 1;
+}
+
+} // namespace torvale

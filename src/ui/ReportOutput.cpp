@@ -1,0 +1,120 @@
+#include "ui/ReportOutput.h"
+
+#include "core/TextFile.h"
+#include "ui/ReportRenderer.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QRegularExpression>
+#include <QSaveFile>
+
+namespace torvale {
+
+ReportOutput::PrintResult ReportOutput::printDirect(const ReportDocument &report, const QDateTime &printedAt,
+                                                   const QString &pdfFolder)
+{
+    PrintResult result;
+    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
+    if (info.isNull()) {
+        const QString path = pdfPathFor(pdfFolder, report.title, printedAt);
+        if (writePdf(report, printedAt, path, &result.error) > 0)
+            result.pdfPath = path;
+        return result;
+    }
+    QPrinter printer(info, QPrinter::HighResolution);
+    printer.setDocName(report.title);
+    ReportRenderer::preparePage(&printer, report.landscape);
+    result.printerName = info.printerName();
+    if (ReportRenderer(report, printedAt).render(&printer) == 0)
+        result.error = QStringLiteral("The report could not be sent to the printer %1.").arg(info.printerName());
+    return result;
+}
+
+int ReportOutput::writePdf(const ReportDocument &report, const QDateTime &printedAt, const QString &path,
+                           QString *error)
+{
+    // The PDF goes to a temporary file beside the target, renamed when complete.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = QStringLiteral("The report could not be saved as %1: %2").arg(path, file.errorString());
+        return 0;
+    }
+    int pages = 0;
+    {
+        QPdfWriter writer(&file);
+        writer.setTitle(report.title);
+        writer.setCreator(QStringLiteral("Torvale"));
+        writer.setResolution(300);
+        ReportRenderer::preparePage(&writer, report.landscape);
+        pages = ReportRenderer(report, printedAt).render(&writer);
+    }
+    if (pages == 0) {
+        file.cancelWriting();
+        if (error)
+            *error = QStringLiteral("The report could not be saved as %1.").arg(path);
+        return 0;
+    }
+    if (!file.commit()) {
+        if (error)
+            *error = QStringLiteral("The report could not be saved as %1: %2").arg(path, file.errorString());
+        return 0;
+    }
+    return pages;
+}
+
+QString ReportOutput::pdfPathFor(const QString &folder, const QString &title, const QDateTime &printedAt)
+{
+    static const QRegularExpression unsafe(QStringLiteral("[\\\\/:*?\"<>|\\x00-\\x1f]"));
+    QString base = QString(title).replace(unsafe, QStringLiteral("-")).simplified();
+    if (base.isEmpty())
+        base = QStringLiteral("Report");
+    base += QLatin1Char(' ') + printedAt.toString(QStringLiteral("yyyy-MM-dd HH-mm"));
+    const QDir dir(folder);
+    QString path = dir.filePath(base + QStringLiteral(".pdf"));
+    for (int n = 2; QFileInfo::exists(path); ++n)
+        path = dir.filePath(QStringLiteral("%1 (%2).pdf").arg(base).arg(n));
+    return path;
+}
+
+QStringList ReportOutput::csvLines(const ReportDocument &report)
+{
+    auto field = [](QString text) {
+        if (text.contains(QLatin1Char(',')) || text.contains(QLatin1Char('"')) || text.contains(QLatin1Char('\n')) ||
+            text.contains(QLatin1Char('\r'))) {
+            text.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+            return QLatin1Char('"') + text + QLatin1Char('"');
+        }
+        return text;
+    };
+    const ReportRenderer renderer(report, QDateTime());
+    QStringList lines;
+    QStringList titles;
+    for (const QString &title : report.columnTitles)
+        titles << field(title);
+    lines << titles.join(QLatin1Char(','));
+    for (const QVariantList &row : report.rows) {
+        QStringList cells;
+        for (int c = 0; c < row.size(); ++c) {
+            const QVariant &v = row.at(c);
+            bool ok = false;
+            const double amount = v.toDouble(&ok);
+            if (report.amountColumns.contains(c) && ok && !v.isNull())
+                cells << QString::number(amount, 'f', 2);
+            else
+                cells << field(renderer.cellText(c, v));
+        }
+        lines << cells.join(QLatin1Char(','));
+    }
+    return lines;
+}
+
+bool ReportOutput::writeCsv(const ReportDocument &report, const QString &path, QString *error)
+{
+    return TextFile::writeText(path, csvLines(report), error);
+}
+
+} // namespace torvale

@@ -1,0 +1,85 @@
+#include "ui/ReportPreviewDialog.h"
+
+#include "core/DesktopServices.h"
+#include "ui/ReportOutput.h"
+#include "ui/ReportRenderer.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QPrinter>
+#include <QToolBar>
+
+namespace torvale {
+
+ReportPreviewDialog::ReportPreviewDialog(const ReportDocument &report, const QDateTime &printedAt, QPrinter *printer,
+                                         DesktopServices &services, QWidget *parent)
+    : QPrintPreviewDialog(printer, parent), m_report(report), m_printedAt(printedAt), m_services(services)
+{
+    setObjectName(QStringLiteral("frmReportPreview"));
+    setWindowTitle(report.title.isEmpty() ? tr("Report") : report.title);
+    connect(this, &QPrintPreviewDialog::paintRequested, this,
+            [this](QPrinter *target) { ReportRenderer(m_report, m_printedAt).render(target); });
+
+    m_savePdf = new QAction(tr("Save as &PDF..."), this);
+    m_savePdf->setObjectName(QStringLiteral("mnuSavePdf"));
+    m_savePdf->setToolTip(tr("Save the report as a PDF file"));
+    connect(m_savePdf, &QAction::triggered, this, &ReportPreviewDialog::askAndSavePdf);
+    m_exportCsv = new QAction(tr("Export &CSV..."), this);
+    m_exportCsv->setObjectName(QStringLiteral("mnuExportCsv"));
+    m_exportCsv->setToolTip(tr("Export the report's rows as a CSV file"));
+    connect(m_exportCsv, &QAction::triggered, this, &ReportPreviewDialog::askAndExportCsv);
+    // The preview's own tool bar gets the two commands at its end.
+    if (QToolBar *bar = findChild<QToolBar *>()) {
+        bar->addSeparator();
+        bar->addAction(m_savePdf);
+        bar->addAction(m_exportCsv);
+    } else {
+        addAction(m_savePdf);
+        addAction(m_exportCsv);
+    }
+}
+
+QString ReportPreviewDialog::suggestedName(const QString &suffix) const
+{
+    QString path = ReportOutput::pdfPathFor(QDir::currentPath(), m_report.title, m_printedAt);
+    path.chop(4);
+    return path + suffix;
+}
+
+void ReportPreviewDialog::askAndSavePdf()
+{
+    const QString path = QFileDialog::getSaveFileName(this, tr("Save as PDF"), suggestedName(QStringLiteral(".pdf")),
+                                                      tr("PDF files (*.pdf)"));
+    if (!path.isEmpty())
+        savePdf(path);
+}
+
+void ReportPreviewDialog::askAndExportCsv()
+{
+    const QString path = QFileDialog::getSaveFileName(this, tr("Export CSV"), suggestedName(QStringLiteral(".csv")),
+                                                      tr("CSV files (*.csv)"));
+    if (!path.isEmpty())
+        exportCsv(path);
+}
+
+bool ReportPreviewDialog::savePdf(const QString &path)
+{
+    QString error;
+    if (ReportOutput::writePdf(m_report, m_printedAt, path, &error) > 0)
+        return true;
+    m_services.message(error, QString(), MessageIcon::Critical);
+    return false;
+}
+
+bool ReportPreviewDialog::exportCsv(const QString &path)
+{
+    QString error;
+    if (ReportOutput::writeCsv(m_report, path, &error))
+        return true;
+    m_services.message(error, QString(), MessageIcon::Critical);
+    return false;
+}
+
+} // namespace torvale

@@ -1,0 +1,401 @@
+// The account search on the account screen: the chooser, the search windows
+// and the searches in the screen's current list, driven through the windows
+// the way a collector uses them.
+#include "AccountFixture.h"
+
+#include "accounts/DialogResults.h"
+#include "accounts/FilterCommands.h"
+#include "accounts/GetSearchDialog.h"
+#include "accounts/SearchAccountDialog.h"
+#include "accounts/SearchCommands.h"
+#include "accounts/SearchCompaniesDialog.h"
+#include "accounts/SearchKinds.h"
+#include "accounts/SearchOthersDialog.h"
+#include "accounts/RiskSummaryPanel.h"
+#include "core/RecordSet.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTest>
+#include <QToolButton>
+
+using namespace torvale;
+
+namespace {
+
+// Five accounts in number order, the database's order of the full list.
+void fill(Connection &c)
+{
+    struct Row
+    {
+        int account;
+        const char *company;
+        const char *address1;
+        const char *address2;
+        const char *phone;
+        const char *fax;
+        const char *email;
+        double balance;
+    };
+    const Row rows[] = {
+        {7, "Alpha Air Freight", "1 Runway Road", nullptr, "(281) 555-0107", nullptr, "ap@alpha.test", 500},
+        {42, "O'Brien Cargo", "9 Hangar Lane", "Suite 4", "7135550142", nullptr, "Billing@OBrien.test", 2500},
+        {108, "Shared Name Inc", "55 Dock St", "PO Box 12", "(206) 555-0108", "(713) 555-0199", nullptr, 100},
+        {215, "Shared Name Inc", "77 Gate Ave", "Building 9", "(713) 555-0101", nullptr, "ar@shared.test", 9000},
+        {300, "Zulu 100% Freight", "3 Tower Rd", nullptr, nullptr, nullptr, "ap@zulu.test", 50},
+    };
+    auto text = [](const char *s) { return s ? QVariant(QString::fromUtf8(s)) : QVariant(); };
+    for (const Row &r : rows)
+        c.exec(QStringLiteral("INSERT INTO account (account, company, address1, address2, phone, fax, email, balance, "
+                              "collector) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 'TRV')"),
+               {r.account, text(r.company), text(r.address1), text(r.address2), text(r.phone), text(r.fax),
+                text(r.email), r.balance});
+    const QString risk = QStringLiteral("INSERT INTO RiskHundredThous (accountnumber, totalbalance) VALUES (?, ?)");
+    c.exec(risk, {7, 150000.0});
+    c.exec(risk, {108, 999.0});
+}
+
+// Plays the user in each modal window a command opens, in turn: the window
+// must be the expected one; the step fills it and presses its buttons. A
+// step that leaves its window open closes it by the close box.
+class DialogScript
+{
+public:
+    using Act = std::function<void(QDialog &)>;
+
+    void then(const QString &window, Act act) { m_steps.append({window, std::move(act)}); }
+    int run(QDialog &dialog)
+    {
+        m_opened << dialog.objectName();
+        if (m_steps.isEmpty() || m_steps.first().window != dialog.objectName())
+            return QDialog::Rejected; // opened() tells the test
+        const Step step = m_steps.takeFirst();
+        dialog.show();
+        step.act(dialog);
+        if (dialog.isVisible())
+            dialog.close();
+        return dialog.result();
+    }
+    const QStringList &opened() const { return m_opened; }
+    bool finished() const { return m_steps.isEmpty(); }
+
+private:
+    struct Step
+    {
+        QString window;
+        Act act;
+    };
+    QList<Step> m_steps;
+    QStringList m_opened;
+};
+
+void press(QDialog &d, const QString &name)
+{
+    auto *b = d.findChild<QAbstractButton *>(name);
+    QVERIFY2(b, qPrintable(name));
+    QVERIFY2(b->isVisible() && b->isEnabled(), qPrintable(name));
+    b->click();
+}
+
+DialogScript::Act pressing(const QString &name)
+{
+    return [name](QDialog &d) { press(d, name); };
+}
+
+DialogScript::Act choosing(int option)
+{
+    return [option](QDialog &d) {
+        press(d, QStringLiteral("optSearch_%1").arg(option));
+        press(d, QStringLiteral("cmdSearch"));
+    };
+}
+
+// Types into Text1 and presses Enter there.
+DialogScript::Act typing(const QString &text)
+{
+    return [text](QDialog &d) {
+        auto *edit = d.findChild<QLineEdit *>(QStringLiteral("Text1"));
+        QVERIFY(edit);
+        QTest::keyClicks(edit, text);
+        QTest::keyClick(edit, Qt::Key_Return);
+    };
+}
+
+DialogScript::Act closing()
+{
+    return [](QDialog &d) { d.close(); };
+}
+
+struct SearchScreen
+{
+    explicit SearchScreen(bool withAccounts = true) : f(false)
+    {
+        if (f.isValid() && withAccounts)
+            fill(*f.open());
+    }
+    bool start()
+    {
+        if (!f.isValid() || !f.loadScreen())
+            return false;
+        search = installSearch(*f.screen);
+        search->setDialogRunner([this](QDialog &d) { return script.run(d); });
+        filters = installFilters(*f.screen);
+        return true;
+    }
+    AccountScreen &screen() { return *f.screen; }
+    QString shown() { return f.screen->shownAccount(); }
+    void goTo(int position) { f.screen->adoPrimaryRS()->setAbsolutePosition(position); }
+
+    AccountFixture f;
+    DialogScript script;
+    SearchCommands *search = nullptr;
+    FilterCommands *filters = nullptr;
+};
+
+} // namespace
+
+class TestSearch : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+    void searches_data();
+    void searches();
+    void foundAccountShownAtOnceListsWait();
+    void cancelPathsChangeNothing_data();
+    void cancelPathsChangeNothing();
+    void sharedCompanyFollowsTheOrder_data();
+    void sharedCompanyFollowsTheOrder();
+    void emptyList();
+    void windowsNameTheirControls();
+};
+
+void TestSearch::initTestCase()
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+}
+
+void TestSearch::cleanup()
+{
+    QApplication::processEvents();
+    QStringList open;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w->isVisible())
+            open << w->objectName();
+    }
+    QVERIFY2(open.isEmpty(), qPrintable(open.join(QStringLiteral(", "))));
+}
+
+void TestSearch::searches_data()
+{
+    QTest::addColumn<int>("option");
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");   // the account shown afterwards
+    QTest::addColumn<QString>("message"); // empty: none
+    QTest::addColumn<QString>("status");  // the status word the window handed back
+
+    const QString account = QStringLiteral("Find Account Number...");
+    const QString company = QStringLiteral("Find Company...");
+    const QString phone = QStringLiteral("Search Phone Number...\nFormat:(###) ###-####");
+    const QString fax = QStringLiteral("Search Fax Number...\nFormat:(###) ###-####");
+    const QString email = QStringLiteral("Search Email Address...");
+    const QString street = QStringLiteral("Search Street Address...");
+
+    // Every search starts on the last account, 300.
+    QTest::newRow("account") << 0 << "frmSearchAccount" << "Account Search" << account << "42" << "42" << ""
+                             << "Account Search";
+    QTest::newRow("account with leading zeros")
+        << 0 << "frmSearchAccount" << "Account Search" << account << "00042" << "42" << "" << "Account Search";
+    QTest::newRow("account with a letter") << 0 << "frmSearchAccount" << "Account Search" << account << "4A2" << "300"
+                                           << "Account search number must be numeric!" << "Account Search";
+    QTest::newRow("account not found") << 0 << "frmSearchAccount" << "Account Search" << account << "0999" << "7"
+                                       << "Account 0999 not found!" << "Account Search";
+    QTest::newRow("company with an apostrophe")
+        << 1 << "frmSearchCompanies" << "Company Search" << company << "O'Brien Cargo" << "42" << "" << "Company Search";
+    QTest::newRow("company with an apostrophe, not found") << 1 << "frmSearchCompanies" << "Company Search" << company
+                                                           << "O'Neil's" << "7" << "'O'Neil's' not found!"
+                                                           << "Company Search";
+    QTest::newRow("company in other case, with blanks") << 1 << "frmSearchCompanies" << "Company Search" << company
+                                                        << "  shared NAME inc " << "108" << "" << "Company Search";
+    QTest::newRow("company: percent is no wildcard") << 1 << "frmSearchCompanies" << "Company Search" << company
+                                                     << "Zulu%" << "7" << "'Zulu%' not found!" << "Company Search";
+    QTest::newRow("phone in the stored shape") << 2 << "frmSearchOthers" << "Phone Search" << phone << "(713) 555-0101"
+                                               << "215" << "" << "Phone Search";
+    QTest::newRow("phone as bare digits") << 2 << "frmSearchOthers" << "Phone Search" << phone << "7135550101" << "7"
+                                          << "'7135550101' not found!" << "Phone Search";
+    QTest::newRow("fax") << 3 << "frmSearchOthers" << "Fax Search" << fax << "(713) 555-0199" << "108" << ""
+                         << "Fax Search";
+    QTest::newRow("email in other case") << 4 << "frmSearchOthers" << "Email Search" << email << "BILLING@obrien.TEST"
+                                         << "42" << "" << "Email Search";
+    QTest::newRow("street, first line") << 5 << "frmSearchOthers" << "Street Address Search" << street << "77 gate ave"
+                                        << "215" << "" << "Street Search";
+    QTest::newRow("street only on the second line") << 5 << "frmSearchOthers" << "Street Address Search" << street
+                                                    << "PO Box 12" << "108" << "" << "Street Search";
+    QTest::newRow("street nowhere") << 5 << "frmSearchOthers" << "Street Address Search" << street << "1 Nowhere Rd"
+                                    << "7" << "'1 Nowhere Rd' not found!" << "Street Search";
+}
+
+void TestSearch::searches()
+{
+    QFETCH(int, option);
+    QFETCH(QString, window);
+    QFETCH(QString, caption);
+    QFETCH(QString, label);
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    QFETCH(QString, message);
+    QFETCH(QString, status);
+
+    SearchScreen s;
+    QVERIFY(s.start());
+    s.goTo(5);
+    QCOMPARE(s.shown(), QStringLiteral("300"));
+    s.script.then(QStringLiteral("frmGetSearch"), choosing(option));
+    s.script.then(window, [&](QDialog &d) {
+        QCOMPARE(d.windowTitle(), caption);
+        QCOMPARE(d.findChild<QLabel *>(QStringLiteral("Label1"))->text(), label);
+        typing(typed)(d);
+    });
+    QTest::mouseClick(s.screen().form().cmdSearch, Qt::LeftButton);
+
+    QVERIFY(s.script.finished());
+    QCOMPARE(s.shown(), shown);
+    QCOMPARE(s.f.services.messages(), message.isEmpty() ? QStringList() : QStringList{message});
+    QCOMPARE(s.screen().dialogResults().status(), status);
+    QCOMPARE(s.screen().dialogResults().value(0), typed.trimmed());
+}
+
+void TestSearch::foundAccountShownAtOnceListsWait()
+{
+    SearchScreen s;
+    QVERIFY(s.start());
+    RiskSummaryPanel *risk = s.screen().form().riskSummary;
+    QCOMPARE(risk->cellText(0, 0), QStringLiteral("$150,000.00")); // account 7's
+    QVERIFY(s.search->FindCompany(QStringLiteral("O'Brien Cargo")));
+    QCOMPARE(s.screen().txtFields(0)->text(), QStringLiteral("42"));
+    QCOMPARE(s.screen().txtFields(1)->text(), QStringLiteral("O'Brien Cargo"));
+    QCOMPARE(s.screen().txtFields(3)->text(), QStringLiteral("Suite 4"));
+    QCOMPARE(risk->cellText(0, 0), QStringLiteral("$150,000.00")); // still the previous account's
+    s.screen().moveList(ListMove::Next);
+    QCOMPARE(s.shown(), QStringLiteral("108"));
+    QCOMPARE(risk->cellText(0, 0), QStringLiteral("$999.00"));
+}
+
+void TestSearch::cancelPathsChangeNothing_data()
+{
+    QTest::addColumn<int>("option"); // -1: the chooser itself is left
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QStringList>("opened");
+    const QStringList chooser{QStringLiteral("frmGetSearch")};
+    QTest::newRow("chooser Back") << -1 << "Command1" << chooser;
+    QTest::newRow("chooser close box") << -1 << "close" << chooser;
+    QTest::newRow("account Cancel") << 0 << "cmdCancel" << (chooser + QStringList{"frmSearchAccount"});
+    QTest::newRow("account, nothing typed") << 0 << "blank" << (chooser + QStringList{"frmSearchAccount"});
+    QTest::newRow("company close box") << 1 << "close" << (chooser + QStringList{"frmSearchCompanies"});
+    QTest::newRow("company, nothing typed") << 1 << "blank" << (chooser + QStringList{"frmSearchCompanies"});
+    QTest::newRow("phone Cancel") << 2 << "cmdCancel" << (chooser + QStringList{"frmSearchOthers"});
+    QTest::newRow("street, nothing typed") << 5 << "blank" << (chooser + QStringList{"frmSearchOthers"});
+}
+
+void TestSearch::cancelPathsChangeNothing()
+{
+    QFETCH(int, option);
+    QFETCH(QString, how);
+    QFETCH(QStringList, opened);
+
+    SearchScreen s;
+    QVERIFY(s.start());
+    s.goTo(4);
+    // Words left in the slots by an earlier window must not start a search.
+    s.screen().dialogResults().setStatus(QStringLiteral("Company Name"));
+    s.screen().dialogResults().setValue(0, QStringLiteral("Shared Name Inc"));
+    const DialogScript::Act leave = how == QLatin1String("close")   ? closing()
+                                    : how == QLatin1String("blank") ? typing(QStringLiteral("   "))
+                                                                    : pressing(how);
+    if (option < 0) {
+        s.script.then(QStringLiteral("frmGetSearch"), leave);
+    } else {
+        s.script.then(QStringLiteral("frmGetSearch"), choosing(option));
+        s.script.then(opened.last(), leave);
+    }
+    QTest::mouseClick(s.screen().form().cmdSearch, Qt::LeftButton);
+
+    QCOMPARE(s.script.opened(), opened);
+    QVERIFY(s.script.finished());
+    QCOMPARE(s.shown(), QStringLiteral("215"));
+    QVERIFY(s.f.services.messages().isEmpty());
+}
+
+void TestSearch::sharedCompanyFollowsTheOrder_data()
+{
+    QTest::addColumn<bool>("byBalance");
+    QTest::addColumn<QString>("found");
+    QTest::newRow("numeric sort") << false << "108";
+    QTest::newRow("high to low balance") << true << "215";
+}
+
+void TestSearch::sharedCompanyFollowsTheOrder()
+{
+    QFETCH(bool, byBalance);
+    QFETCH(QString, found);
+    SearchScreen s;
+    QVERIFY(s.start());
+    if (byBalance)
+        s.filters->BalanceSort();
+    else
+        s.filters->NumericSort();
+    s.goTo(5);
+    QVERIFY(s.search->FindCompany(QStringLiteral("Shared Name Inc")));
+    QCOMPARE(s.shown(), found);
+    QVERIFY(s.f.services.messages().isEmpty());
+}
+
+void TestSearch::emptyList()
+{
+    SearchScreen s(false);
+    QVERIFY(s.start());
+    QVERIFY(!s.search->FindCompany(QStringLiteral("Alpha")));
+    QVERIFY(!s.search->FindAccount(QStringLiteral("7")));
+    QVERIFY(!s.search->FindAddress(QStringLiteral("1 Runway Road")));
+    QCOMPARE(s.f.services.messages(), (QStringList{QStringLiteral("'Alpha' not found!"),
+                                                   QStringLiteral("Account 7 not found!"),
+                                                   QStringLiteral("'1 Runway Road' not found!")}));
+}
+
+void TestSearch::windowsNameTheirControls()
+{
+    DialogResults results;
+    GetSearchDialog chooser(results);
+    SearchAccountDialog account(results);
+    SearchCompaniesDialog company(results);
+    SearchOthersDialog others(results);
+    others.setKind(SearchKinds::all().at(2));
+    for (QDialog *d : std::initializer_list<QDialog *>{&chooser, &account, &company, &others}) {
+        QVERIFY(!d->objectName().isEmpty());
+        QVERIFY2(!d->windowTitle().isEmpty(), qPrintable(d->objectName()));
+        QVERIFY2(!(d->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)),
+                 qPrintable(d->objectName()));
+        for (QWidget *w : d->findChildren<QWidget *>()) {
+            if (qobject_cast<QAbstractButton *>(w) || qobject_cast<QLineEdit *>(w))
+                QVERIFY2(!w->accessibleName().isEmpty(), qPrintable(d->objectName() + u'.' + w->objectName()));
+        }
+    }
+    QStringList options;
+    for (int i = 0; i < 6; ++i)
+        options << chooser.option(i)->text();
+    QCOMPARE(options, (QStringList{"Account Number", "Company Name", "Phone Number", "Fax Number", "Email Address",
+                                   "Street Address"}));
+    QVERIFY(chooser.option(0)->isChecked());
+    QCOMPARE(chooser.chosenKind(), QStringLiteral("Account Number"));
+}
+
+QTEST_MAIN(TestSearch)
+#include "tst_search.moc"
