@@ -1,7 +1,16 @@
 #include "Gallery.h"
 
 #include "accounts/AccountScreen.h"
+#include "accounts/AddAccountDialog.h"
+#include "accounts/AddCollectorDialog.h"
+#include "accounts/AddContactsWindow.h"
 #include "accounts/AssignCollectorWindow.h"
+#include "accounts/ContactsWindow.h"
+#include "accounts/EditAccountDialog.h"
+#include "accounts/EditColFieldsDialog.h"
+#include "accounts/EditCollectorDialog.h"
+#include "accounts/EditPhoneFaxDialog.h"
+#include "accounts/EditStatusDialog.h"
 #include "accounts/CalculatorWindow.h"
 #include "accounts/CodeListDialog.h"
 #include "accounts/EditNoteDialog.h"
@@ -168,6 +177,28 @@ int renderGallery(const QString &dataFolder, const QString &connectionString, co
         AssignCollectorWindow assign(context, screen.dialogResults(), screen.shownAccount(), &screen);
         assign.load();
         ok = save(&assign, folder) && ok;
+
+        AddAccountDialog addAccount(context, &screen);
+        ok = save(&addAccount, folder) && ok;
+        EditAccountDialog editAccount(services, screen.dialogResults(), &screen);
+        ok = save(&editAccount, folder) && ok;
+        EditColFieldsDialog editContact(EditColFieldsDialog::Layout::ContactEmail, screen.dialogResults(), &screen);
+        ok = save(&editContact, folder) && ok;
+        EditColFieldsDialog editAddress(EditColFieldsDialog::Layout::Address, screen.dialogResults(), &screen);
+        editAddress.setObjectName(editAddress.objectName() + QStringLiteral("_Address"));
+        ok = save(&editAddress, folder) && ok;
+        EditCollectorDialog editCollector(screen.dialogResults(), &screen);
+        ok = save(&editCollector, folder) && ok;
+        EditPhoneFaxDialog editPhone(screen.dialogResults(), &screen);
+        ok = save(&editPhone, folder) && ok;
+        EditStatusDialog editStatus(screen.dialogResults(), &screen);
+        ok = save(&editStatus, folder) && ok;
+        AddCollectorDialog addCollector(context, &screen);
+        ok = save(&addCollector, folder) && ok;
+        ContactsWindow contacts(context, [&screen] { return screen.shownAccount(); }, &screen);
+        ok = save(&contacts, folder) && ok;
+        AddContactsWindow addContacts(context, screen.shownAccount(), &screen);
+        ok = save(&addContacts, folder) && ok;
     }
     return ok ? 0 : 1;
 }
