@@ -1,1 +1,331 @@
-int main() { return 0; }
+// torvale-admin: creates and upgrades the database, and fills a demo one.
+
+#include "core/Clock.h"
+#include "core/Connection.h"
+#include "core/ConnectionString.h"
+#include "core/DbError.h"
+#include "core/DemoData.h"
+#include "core/Schema.h"
+#include "core/TextFile.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QStringList>
+
+#include <cstdio>
+
+using namespace torvale;
+
+namespace {
+
+const char kUsage[] = "Usage: torvale-admin <command> [options]\n"
+                      "\n"
+                      "Commands:\n"
+                      "  init    Create the tables in a new database, or bring an older database\n"
+                      "          up to date (nothing is dropped).\n"
+                      "  demo    Create the database if needed and fill it with demo data; it must\n"
+                      "          not hold any accounts yet. Also creates the placement register\n"
+                      "          (Register.db) beside an SQLite database, or in the current folder\n"
+                      "          for PostgreSQL, and writes Settings.ini and HVDATA.INI into the\n"
+                      "          current folder unless they exist.\n"
+                      "\n"
+                      "Options:\n"
+                      "  --data DIR          The data folder. Default: $TORVALE_HOME, else the\n"
+                      "                      current folder.\n"
+                      "  --connection STR    The connection string. Default: $TORVALE_CONNECTION,\n"
+                      "                      else the SQLite database TORVALE.db in the data folder.\n"
+                      "  --size SIZE         demo only: small (about 200 accounts, the default),\n"
+                      "                      large (100,000 accounts) or a number of accounts.\n"
+                      "  -h, --help          Show this help.\n";
+
+// The user the demo data is made for: a collector with recalls due today.
+const char kDemoUser[] = "Dana Whitfield";
+// The collector who works the high-value accounts.
+const char kHighValueCollector[] = "TRV";
+constexpr int kDemoPlacements = 25;
+
+void printOut(const QString &text)
+{
+    std::fputs(text.toLocal8Bit().constData(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+void printErr(const QString &text)
+{
+    std::fputs(text.toLocal8Bit().constData(), stderr);
+    std::fputc('\n', stderr);
+}
+
+struct Options
+{
+    QString command;
+    QString data;
+    QString connection;
+    QString size;
+    bool help = false;
+};
+
+// Reads the arguments; returns false after printing what is wrong.
+bool parseArguments(const QStringList &args, Options *options)
+{
+    for (int i = 1; i < args.size(); ++i) {
+        const QString arg = args.at(i);
+        if (arg == QLatin1String("-h") || arg == QLatin1String("--help")) {
+            options->help = true;
+            continue;
+        }
+        if (arg.startsWith(QLatin1String("--"))) {
+            QString name = arg;
+            QString value;
+            bool hasValue = false;
+            const int eq = int(arg.indexOf(QLatin1Char('=')));
+            if (eq > 0) {
+                name = arg.left(eq);
+                value = arg.mid(eq + 1);
+                hasValue = true;
+            }
+            QString *target = nullptr;
+            if (name == QLatin1String("--data"))
+                target = &options->data;
+            else if (name == QLatin1String("--connection"))
+                target = &options->connection;
+            else if (name == QLatin1String("--size"))
+                target = &options->size;
+            if (!target) {
+                printErr(QStringLiteral("Unknown option %1. See torvale-admin --help.").arg(name));
+                return false;
+            }
+            if (!hasValue) {
+                if (i + 1 >= args.size()) {
+                    printErr(
+                        QStringLiteral("The option %1 needs a value. See torvale-admin --help.").arg(name));
+                    return false;
+                }
+                value = args.at(++i);
+            }
+            *target = value;
+            continue;
+        }
+        if (!options->command.isEmpty()) {
+            printErr(QStringLiteral("Unexpected argument \"%1\". See torvale-admin --help.").arg(arg));
+            return false;
+        }
+        options->command = arg;
+    }
+    return true;
+}
+
+QString dataFolder(const Options &options)
+{
+    if (!options.data.isEmpty())
+        return options.data;
+    const QString home = qEnvironmentVariable("TORVALE_HOME");
+    if (!home.isEmpty())
+        return home;
+    return QDir::currentPath();
+}
+
+QString connectionString(const Options &options)
+{
+    if (!options.connection.isEmpty())
+        return options.connection;
+    const QString fromEnv = qEnvironmentVariable("TORVALE_CONNECTION");
+    if (!fromEnv.isEmpty())
+        return fromEnv;
+    return ConnectionString::forDataFolder(dataFolder(options));
+}
+
+// How the messages name the database.
+QString describe(const ConnectionString &cs)
+{
+    if (cs.provider() == Provider::Sqlite)
+        return QDir::toNativeSeparators(QFileInfo(cs.dataSource()).absoluteFilePath());
+    return QStringLiteral("the PostgreSQL database %1 on %2:%3").arg(cs.database(), cs.host()).arg(cs.port());
+}
+
+QString sqliteConnectionFor(const QString &path)
+{
+    // Quoted when the path holds a separator, a quote or outer blanks, so it parses back unchanged.
+    const bool quote =
+        path.contains(QLatin1Char(';')) || path.contains(QLatin1Char('"')) || path != path.trimmed();
+    const QString value = quote ? QLatin1Char('"') +
+                                      QString(path).replace(QLatin1String("\""), QLatin1String("\"\"")) +
+                                      QLatin1Char('"')
+                                : path;
+    return QStringLiteral("PROVIDER=SQLite;Data Source=") + value + QLatin1Char(';');
+}
+
+// An SQLite database goes into a folder that may not exist yet.
+void makeFolderFor(const ConnectionString &cs)
+{
+    if (cs.provider() != Provider::Sqlite)
+        return;
+    const QDir folder = QFileInfo(cs.dataSource()).absoluteDir();
+    if (!folder.exists() && !QDir().mkpath(folder.path()))
+        throw DbError(
+            QStringLiteral("The folder %1 cannot be created.").arg(QDir::toNativeSeparators(folder.path())),
+            DbError::NotFound);
+}
+
+void reportInit(Schema::InitOutcome outcome, const QString &where)
+{
+    switch (outcome) {
+    case Schema::InitOutcome::Created:
+        printOut(
+            QStringLiteral("Created the schema (version %1) in %2.").arg(Schema::currentVersion).arg(where));
+        break;
+    case Schema::InitOutcome::Upgraded:
+        printOut(QStringLiteral("Upgraded the schema to version %1 in %2.")
+                     .arg(Schema::currentVersion)
+                     .arg(where));
+        break;
+    case Schema::InitOutcome::AlreadyCurrent:
+        printOut(QStringLiteral("The schema is already at version %1 in %2; nothing to do.")
+                     .arg(Schema::currentVersion)
+                     .arg(where));
+        break;
+    }
+}
+
+int runInit(const Options &options)
+{
+    const QString text = connectionString(options);
+    const ConnectionString cs = ConnectionString::parse(text);
+    makeFolderFor(cs);
+    const auto conn = Connection::open(text, Connection::OpenMode::Create);
+    reportInit(Schema::init(*conn), describe(cs));
+    return 0;
+}
+
+bool parseSize(const QString &text, DemoSize *size)
+{
+    if (text.isEmpty() || text == QLatin1String("small")) {
+        *size = DemoSize::small();
+        return true;
+    }
+    if (text == QLatin1String("large")) {
+        *size = DemoSize::large();
+        return true;
+    }
+    bool ok = false;
+    const int accounts = text.toInt(&ok);
+    if (!ok || accounts <= 0 || accounts > 1000000)
+        return false;
+    *size = DemoSize::scaled(accounts);
+    return true;
+}
+
+// Writes a one-line settings file into the current folder unless it is there.
+bool writeSettingFile(const QString &name, const QString &line)
+{
+    const QString path = QDir::current().filePath(name);
+    if (QFileInfo::exists(path)) {
+        printOut(QStringLiteral("Kept the existing %1.").arg(QDir::toNativeSeparators(path)));
+        return true;
+    }
+    QString error;
+    if (!TextFile::writeText(path, {line}, &error)) {
+        printErr(error);
+        return false;
+    }
+    printOut(QStringLiteral("Wrote %1 (%2).").arg(QDir::toNativeSeparators(path), line));
+    return true;
+}
+
+int runDemo(const Options &options)
+{
+    DemoSize size;
+    if (!parseSize(options.size, &size)) {
+        printErr(
+            QStringLiteral("The size \"%1\" is not small, large or a number of accounts (at most 1,000,000).")
+                .arg(options.size));
+        return 1;
+    }
+    const QString text = connectionString(options);
+    const ConnectionString cs = ConnectionString::parse(text);
+    makeFolderFor(cs);
+    const auto conn = Connection::open(text, Connection::OpenMode::Create);
+    const QString where = describe(cs);
+    const Schema::InitOutcome outcome = Schema::init(*conn);
+    if (outcome != Schema::InitOutcome::AlreadyCurrent)
+        reportInit(outcome, where);
+    const qlonglong existing = conn->scalar(QStringLiteral("SELECT count(*) FROM account")).toLongLong();
+    if (existing > 0) {
+        printErr(QStringLiteral("%1 already holds %2 accounts. Demo data goes into an empty database only; "
+                                "choose another data folder or database.")
+                     .arg(where)
+                     .arg(existing));
+        return 1;
+    }
+
+    const QDate today = SystemClock().today();
+    printOut(QStringLiteral("Filling %1 with demo data (%2 accounts)...").arg(where).arg(size.accounts));
+    QElapsedTimer timer;
+    timer.start();
+    DemoData::fill(*conn, size, today, [](const QString &line) { printOut(QStringLiteral("  ") + line); });
+    printOut(
+        QStringLiteral("Filled %1 in %2 s.").arg(where).arg(double(timer.elapsed()) / 1000.0, 0, 'f', 1));
+
+    const QString registerPath =
+        cs.provider() == Provider::Sqlite
+            ? QFileInfo(cs.dataSource()).absoluteDir().filePath(Schema::placementFileName())
+            : QDir::current().filePath(Schema::placementFileName());
+    const auto reg = Connection::open(sqliteConnectionFor(registerPath), Connection::OpenMode::Create);
+    Schema::initPlacementRegister(*reg);
+    const qlonglong placed = reg->scalar(QStringLiteral("SELECT count(*) FROM %1")
+                                             .arg(reg->dialect().ident(Schema::placementTable().name)))
+                                 .toLongLong();
+    if (placed > 0) {
+        printOut(QStringLiteral("Kept the placement register %1 (%2 placements).")
+                     .arg(QDir::toNativeSeparators(registerPath))
+                     .arg(placed));
+    } else {
+        DemoData::fillPlacements(*reg, kDemoPlacements, today);
+        printOut(QStringLiteral("Wrote %1 placements to %2.")
+                     .arg(kDemoPlacements)
+                     .arg(QDir::toNativeSeparators(registerPath)));
+    }
+
+    if (!writeSettingFile(QStringLiteral("Settings.ini"), QString::fromLatin1(kDemoUser)) ||
+        !writeSettingFile(QStringLiteral("HVDATA.INI"), QString::fromLatin1(kHighValueCollector)))
+        return 1;
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("torvale-admin"));
+
+    Options options;
+    if (!parseArguments(QCoreApplication::arguments(), &options))
+        return 1;
+    if (options.help) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (options.command.isEmpty()) {
+        std::fputs(kUsage, stderr);
+        return 1;
+    }
+    if (!options.size.isEmpty() && options.command != QLatin1String("demo")) {
+        printErr(QStringLiteral("--size belongs to the demo command."));
+        return 1;
+    }
+    try {
+        if (options.command == QLatin1String("init"))
+            return runInit(options);
+        if (options.command == QLatin1String("demo"))
+            return runDemo(options);
+    } catch (const DbError &e) {
+        printErr(e.description());
+        return 1;
+    }
+    printErr(QStringLiteral("Unknown command \"%1\". See torvale-admin --help.").arg(options.command));
+    return 1;
+}

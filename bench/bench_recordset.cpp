@@ -1,0 +1,367 @@
+// What a record set costs over reading the same rows straight from SQLite.
+//
+//   torvale-admin demo --size large --data /tmp/torvale-large
+//   bench_recordset --data /tmp/torvale-large [--accounts 200] [--repeat 7] [--cpu]
+//
+// Each case runs the same statement twice in this process: once through
+// SQLite's C API (prepare, bind, step, every column of every row read with
+// the call for its type, text bytes copied out), once into a RecordSet. The
+// table shows the median of the repeats.
+
+#include "core/Connection.h"
+#include "core/ConnectionString.h"
+#include "core/DbError.h"
+#include "core/RecordSet.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QDir>
+#include <QFileInfo>
+#include <QStringList>
+
+#include <sqlite3.h>
+#include <time.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace torvale;
+
+namespace {
+
+// Wall-clock time, or with --cpu the CPU time of this thread, which other
+// programs on a busy machine disturb less.
+bool g_cpuTime = false;
+
+double nowMs()
+{
+    if (g_cpuTime) {
+        timespec ts{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+        return double(ts.tv_sec) * 1000.0 + double(ts.tv_nsec) / 1.0e6;
+    }
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+const char kAccountList[] =
+    "select COM,Account,Company,ADDRESS1, ADDRESS2, CITY, STATE, ZIP, Phone, Fax, "
+    "Status,Balance, Notes,start,WatchStatus,WatchReason,Collector,HVNotes,Email,Contact,"
+    "LastWorked from Account";
+const char *const kRiskTables[] = {"RiskHundredThous", "RiskFiftyThous", "RiskTenThous", "RiskOneThous"};
+
+[[noreturn]] void die(const std::string &text)
+{
+    std::fprintf(stderr, "%s\n", text.c_str());
+    std::exit(1);
+}
+
+// What the direct reads add up, so the compiler cannot drop them.
+struct Sink
+{
+    long long integers = 0;
+    double reals = 0;
+    std::size_t textBytes = 0;
+    long long nulls = 0;
+    long long rows = 0;
+    std::string text;
+};
+
+// Reading straight through SQLite's C API.
+class Direct
+{
+public:
+    explicit Direct(const QString &path)
+    {
+        if (sqlite3_open_v2(path.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                            nullptr) != SQLITE_OK)
+            die("cannot open " + path.toStdString());
+    }
+    ~Direct()
+    {
+        for (sqlite3_stmt *st : m_statements)
+            sqlite3_finalize(st);
+        sqlite3_close_v2(m_db);
+    }
+    Direct(const Direct &) = delete;
+    Direct &operator=(const Direct &) = delete;
+
+    sqlite3_stmt *prepare(const QString &sql)
+    {
+        const QByteArray text = sql.toUtf8();
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &st, nullptr) != SQLITE_OK)
+            die(std::string(sqlite3_errmsg(m_db)) + " in " + text.toStdString());
+        m_statements.push_back(st);
+        return st;
+    }
+
+    // Steps through every row, reading every column.
+    static void readAll(sqlite3_stmt *st, Sink &sink)
+    {
+        const int n = sqlite3_column_count(st);
+        int rc;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            ++sink.rows;
+            for (int i = 0; i < n; ++i) {
+                switch (sqlite3_column_type(st, i)) {
+                case SQLITE_INTEGER:
+                    sink.integers += sqlite3_column_int64(st, i);
+                    break;
+                case SQLITE_FLOAT:
+                    sink.reals += sqlite3_column_double(st, i);
+                    break;
+                case SQLITE_TEXT: {
+                    const char *p = reinterpret_cast<const char *>(sqlite3_column_text(st, i));
+                    const int len = sqlite3_column_bytes(st, i);
+                    sink.text.assign(p, std::size_t(len));
+                    sink.textBytes += sink.text.size();
+                    break;
+                }
+                case SQLITE_BLOB:
+                    sink.textBytes += std::size_t(sqlite3_column_bytes(st, i));
+                    break;
+                default:
+                    ++sink.nulls;
+                    break;
+                }
+            }
+        }
+        if (rc != SQLITE_DONE)
+            die(sqlite3_errmsg(sqlite3_db_handle(st)));
+        sqlite3_reset(st);
+        sqlite3_clear_bindings(st);
+    }
+
+private:
+    sqlite3 *m_db = nullptr;
+    std::vector<sqlite3_stmt *> m_statements;
+};
+
+double msSince(double start)
+{
+    return nowMs() - start;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2.0;
+}
+
+struct Case
+{
+    QString name;
+    std::function<long long()> direct;    // returns the rows read
+    std::function<long long()> recordSet; // returns the rows read
+};
+
+struct Result
+{
+    QString name;
+    double directMs = 0;
+    double recordSetMs = 0;
+    long long rows = 0;
+};
+
+Result measure(const Case &c, int repeat)
+{
+    // One untimed run of each warms the file cache and the statement caches.
+    const long long rows = c.direct();
+    if (c.recordSet() != rows)
+        die("the record set and the direct read disagree on the rows of " + c.name.toStdString());
+    std::vector<double> direct, recordSet;
+    for (int i = 0; i < repeat; ++i) {
+        double start = nowMs();
+        c.direct();
+        direct.push_back(msSince(start));
+        start = nowMs();
+        c.recordSet();
+        recordSet.push_back(msSince(start));
+    }
+    return {c.name, median(direct), median(recordSet), rows};
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QString folder;
+    int accountCount = 200;
+    int repeat = 7;
+    const QStringList args = QCoreApplication::arguments();
+    for (int i = 1; i < args.size(); ++i) {
+        const QString a = args.at(i);
+        const bool hasValue = i + 1 < args.size();
+        if (a == QLatin1String("--data") && hasValue)
+            folder = args.at(++i);
+        else if (a == QLatin1String("--accounts") && hasValue)
+            accountCount = std::max(1, args.at(++i).toInt());
+        else if (a == QLatin1String("--repeat") && hasValue)
+            repeat = std::max(1, args.at(++i).toInt());
+        else if (a == QLatin1String("--cpu"))
+            g_cpuTime = true;
+        else
+            die("usage: bench_recordset --data DIR [--accounts N] [--repeat N] [--cpu]");
+    }
+    if (folder.isEmpty())
+        die("usage: bench_recordset --data DIR [--accounts N] [--repeat N] [--cpu]\n"
+            "The folder holds a demo database: torvale-admin demo --size large --data DIR");
+
+    try {
+        const QString connStr = ConnectionString::forDataFolder(folder);
+        const QString path = ConnectionString::parse(connStr).dataSource();
+        if (!QFileInfo(path).isFile())
+            die("no database at " + path.toStdString());
+        const auto conn = Connection::open(connStr);
+        Direct direct(path);
+        const Dialect &d = conn->dialect();
+
+        // The demo's own "today": the recall day with the most recalls.
+        const QDate day = conn->scalar(QStringLiteral("SELECT recalldate FROM recall GROUP BY recalldate "
+                                                      "ORDER BY count(*) DESC, recalldate DESC LIMIT 1"))
+                              .toDate();
+        // Accounts spread over the whole list, each with a recall that day.
+        const QueryResult candidates = conn->query(
+            QStringLiteral("SELECT DISTINCT account FROM recall WHERE recalldate = ? ORDER BY account"),
+            {day});
+        std::vector<qlonglong> accounts;
+        const std::size_t total = candidates.rows.size();
+        for (int i = 0; i < accountCount && total > 0; ++i) {
+            const std::size_t at = std::size_t(i) * total / std::size_t(accountCount);
+            const qlonglong account = candidates.rows[at].at(0).toLongLong();
+            if (accounts.empty() || accounts.back() != account)
+                accounts.push_back(account);
+        }
+        if (accounts.empty())
+            die("the database has no recalls; is it a demo database?");
+        const QByteArray dayText = day.toString(Qt::ISODate).toUtf8();
+
+        const QString notesSql =
+            QStringLiteral(
+                "select Account, %1, Code, Note from Notes where Account = ? order by %1 desc, Code, Note")
+                .arg(d.ident(QStringLiteral("Date")));
+        const QString recallSql =
+            QStringLiteral("select RecallDate, RecallTime, Collector, Account, Status, Task "
+                           "from Recall where Account = ? and RecallDate = ?");
+        QStringList riskSql;
+        for (const char *t : kRiskTables)
+            riskSql << QStringLiteral("select * from %1 where AccountNumber = ?").arg(QLatin1String(t));
+
+        Sink sink;
+        sqlite3_stmt *listSt = direct.prepare(QLatin1String(kAccountList));
+        sqlite3_stmt *notesSt = direct.prepare(notesSql);
+        sqlite3_stmt *recallSt = direct.prepare(recallSql);
+        std::vector<sqlite3_stmt *> riskSt;
+        for (const QString &sql : std::as_const(riskSql))
+            riskSt.push_back(direct.prepare(sql));
+
+        auto directRows = [&sink](const std::function<void()> &body) {
+            const long long before = sink.rows;
+            body();
+            return sink.rows - before;
+        };
+        auto notesDirect = [&] {
+            return directRows([&] {
+                for (qlonglong a : accounts) {
+                    sqlite3_bind_int64(notesSt, 1, a);
+                    Direct::readAll(notesSt, sink);
+                }
+            });
+        };
+        auto recallDirect = [&] {
+            return directRows([&] {
+                for (qlonglong a : accounts) {
+                    sqlite3_bind_int64(recallSt, 1, a);
+                    sqlite3_bind_text(recallSt, 2, dayText.constData(), int(dayText.size()), SQLITE_STATIC);
+                    Direct::readAll(recallSt, sink);
+                }
+            });
+        };
+        auto riskDirect = [&] {
+            return directRows([&] {
+                for (qlonglong a : accounts) {
+                    for (sqlite3_stmt *st : riskSt) {
+                        sqlite3_bind_int64(st, 1, a);
+                        Direct::readAll(st, sink);
+                    }
+                }
+            });
+        };
+        auto perAccount = [&](const QString &sql, LockType lock, const QVariantList &extra) {
+            long long rows = 0;
+            for (qlonglong a : accounts) {
+                QVariantList params{a};
+                params += extra;
+                RecordSet rs;
+                rs.open(conn, sql, params, lock);
+                rows += rs.recordCount();
+            }
+            return rows;
+        };
+        auto notesRs = [&](LockType lock) { return perAccount(notesSql, lock, {}); };
+        auto recallRs = [&] { return perAccount(recallSql, LockType::Optimistic, {day}); };
+        auto riskRs = [&] {
+            long long rows = 0;
+            for (const QString &sql : std::as_const(riskSql))
+                rows += perAccount(sql, LockType::Optimistic, {});
+            return rows;
+        };
+
+        const QString n = QString::number(accounts.size());
+        const std::vector<Case> cases = {
+            {QStringLiteral("account list"),
+             [&] { return directRows([&] { Direct::readAll(listSt, sink); }); },
+             [&] {
+                 RecordSet rs;
+                 rs.open(conn, QLatin1String(kAccountList), {}, LockType::Optimistic);
+                 return (long long)rs.recordCount();
+             }},
+            {QStringLiteral("notes, %1 accounts").arg(n), notesDirect,
+             [&] { return notesRs(LockType::Optimistic); }},
+            {QStringLiteral("recalls, %1 accounts").arg(n), recallDirect, recallRs},
+            {QStringLiteral("risk (4 tables), %1 accounts").arg(n), riskDirect, riskRs},
+            {QStringLiteral("one account's lists, %1 accounts").arg(n),
+             [&] { return notesDirect() + recallDirect() + riskDirect(); },
+             [&] { return notesRs(LockType::Optimistic) + recallRs() + riskRs(); }},
+            // Where the time goes: the rows as the connection reads them,
+            // without a record set around them, and a record set that need
+            // not fetch a key.
+            {QStringLiteral("account list, Connection::query"),
+             [&] { return directRows([&] { Direct::readAll(listSt, sink); }); },
+             [&] { return (long long)conn->query(QLatin1String(kAccountList)).rows.size(); }},
+            {QStringLiteral("notes, Connection::query"), notesDirect,
+             [&] {
+                 long long rows = 0;
+                 for (qlonglong a : accounts)
+                     rows += (long long)conn->query(notesSql, {a}).rows.size();
+                 return rows;
+             }},
+            {QStringLiteral("notes read-only, %1 accounts").arg(n), notesDirect,
+             [&] { return notesRs(LockType::ReadOnly); }},
+        };
+
+        std::printf("Database: %s\nRecall day: %s, %zu accounts, median of %d runs, %s\n\n",
+                    qPrintable(QDir::toNativeSeparators(path)), dayText.constData(), accounts.size(), repeat,
+                    g_cpuTime ? "thread CPU time" : "wall-clock time");
+        std::printf("%-36s %10s %12s %16s %7s\n", "case", "rows", "direct ms", "record set ms", "ratio");
+        for (const Case &c : cases) {
+            const Result r = measure(c, repeat);
+            std::printf("%-36s %10lld %12.2f %16.2f %7.2f\n", qPrintable(r.name), r.rows, r.directMs,
+                        r.recordSetMs, r.directMs > 0 ? r.recordSetMs / r.directMs : 0.0);
+            std::fflush(stdout);
+        }
+        std::printf("\n(checksum %lld %.0f %zu %lld)\n", sink.integers, sink.reals, sink.textBytes,
+                    sink.nulls);
+    } catch (const DbError &e) {
+        die(e.description().toStdString());
+    }
+    return 0;
+}

@@ -1,0 +1,158 @@
+#include "core/Connection.h"
+#include "core/ConnectionString.h"
+#include "core/DemoData.h"
+#include "core/Schema.h"
+
+#include <QCryptographicHash>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace torvale;
+
+namespace {
+
+const QDate kToday(2026, 3, 16);
+
+std::shared_ptr<Connection> demoDatabase(const QTemporaryDir &dir)
+{
+    auto conn = Connection::open(ConnectionString::forDataFolder(dir.path()), Connection::OpenMode::Create);
+    Schema::init(*conn);
+    DemoData::fill(*conn, DemoSize::scaled(60), kToday);
+    return conn;
+}
+
+// Every value of every row, in order.
+QByteArray digest(Connection &conn, const QString &sql)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    const QueryResult r = conn.query(sql);
+    for (const QVariantList &row : r.rows) {
+        for (const QVariant &v : row)
+            hash.addData((v.isNull() ? QStringLiteral("<null>") : v.toString()).toUtf8() + '\x1f');
+        hash.addData("\x1e");
+    }
+    return hash.result().toHex();
+}
+
+QStringList distinctValues(Connection &conn, const QString &sql)
+{
+    QStringList values;
+    for (const QVariantList &row : conn.query(sql).rows)
+        values << row.at(0).toString();
+    values.sort();
+    return values;
+}
+
+} // namespace
+
+class TestDemoData : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    std::shared_ptr<Connection> m_conn;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        m_conn = demoDatabase(m_dir);
+    }
+
+    void everyTableHasRows_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<bool>("filled");
+        // The payment work table is the payment screen's scratch space.
+        for (const TableDef &t : Schema::tables())
+            QTest::newRow(qPrintable(t.name)) << t.name << (t.name != QLatin1String("APAYTARVIN"));
+    }
+
+    void everyTableHasRows()
+    {
+        QFETCH(QString, table);
+        QFETCH(bool, filled);
+        const qlonglong rows =
+            m_conn->scalar(QStringLiteral("SELECT count(*) FROM %1").arg(m_conn->dialect().ident(table)))
+                .toLongLong();
+        QCOMPARE(rows > 0, filled);
+    }
+
+    void everyCodeOccurs_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QStringList>("codes");
+        QTest::newRow("account status") << QStringLiteral("SELECT DISTINCT status FROM account")
+                                        << QStringList{"AD", "AEX", "BAN", "OOB", "PIF", "PP"};
+        QTest::newRow("note code") << QStringLiteral("SELECT DISTINCT code FROM notes")
+                                   << QStringList{"BK", "BP",  "CB", "DS", "LM", "NA",
+                                                  "PP", "PTP", "RP", "SK", "TT", "WN"};
+    }
+
+    void everyCodeOccurs()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QStringList, codes);
+        QCOMPARE(distinctValues(*m_conn, sql), codes);
+    }
+
+    void everyTimeZoneHasAccounts_data()
+    {
+        QTest::addColumn<QStringList>("states");
+        QTest::newRow("Eastern") << QStringList{"NY", "NJ", "GA", "FL", "MA", "PA",
+                                                "OH", "NC", "MI", "KY", "MD"};
+        QTest::newRow("Central") << QStringList{"IL", "TX", "TN", "MO", "MN", "LA", "WI"};
+        QTest::newRow("Mountain") << QStringList{"CO", "AZ", "UT", "NM", "ID"};
+        QTest::newRow("Pacific") << QStringList{"CA", "WA", "OR", "NV"};
+        QTest::newRow("Alaska") << QStringList{"AK"};
+        QTest::newRow("Hawaii") << QStringList{"HI"};
+    }
+
+    void everyTimeZoneHasAccounts()
+    {
+        QFETCH(QStringList, states);
+        QStringList marks;
+        QVariantList params;
+        for (const QString &s : std::as_const(states)) {
+            marks << QStringLiteral("?");
+            params << s;
+        }
+        const QString sql = QStringLiteral("SELECT count(*) FROM account WHERE state IN (%1)")
+                                .arg(marks.join(QLatin1Char(',')));
+        QVERIFY(m_conn->scalar(sql, params).toLongLong() > 0);
+    }
+
+    void sameSizeAndDayGiveTheSameRows()
+    {
+        QTemporaryDir other;
+        QVERIFY(other.isValid());
+        const auto again = demoDatabase(other);
+        for (const char *sql : {"SELECT * FROM account ORDER BY account",
+                                "SELECT account, note, code, \"date\" FROM notes ORDER BY recid"}) {
+            const QString q = QString::fromLatin1(sql);
+            QCOMPARE(digest(*again, q), digest(*m_conn, q));
+        }
+    }
+
+    void paymentsOfBilledWaybillsBelongToTheirAccount()
+    {
+        const auto count = [this](const char *sql) {
+            return m_conn->scalar(QString::fromLatin1(sql)).toLongLong();
+        };
+        // Both kinds must be there, or the check below proves nothing.
+        QVERIFY(count("SELECT count(*) FROM paid WHERE itemserialnumber IN (SELECT itemserialnumber FROM "
+                      "invoice)") > 0);
+        QVERIFY(count("SELECT count(*) FROM paid WHERE itemserialnumber NOT IN (SELECT itemserialnumber FROM "
+                      "invoice)") > 0);
+        QCOMPARE(
+            count("SELECT count(*) FROM paid p JOIN invoice i ON i.itemserialnumber = p.itemserialnumber "
+                  "WHERE i.account <> p.account"),
+            0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDemoData)
+#include "tst_demodata.moc"
