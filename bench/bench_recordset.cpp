@@ -8,6 +8,7 @@
 // the call for its type, text bytes copied out), once into a RecordSet. The
 // table shows the median of the repeats.
 
+#include "core/Clock.h"
 #include "core/Connection.h"
 #include "core/ConnectionString.h"
 #include "core/DbError.h"
@@ -192,6 +193,7 @@ Result measure(const Case &c, int repeat)
 
 int main(int argc, char *argv[])
 {
+    torvale::pinLocalTimeZone();
     QCoreApplication app(argc, argv);
     QString folder;
     int accountCount = 200;

@@ -12,6 +12,7 @@
 
 // The search is QtCore code of the accounts library; it is built in here so
 // the benchmark links the data layer only.
+#include "core/Clock.h"
 #include "../src/accounts/SearchList.cpp"
 
 #include "core/Connection.h"
@@ -100,6 +101,7 @@ int lastUniqueCompanyRow(const RecordSet &list)
 
 int main(int argc, char *argv[])
 {
+    torvale::pinLocalTimeZone();
     QCoreApplication app(argc, argv);
     QString folder;
     int accountCount = 100000;

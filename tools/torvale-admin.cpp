@@ -299,6 +299,7 @@ int runDemo(const Options &options)
 
 int main(int argc, char *argv[])
 {
+    torvale::pinLocalTimeZone();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("torvale-admin"));
 

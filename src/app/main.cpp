@@ -18,6 +18,7 @@ using namespace torvale;
 
 int main(int argc, char **argv)
 {
+    torvale::pinLocalTimeZone();
     QApplication app(argc, argv);
     QApplication::setApplicationName(DesktopServices::programName());
     QApplication::setApplicationVersion(QStringLiteral(TORVALE_VERSION));

@@ -1,8 +1,16 @@
 #include "core/Clock.h"
 
+#include <QFile>
+
 namespace torvale {
 
 Clock::~Clock() = default;
+
+void pinLocalTimeZone()
+{
+    if (qEnvironmentVariableIsEmpty("TZ") && QFile::exists(QStringLiteral("/etc/localtime")))
+        qputenv("TZ", ":/etc/localtime");
+}
 
 QDateTime SystemClock::now() const
 {

@@ -38,4 +38,10 @@ private:
     qint64 m_autoAdvanceMs = 0;
 };
 
+// Points an unset TZ at the system's zone file. Without it the C library
+// checks /etc/localtime again for every local date/time the program makes,
+// which dominates reading long lists. Call first thing in main(); a change of
+// the machine's zone is then seen at the next start.
+void pinLocalTimeZone();
+
 } // namespace torvale

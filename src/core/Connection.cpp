@@ -551,6 +551,10 @@ QVariantList Connection::bindables(const QVariantList &params) const
 
 int Connection::exec(const QString &sql, const QVariantList &params)
 {
+    const QString head = sql.left(16).trimmed().toUpper();
+    if (head.startsWith(QLatin1String("CREATE")) || head.startsWith(QLatin1String("ALTER")) ||
+        head.startsWith(QLatin1String("DROP")))
+        m_columnCache.clear();
     return m_backend->exec(sql, bindables(params));
 }
 
@@ -579,7 +583,14 @@ bool Connection::tableExists(const QString &table)
 
 QStringList Connection::columnsOf(const QString &table)
 {
-    return m_backend->columnsOf(table);
+    const QString key = table.toLower();
+    const auto cached = m_columnCache.constFind(key);
+    if (cached != m_columnCache.cend())
+        return cached.value();
+    const QStringList columns = m_backend->columnsOf(table);
+    if (!columns.isEmpty())
+        m_columnCache.insert(key, columns);
+    return columns;
 }
 
 void Connection::begin()

@@ -3,7 +3,9 @@
 #include "core/ConnectionString.h"
 #include "core/Dialect.h"
 
+#include <QHash>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVector>
 
@@ -60,7 +62,9 @@ public:
     QVariant scalar(const QString &sql, const QVariantList &params = {});
 
     bool tableExists(const QString &table);
-    // Lower-case column names of a table or view, in their order.
+    // Lower-case column names of a table or view, in their order. Remembered
+    // per connection; a statement that creates, alters or drops something
+    // through this connection forgets them.
     QStringList columnsOf(const QString &table);
 
     // Transactions nest: an inner one becomes a savepoint. Prefer Transaction.
@@ -81,6 +85,7 @@ private:
 
     QString m_connectionString;
     Dialect m_dialect;
+    QHash<QString, QStringList> m_columnCache; // table (lower case) -> its columns
     std::unique_ptr<Backend> m_backend;
     int m_depth = 0;
 };

@@ -136,22 +136,35 @@ void RecordSet::load()
         m_fetchSql = m_sql;
     }
 
+    // A writable set fetches its table's key beside the statement's own
+    // columns (hidden) when the statement does not select it.
+    bool addedKey = false;
+    const int from = topLevelFrom(m_sql);
+    if (!keyName.isEmpty() && from > 0) {
+        static const QRegularExpression star(QStringLiteral("(^|[\\s,.])\\*(\\s|,|$)"));
+        const QString list = m_sql.left(from);
+        const QRegularExpression word(QStringLiteral("\\b%1\\b").arg(QRegularExpression::escape(keyName)),
+                                      QRegularExpression::CaseInsensitiveOption);
+        if (!list.contains(star) && !list.contains(word)) {
+            m_fetchSql = list.trimmed() + QStringLiteral(", ") + m_connection->dialect().ident(keyName) +
+                         QLatin1Char(' ') + m_sql.mid(from);
+            addedKey = true;
+        }
+    }
     QueryResult result = m_connection->query(m_fetchSql, m_params);
     auto hasColumn = [&result](const QString &lower) {
         return std::any_of(result.columns.cbegin(), result.columns.cend(),
                            [&lower](const ResultColumn &c) { return c.name.toLower() == lower; });
     };
-    bool addedKey = false;
-    if (!keyName.isEmpty() && !hasColumn(keyName)) {
-        // Fetch the key beside the statement's own columns, hidden.
-        const int from = topLevelFrom(m_sql);
-        if (from > 0) {
-            m_fetchSql = m_sql.left(from).trimmed() + QStringLiteral(", ") + m_connection->dialect().ident(keyName) +
-                         QLatin1Char(' ') + m_sql.mid(from);
-            result = m_connection->query(m_fetchSql, m_params);
-            addedKey = hasColumn(keyName);
-        }
+    if (!keyName.isEmpty() && !addedKey && !hasColumn(keyName) && from > 0) {
+        // The key's name stood in the list but not as a column of its own.
+        m_fetchSql = m_sql.left(from).trimmed() + QStringLiteral(", ") + m_connection->dialect().ident(keyName) +
+                     QLatin1Char(' ') + m_sql.mid(from);
+        result = m_connection->query(m_fetchSql, m_params);
+        addedKey = true;
     }
+    if (addedKey && !hasColumn(keyName))
+        addedKey = false;
 
     const QString surrogate = Schema::surrogateKey().toLower();
     for (int i = 0; i < result.columns.size(); ++i) {
