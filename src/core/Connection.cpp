@@ -29,7 +29,7 @@ public:
     virtual ~Backend() = default;
     virtual int exec(const QString &sql, const QVariantList &params) = 0;
     virtual QVariant insertReturningKey(const QString &sql, const QVariantList &params, const QString &key) = 0;
-    virtual QueryResult query(const QString &sql, const QVariantList &params) = 0;
+    virtual QueryResult query(const QString &sql, const QVariantList &params, bool lazy) = 0;
     virtual QStringList columnsOf(const QString &table) = 0;
     virtual void close() = 0;
     virtual bool isOpen() const = 0;
@@ -86,7 +86,7 @@ public:
         sqlite3_busy_timeout(m_db, 15000);
         try {
             // Reading the schema tells an empty or foreign file from a database.
-            query(QStringLiteral("SELECT count(*) FROM sqlite_master"), {});
+            query(QStringLiteral("SELECT count(*) FROM sqlite_master"), {}, false);
             exec(QStringLiteral("PRAGMA journal_mode=WAL"), {});
             exec(QStringLiteral("PRAGMA synchronous=NORMAL"), {});
         } catch (const DbError &e) {
@@ -112,39 +112,64 @@ public:
         return QVariant(static_cast<qlonglong>(sqlite3_last_insert_rowid(m_db)));
     }
 
-    QueryResult query(const QString &sql, const QVariantList &params) override
+    QueryResult query(const QString &sql, const QVariantList &params, bool lazy) override
     {
         Statement st(this, sql, params);
         QueryResult result;
         const int n = sqlite3_column_count(st.stmt);
         result.columns.resize(n);
         QVector<bool> declared(n);
+        QVector<char> firstTag(n, RawNull);
         for (int i = 0; i < n; ++i) {
             result.columns[i].name = QString::fromUtf8(sqlite3_column_name(st.stmt, i));
             const char *decl = sqlite3_column_decltype(st.stmt, i);
             declared[i] = decl != nullptr;
             result.columns[i].type = typeFromDecl(decl);
         }
+        QByteArray raw;
         while (st.step()) {
-            QVariantList row;
-            row.reserve(n);
-            for (int i = 0; i < n; ++i)
-                row.append(readValue(st.stmt, i, result.columns[i].type));
-            result.rows.push_back(std::move(row));
+            raw.resize(0); // keeps its capacity
+            for (int i = 0; i < n; ++i) {
+                const int kind = sqlite3_column_type(st.stmt, i);
+                const char tag = kind == SQLITE_INTEGER ? RawInteger
+                                 : kind == SQLITE_FLOAT ? RawFloat
+                                 : kind == SQLITE_BLOB  ? RawBlob
+                                 : kind == SQLITE_NULL  ? RawNull
+                                                        : RawText;
+                if (firstTag[i] == RawNull)
+                    firstTag[i] = tag;
+                raw.append(tag);
+                if (tag == RawInteger) {
+                    const qint64 v = sqlite3_column_int64(st.stmt, i);
+                    raw.append(reinterpret_cast<const char *>(&v), 8);
+                } else if (tag == RawFloat) {
+                    const double v = sqlite3_column_double(st.stmt, i);
+                    raw.append(reinterpret_cast<const char *>(&v), 8);
+                } else if (tag != RawNull) {
+                    const void *bytes = tag == RawText ? static_cast<const void *>(sqlite3_column_text(st.stmt, i))
+                                                       : sqlite3_column_blob(st.stmt, i);
+                    const quint32 len = quint32(sqlite3_column_bytes(st.stmt, i));
+                    raw.append(reinterpret_cast<const char *>(&len), 4);
+                    raw.append(static_cast<const char *>(bytes), int(len));
+                }
+            }
+            result.rawRows.push_back(QByteArray(raw.constData(), raw.size()));
         }
         // An expression has no declared type: take the kind of its first value.
         for (int i = 0; i < n; ++i) {
-            if (declared[i])
-                continue;
-            for (const QVariantList &row : result.rows) {
-                const QVariant &v = row.at(i);
-                if (v.isNull())
-                    continue;
-                result.columns[i].type = v.typeId() == QMetaType::LongLong ? ColumnType::Integer
-                                         : v.typeId() == QMetaType::Double ? ColumnType::Number
-                                                                           : ColumnType::Text;
-                break;
-            }
+            if (!declared[i] && firstTag[i] != RawNull)
+                result.columns[i].type = firstTag[i] == RawInteger ? ColumnType::Integer
+                                         : firstTag[i] == RawFloat ? ColumnType::Number
+                                                                   : ColumnType::Text;
+        }
+        if (!lazy) {
+            QVector<ColumnType> types(n);
+            for (int i = 0; i < n; ++i)
+                types[i] = result.columns[i].type;
+            result.rows.reserve(result.rawRows.size());
+            for (const QByteArray &row : result.rawRows)
+                result.rows.push_back(decodeRawRow(row, types));
+            result.rawRows.clear();
         }
         return result;
     }
@@ -152,7 +177,7 @@ public:
     QStringList columnsOf(const QString &table) override
     {
         QStringList names;
-        const QueryResult r = query(QStringLiteral("SELECT name FROM pragma_table_xinfo(?)"), {table.toLower()});
+        const QueryResult r = query(QStringLiteral("SELECT name FROM pragma_table_xinfo(?)"), {table.toLower()}, false);
         for (const QVariantList &row : r.rows)
             names << row.at(0).toString().toLower();
         return names;
@@ -262,53 +287,6 @@ private:
         sqlite3_stmt *stmt = nullptr;
     };
 
-    static QVariant readValue(sqlite3_stmt *st, int i, ColumnType type)
-    {
-        switch (sqlite3_column_type(st, i)) {
-        case SQLITE_NULL:
-            return QVariant();
-        case SQLITE_INTEGER: {
-            const qlonglong v = sqlite3_column_int64(st, i);
-            if (type == ColumnType::Bool)
-                return QVariant(v != 0);
-            if (type == ColumnType::Amount || type == ColumnType::Number)
-                return QVariant(double(v));
-            return QVariant(v);
-        }
-        case SQLITE_FLOAT:
-            return QVariant(sqlite3_column_double(st, i));
-        case SQLITE_BLOB:
-            return QVariant(QByteArray(static_cast<const char *>(sqlite3_column_blob(st, i)), sqlite3_column_bytes(st, i)));
-        default: {
-            const char *text = reinterpret_cast<const char *>(sqlite3_column_text(st, i));
-            const int len = sqlite3_column_bytes(st, i);
-            switch (type) {
-            case ColumnType::Date:
-            case ColumnType::DateTime:
-            case ColumnType::Time: {
-                QVariant parsed = parseStoredMoment(text, len, type);
-                if (parsed.isValid())
-                    return parsed;
-                break;
-            }
-            case ColumnType::Amount:
-            case ColumnType::Number:
-            case ColumnType::Integer: {
-                // A number stored as text in a number column (loaded data).
-                bool ok = false;
-                const double d = QByteArray::fromRawData(text, len).trimmed().toDouble(&ok);
-                if (ok)
-                    return type == ColumnType::Integer && d == std::floor(d) ? QVariant(qlonglong(d)) : QVariant(d);
-                break;
-            }
-            default:
-                break;
-            }
-            return QVariant(QString::fromUtf8(text, len));
-        }
-        }
-    }
-
     [[noreturn]] void fail(const QString &sql)
     {
         const int code = sqlite3_extended_errcode(m_db);
@@ -412,7 +390,7 @@ public:
         return QVariant(q.value(0).toLongLong());
     }
 
-    QueryResult query(const QString &sql, const QVariantList &params) override
+    QueryResult query(const QString &sql, const QVariantList &params, bool) override
     {
         QSqlQuery q = run(sql, params);
         QueryResult result;
@@ -439,7 +417,7 @@ public:
         const QueryResult r = query(QStringLiteral("SELECT column_name FROM information_schema.columns "
                                                    "WHERE table_schema = current_schema() AND table_name = ? "
                                                    "ORDER BY ordinal_position"),
-                                    {table.toLower()});
+                                    {table.toLower()}, false);
         for (const QVariantList &row : r.rows)
             names << row.at(0).toString();
         return names;
@@ -565,7 +543,12 @@ QVariant Connection::insertReturningKey(const QString &sql, const QVariantList &
 
 QueryResult Connection::query(const QString &sql, const QVariantList &params)
 {
-    return m_backend->query(sql, bindables(params));
+    return m_backend->query(sql, bindables(params), false);
+}
+
+QueryResult Connection::queryLazy(const QString &sql, const QVariantList &params)
+{
+    return m_backend->query(sql, bindables(params), true);
 }
 
 QVariant Connection::scalar(const QString &sql, const QVariantList &params)

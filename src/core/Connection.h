@@ -20,11 +20,14 @@ struct ResultColumn
     ColumnType type = ColumnType::Text;
 };
 
-// The rows of a query, read whole (the client-side cursor).
+// The rows of a query, read whole (the client-side cursor). A lazy read
+// keeps the rows as the bytes the database returned (rawRows, see
+// decodeRawRow) where the database allows it; otherwise rows holds the values.
 struct QueryResult
 {
     QVector<ResultColumn> columns;
     std::vector<QVariantList> rows;
+    std::vector<QByteArray> rawRows;
 };
 
 // One open connection to the database, SQLite or PostgreSQL.
@@ -58,6 +61,8 @@ public:
     QVariant insertReturningKey(const QString &sql, const QVariantList &params, const QString &keyColumn);
     // Runs a query and reads all its rows.
     QueryResult query(const QString &sql, const QVariantList &params = {});
+    // The same, keeping the rows as raw bytes where the database allows it.
+    QueryResult queryLazy(const QString &sql, const QVariantList &params = {});
     // The first column of the first row, or an invalid QVariant when there is none.
     QVariant scalar(const QString &sql, const QVariantList &params = {});
 

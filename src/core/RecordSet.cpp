@@ -2,6 +2,7 @@
 
 #include "core/DbError.h"
 #include "core/Schema.h"
+#include "core/SqlValue.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -63,6 +64,20 @@ int topLevelFrom(const QString &sql)
         }
     }
     return -1;
+}
+
+// Whether a name stands in a text as a word of its own, ignoring case.
+bool containsWord(const QString &text, const QString &name)
+{
+    for (qsizetype at = text.indexOf(name, 0, Qt::CaseInsensitive); at >= 0;
+         at = text.indexOf(name, at + 1, Qt::CaseInsensitive)) {
+        const qsizetype end = at + name.size();
+        const bool before = at == 0 || !(text.at(at - 1).isLetterOrNumber() || text.at(at - 1) == QLatin1Char('_'));
+        const bool after = end >= text.size() || !(text.at(end).isLetterOrNumber() || text.at(end) == QLatin1Char('_'));
+        if (before && after)
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -141,17 +156,14 @@ void RecordSet::load()
     bool addedKey = false;
     const int from = topLevelFrom(m_sql);
     if (!keyName.isEmpty() && from > 0) {
-        static const QRegularExpression star(QStringLiteral("(^|[\\s,.])\\*(\\s|,|$)"));
         const QString list = m_sql.left(from);
-        const QRegularExpression word(QStringLiteral("\\b%1\\b").arg(QRegularExpression::escape(keyName)),
-                                      QRegularExpression::CaseInsensitiveOption);
-        if (!list.contains(star) && !list.contains(word)) {
+        if (!list.contains(QLatin1Char('*')) && !containsWord(list, keyName)) {
             m_fetchSql = list.trimmed() + QStringLiteral(", ") + m_connection->dialect().ident(keyName) +
                          QLatin1Char(' ') + m_sql.mid(from);
             addedKey = true;
         }
     }
-    QueryResult result = m_connection->query(m_fetchSql, m_params);
+    QueryResult result = m_connection->queryLazy(m_fetchSql, m_params);
     auto hasColumn = [&result](const QString &lower) {
         return std::any_of(result.columns.cbegin(), result.columns.cend(),
                            [&lower](const ResultColumn &c) { return c.name.toLower() == lower; });
@@ -160,7 +172,7 @@ void RecordSet::load()
         // The key's name stood in the list but not as a column of its own.
         m_fetchSql = m_sql.left(from).trimmed() + QStringLiteral(", ") + m_connection->dialect().ident(keyName) +
                      QLatin1Char(' ') + m_sql.mid(from);
-        result = m_connection->query(m_fetchSql, m_params);
+        result = m_connection->queryLazy(m_fetchSql, m_params);
         addedKey = true;
     }
     if (addedKey && !hasColumn(keyName))
@@ -186,10 +198,19 @@ void RecordSet::load()
         }
     }
 
-    m_rows.reserve(result.rows.size());
+    m_types.clear();
+    for (const Column &c : std::as_const(m_columns))
+        m_types.append(c.type);
+    m_rows.reserve(result.rows.size() + result.rawRows.size());
     for (QVariantList &values : result.rows) {
         Row row;
         row.values = std::move(values);
+        row.id = m_nextId++;
+        m_rows.push_back(std::move(row));
+    }
+    for (QByteArray &raw : result.rawRows) {
+        Row row;
+        row.raw = std::move(raw);
         row.id = m_nextId++;
         m_rows.push_back(std::move(row));
     }
@@ -281,6 +302,21 @@ void RecordSet::leaveCurrentRow()
         m_editMode = EditMode::None;
         m_editSnapshot.clear();
     }
+}
+
+void RecordSet::materialize(const Row &row) const
+{
+    if (row.raw.isNull())
+        return;
+    row.values = decodeRawRow(row.raw, m_types);
+    row.raw = QByteArray();
+}
+
+QVariant RecordSet::cell(const Row &row, int column) const
+{
+    if (!row.raw.isNull())
+        return decodeRawValue(row.raw, column, m_types.at(column));
+    return row.values.at(column);
 }
 
 int RecordSet::addFlushHook(std::function<void()> hook)
@@ -421,7 +457,7 @@ bool RecordSet::find(const QString &column, const QVariant &value, Qt::CaseSensi
     int start = m_current < 0 ? 0 : m_current;
     int found = -1;
     for (int i = start; usable && i < recordCount(); ++i) {
-        const QVariant &v = m_rows[size_t(i)].values.at(col);
+        const QVariant v = cell(m_rows[size_t(i)], col);
         if (v.isNull())
             continue;
         bool match;
@@ -481,7 +517,7 @@ QVariant RecordSet::valueAt(int row, int field) const
 {
     if (row < 0 || row >= recordCount() || field < 0 || field >= fieldCount())
         return QVariant();
-    return m_rows[size_t(row)].values.at(m_visible.at(field));
+    return cell(m_rows[size_t(row)], m_visible.at(field));
 }
 
 bool RecordSet::isFieldWritable(int field) const
@@ -495,6 +531,7 @@ void RecordSet::beginEdit(Row &row)
 {
     if (m_editMode != EditMode::None)
         return;
+    materialize(row);
     m_editSnapshot = row.values;
     m_editSnapshot.append(QVariant(int(row.state)));
     if (row.state == RowState::Unchanged)
@@ -509,6 +546,7 @@ void RecordSet::setValue(int field, const QVariant &value)
     if (!isFieldWritable(field))
         throw DbError(QStringLiteral("The field %1 cannot be changed.").arg(fieldName(field)), DbError::InvalidOperation);
     Row &row = m_rows[size_t(m_current)];
+    materialize(row);
     const int col = m_visible.at(field);
     if (sameValue(row.values.at(col), value) && row.values.at(col).typeId() == value.typeId())
         return;
@@ -735,6 +773,7 @@ QVector<int> RecordSet::comparableColumns() const
 void RecordSet::reportConflict(const Row &row, bool deleting)
 {
     const Dialect &d = m_connection->dialect();
+    materialize(row);
     const QVariant key = (row.state == RowState::Modified ? row.original : row.values).at(m_keyColumn);
     const QVariant exists = m_connection->scalar(
         QStringLiteral("SELECT count(*) FROM %1 WHERE %2 = ?").arg(d.ident(m_baseTable), d.ident(m_columns.at(m_keyColumn).name)),
@@ -754,6 +793,7 @@ void RecordSet::reportConflict(const Row &row, bool deleting)
 void RecordSet::deleteFromDatabase(const Row &row)
 {
     const Dialect &d = m_connection->dialect();
+    materialize(row);
     const QVariantList &values = row.state == RowState::Modified ? row.original : row.values;
     QVariantList params{values.at(m_keyColumn)};
     QString where = d.ident(m_columns.at(m_keyColumn).name) + QStringLiteral(" = ?");
@@ -768,6 +808,7 @@ void RecordSet::deleteFromDatabase(const Row &row)
 void RecordSet::writeRow(Row &row)
 {
     const Dialect &d = m_connection->dialect();
+    materialize(row);
     const QString table = d.ident(m_baseTable);
     const QString keyName = d.ident(m_columns.at(m_keyColumn).name);
     const TableDef *def = Schema::table(m_baseTable);

@@ -127,7 +127,10 @@ private:
     enum class RowState { Unchanged, Modified, Added };
     struct Row
     {
-        QVariantList values;
+        // The values, or until first needed the row's raw bytes (see
+        // decodeRawRow): long lists are not converted value by value.
+        mutable QVariantList values;
+        mutable QByteArray raw;
         QVariantList original; // values as read, while the row is changed
         RowState state = RowState::Unchanged;
         Bookmark id = 0;
@@ -142,6 +145,8 @@ private:
 
     void load();
     void runFlushHooks();
+    void materialize(const Row &row) const;
+    QVariant cell(const Row &row, int column) const;
     void resolveBaseTable(const QString &baseTable);
     void requireOpen() const;
     void requireCurrent() const;
@@ -168,6 +173,7 @@ private:
     bool m_open = false;
 
     QVector<Column> m_columns;
+    QVector<ColumnType> m_types; // of m_columns
     QVector<int> m_visible; // field -> column
     QHash<QString, int> m_fieldByName;
     int m_keyColumn = -1;

@@ -281,14 +281,14 @@ const TableDef &Schema::placementTable()
 
 const TableDef *Schema::table(const QString &name)
 {
-    const QString lower = name.toLower();
-    for (const TableDef &t : tables()) {
-        if (t.name.toLower() == lower)
-            return &t;
-    }
-    if (placementTable().name.toLower() == lower)
-        return &placementTable();
-    return nullptr;
+    static const QHash<QString, const TableDef *> byName = [] {
+        QHash<QString, const TableDef *> map;
+        for (const TableDef &t : tables())
+            map.insert(t.name.toLower(), &t);
+        map.insert(placementTable().name.toLower(), &placementTable());
+        return map;
+    }();
+    return byName.value(name.toLower(), nullptr);
 }
 
 QString Schema::canonicalName(const QString &name)

@@ -4,7 +4,9 @@
 #include <QDateTime>
 #include <QTime>
 
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace torvale {
@@ -119,6 +121,125 @@ QVariant parseStoredMoment(const char *text, int length, ColumnType type)
     default:
         return QVariant();
     }
+}
+
+QVariant convertStored(RawTag tag, qint64 integer, double real, const char *text, int length, ColumnType type)
+{
+    switch (tag) {
+    case RawNull:
+        return QVariant();
+    case RawInteger:
+        if (type == ColumnType::Bool)
+            return QVariant(integer != 0);
+        if (type == ColumnType::Amount || type == ColumnType::Number)
+            return QVariant(double(integer));
+        return QVariant(qlonglong(integer));
+    case RawFloat:
+        return QVariant(real);
+    case RawBlob:
+        return QVariant(QByteArray(text, length));
+    case RawText:
+        break;
+    }
+    switch (type) {
+    case ColumnType::Date:
+    case ColumnType::DateTime:
+    case ColumnType::Time: {
+        QVariant parsed = parseStoredMoment(text, length, type);
+        if (parsed.isValid())
+            return parsed;
+        break;
+    }
+    case ColumnType::Amount:
+    case ColumnType::Number:
+    case ColumnType::Integer: {
+        // A number stored as text in a number column (loaded data).
+        bool ok = false;
+        const double d = QByteArray::fromRawData(text, length).trimmed().toDouble(&ok);
+        if (ok)
+            return type == ColumnType::Integer && d == std::floor(d) ? QVariant(qlonglong(d)) : QVariant(d);
+        break;
+    }
+    default:
+        break;
+    }
+    return QVariant(QString::fromUtf8(text, length));
+}
+
+namespace {
+
+// Walks to a column of a raw row; returns the position of its tag.
+int rawOffset(const QByteArray &row, int column)
+{
+    int pos = 0;
+    const char *d = row.constData();
+    for (int i = 0; i < column; ++i) {
+        const char tag = d[pos++];
+        if (tag == RawInteger || tag == RawFloat) {
+            pos += 8;
+        } else if (tag == RawText || tag == RawBlob) {
+            quint32 len;
+            std::memcpy(&len, d + pos, 4);
+            pos += 4 + int(len);
+        }
+    }
+    return pos;
+}
+
+QVariant decodeAt(const char *d, int pos, ColumnType type)
+{
+    const auto tag = RawTag(d[pos++]);
+    qint64 integer = 0;
+    double real = 0;
+    quint32 len = 0;
+    switch (tag) {
+    case RawInteger:
+        std::memcpy(&integer, d + pos, 8);
+        break;
+    case RawFloat:
+        std::memcpy(&real, d + pos, 8);
+        break;
+    case RawText:
+    case RawBlob:
+        std::memcpy(&len, d + pos, 4);
+        pos += 4;
+        break;
+    default:
+        break;
+    }
+    return convertStored(tag, integer, real, d + pos, int(len), type);
+}
+
+int skip(const char *d, int pos)
+{
+    const char tag = d[pos++];
+    if (tag == RawInteger || tag == RawFloat)
+        return pos + 8;
+    if (tag == RawText || tag == RawBlob) {
+        quint32 len;
+        std::memcpy(&len, d + pos, 4);
+        return pos + 4 + int(len);
+    }
+    return pos;
+}
+
+} // namespace
+
+QVariant decodeRawValue(const QByteArray &row, int column, ColumnType type)
+{
+    return decodeAt(row.constData(), rawOffset(row, column), type);
+}
+
+QVariantList decodeRawRow(const QByteArray &row, const QVector<ColumnType> &types)
+{
+    QVariantList values;
+    values.reserve(types.size());
+    int pos = 0;
+    for (ColumnType type : types) {
+        values.append(decodeAt(row.constData(), pos, type));
+        pos = skip(row.constData(), pos);
+    }
+    return values;
 }
 
 } // namespace torvale
