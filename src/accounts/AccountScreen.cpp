@@ -422,8 +422,11 @@ void AccountScreen::ToggleText(bool on)
         if (SecurityModes::tagAllows(SecurityModes::fieldTag(i), m_securityLevel))
             m_ui.txtFields[size_t(i)]->setEnabled(on);
     }
-    if (SecurityModes::tagAllows(SecurityModes::messageNoteTag(), m_securityLevel))
-        m_ui.txtMessageNote->setEnabled(on);
+    // The notes-to-agency box is open for typing at all times; the switch
+    // may open it but never closes it, or a collector could no longer write
+    // the agency's notes after editing an address.
+    if (on && SecurityModes::tagAllows(SecurityModes::messageNoteTag(), m_securityLevel))
+        m_ui.txtMessageNote->setEnabled(true);
     for (QToolButton *b : m_ui.navigationButtons())
         b->setVisible(!on);
 }

@@ -527,7 +527,7 @@ void TestAccountScreen::editSwitch()
     QVERIFY(!editSwitch->isChecked());
     for (int i = 0; i < 17; ++i)
         QVERIFY(!s.txtFields(i)->isEnabled());
-    QVERIFY(!s.form().txtMessageNote->isEnabled()); // its tag holds both modes
+    QVERIFY(s.form().txtMessageNote->isEnabled()); // agency notes can still be typed
     for (QToolButton *b : s.form().navigationButtons())
         QVERIFY(!b->isHidden());
     QVERIFY(f.services.messages().isEmpty());
