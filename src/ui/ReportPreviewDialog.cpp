@@ -18,6 +18,9 @@ ReportPreviewDialog::ReportPreviewDialog(const ReportDocument &report, const QDa
     : QPrintPreviewDialog(printer, parent), m_report(report), m_printedAt(printedAt), m_services(services)
 {
     setObjectName(QStringLiteral("frmReportPreview"));
+    // The preview shows the pages in the report's own orientation.
+    if (printer)
+        ReportRenderer::preparePage(printer, report.landscape);
     setWindowTitle(report.title.isEmpty() ? tr("Report") : report.title);
     connect(this, &QPrintPreviewDialog::paintRequested, this,
             [this](QPrinter *target) { ReportRenderer(m_report, m_printedAt).render(target); });
