@@ -1,6 +1,7 @@
 // The account screen on a small database: start-up, navigation by buttons and
 // keys, the notes-to-agency box, restriction colours, Update_Record, modes and
 // the edit switch, the risk summary, the web pages and the Help menu.
+#include "support/StrayWindows.h"
 #include "AccountFixture.h"
 
 #include "accounts/DialogResults.h"
@@ -103,12 +104,7 @@ void TestAccountScreen::initTestCase()
 void TestAccountScreen::cleanup()
 {
     // No window may outlive its test.
-    QApplication::processEvents();
-    QStringList open;
-    for (QWidget *w : QApplication::topLevelWidgets()) {
-        if (w->isVisible())
-            open << w->objectName();
-    }
+    const QStringList open = visibleTopLevelWindows();
     QVERIFY2(open.isEmpty(), qPrintable(open.join(QStringLiteral(", "))));
 }
 

@@ -1,5 +1,6 @@
 // The contacts of the shown account: the contacts window's grid, "&New"
 // handing over to the add window, "&Add Contact", and leaving without adding.
+#include "support/StrayWindows.h"
 #include "AccountFixture.h"
 
 #include "accounts/AddContactsWindow.h"
@@ -128,12 +129,7 @@ void TestContacts::initTestCase()
 
 void TestContacts::cleanup()
 {
-    QApplication::processEvents();
-    QStringList open;
-    for (QWidget *w : QApplication::topLevelWidgets()) {
-        if (w->isVisible())
-            open << w->objectName();
-    }
+    const QStringList open = visibleTopLevelWindows();
     QVERIFY2(open.isEmpty(), qPrintable(open.join(QStringLiteral(", "))));
 }
 

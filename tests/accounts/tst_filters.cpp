@@ -2,6 +2,7 @@
 // list each choice puts in place, its name in status panel 2, the fallbacks
 // to all accounts, the paths that must change nothing, and the failures that
 // must leave the list or the account as they were.
+#include "support/StrayWindows.h"
 #include "AccountFixture.h"
 
 #include "accounts/DialogResults.h"
@@ -204,12 +205,7 @@ void TestFilters::initTestCase()
 
 void TestFilters::cleanup()
 {
-    QApplication::processEvents();
-    QStringList open;
-    for (QWidget *w : QApplication::topLevelWidgets()) {
-        if (w->isVisible())
-            open << w->objectName();
-    }
+    const QStringList open = visibleTopLevelWindows();
     QVERIFY2(open.isEmpty(), qPrintable(open.join(QStringLiteral(", "))));
 }
 

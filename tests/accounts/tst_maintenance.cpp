@@ -1,6 +1,7 @@
 // The supervisor's account maintenance on the account screen: new accounts
 // and their checks, the edit window and renumbering, the "Edit Fields"
 // dialogs, the restriction, deleting accounts and contacts, new collectors.
+#include "support/StrayWindows.h"
 #include "AccountFixture.h"
 
 #include "accounts/AccountMaintenance.h"
@@ -170,12 +171,7 @@ void TestMaintenance::initTestCase()
 
 void TestMaintenance::cleanup()
 {
-    QApplication::processEvents();
-    QStringList open;
-    for (QWidget *w : QApplication::topLevelWidgets()) {
-        if (w->isVisible())
-            open << w->objectName();
-    }
+    const QStringList open = visibleTopLevelWindows();
     QVERIFY2(open.isEmpty(), qPrintable(open.join(QStringLiteral(", "))));
 }
 

@@ -2,6 +2,7 @@
 // the recall panel, scheduling and the duplicate message, the due check and
 // its task window (Dismiss, Snooze, Reschedule, the close box, ticks while
 // the window is open, failures), the recall dialog and the recall browser.
+#include "support/StrayWindows.h"
 #include "AccountFixture.h"
 
 #include "accounts/DialogResults.h"
@@ -204,12 +205,7 @@ void TestRecalls::initTestCase()
 void TestRecalls::cleanup()
 {
     // No window may outlive its test.
-    QApplication::processEvents();
-    QStringList open;
-    for (QWidget *w : QApplication::topLevelWidgets()) {
-        if (w->isVisible())
-            open << w->objectName();
-    }
+    const QStringList open = visibleTopLevelWindows();
     QVERIFY2(open.isEmpty(), qPrintable(open.join(QStringLiteral(", "))));
 }
 

@@ -1,6 +1,7 @@
 // Recalls as the account screen runs them: the Recall and Edit Recalls
 // buttons, the recall panel after the load sequence and after a move, and
 // the screen's own 100 ms timer raising the truly modal task window.
+#include "support/StrayWindows.h"
 #include "AccountFixture.h"
 
 #include "accounts/HandleTaskDialog.h"
@@ -70,12 +71,7 @@ private slots:
 
 void TestRecallScreen::cleanup()
 {
-    QApplication::processEvents();
-    QStringList open;
-    for (QWidget *w : QApplication::topLevelWidgets()) {
-        if (w->isVisible())
-            open << w->objectName();
-    }
+    const QStringList open = visibleTopLevelWindows();
     QVERIFY2(open.isEmpty(), qPrintable(open.join(QStringLiteral(", "))));
 }
 

@@ -1,6 +1,7 @@
 // The account search on the account screen: the chooser, the search windows
 // and the searches in the screen's current list, driven through the windows
 // the way a collector uses them.
+#include "support/StrayWindows.h"
 #include "AccountFixture.h"
 
 #include "accounts/DialogResults.h"
@@ -182,12 +183,7 @@ void TestSearch::initTestCase()
 
 void TestSearch::cleanup()
 {
-    QApplication::processEvents();
-    QStringList open;
-    for (QWidget *w : QApplication::topLevelWidgets()) {
-        if (w->isVisible())
-            open << w->objectName();
-    }
+    const QStringList open = visibleTopLevelWindows();
     QVERIFY2(open.isEmpty(), qPrintable(open.join(QStringLiteral(", "))));
 }
 
