@@ -1,4 +1,5 @@
 #include "accounts/AssignCollectorWindow.h"
+#include "ui/WindowPlacement.h"
 
 #include "accounts/DialogResults.h"
 #include "accounts/SearchWindow.h"

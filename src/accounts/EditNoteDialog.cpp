@@ -1,4 +1,5 @@
 #include "accounts/EditNoteDialog.h"
+#include "ui/WindowPlacement.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -52,8 +53,7 @@ void EditNoteDialog::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     // Centred on the screen, not on the account screen.
-    if (const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    centreOnScreen(this);
     m_text1->setFocus();
 }
 

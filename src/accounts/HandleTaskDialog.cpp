@@ -2,6 +2,7 @@
 
 #include "accounts/DialogResults.h"
 #include "accounts/RecallWindows.h"
+#include "ui/WindowPlacement.h"
 #include "accounts/Recalls.h"
 
 #include <QLabel>
@@ -60,7 +61,7 @@ QString HandleTaskDialog::task() const
 void HandleTaskDialog::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    RecallWindows::centreOnScreen(this);
+    centreOnScreen(this);
 }
 
 void HandleTaskDialog::choose(const QString &caption)

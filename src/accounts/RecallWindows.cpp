@@ -11,14 +11,4 @@ void setFixedDialogFlags(QWidget *dialog)
                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
 }
 
-void centreOnScreen(QWidget *dialog)
-{
-    const QScreen *screen = dialog->screen();
-    if (!screen)
-        return;
-    QRect frame = dialog->frameGeometry();
-    frame.moveCenter(screen->availableGeometry().center());
-    dialog->move(frame.topLeft());
-}
-
 } // namespace torvale::RecallWindows

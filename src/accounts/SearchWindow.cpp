@@ -1,4 +1,5 @@
 #include "accounts/SearchWindow.h"
+#include "ui/WindowPlacement.h"
 
 #include "accounts/DialogResults.h"
 
@@ -11,12 +12,6 @@
 #include <QVBoxLayout>
 
 namespace torvale {
-
-void centreOnScreen(QWidget *window)
-{
-    if (const QScreen *screen = window->screen())
-        window->move(screen->availableGeometry().center() - window->rect().center());
-}
 
 SearchWindow::SearchWindow(DialogResults &results, const QString &objectName, QWidget *parent)
     : QDialog(parent), m_results(results)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/WindowPlacement.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -47,8 +49,5 @@ private:
     QString m_statusWord;
     bool m_centreOnScreen = false;
 };
-
-// Centres a window on the screen it is shown on.
-void centreOnScreen(QWidget *window);
 
 } // namespace torvale

@@ -2,6 +2,7 @@
 
 #include "accounts/DialogResults.h"
 #include "accounts/RecallWindows.h"
+#include "ui/WindowPlacement.h"
 #include "accounts/Recalls.h"
 #include "core/Clock.h"
 
@@ -132,7 +133,7 @@ void SetRecallDialog::showEvent(QShowEvent *event)
     m_lblAccount->setText(m_account);
     m_day->setDate(m_clock.today());
     QDialog::showEvent(event);
-    RecallWindows::centreOnScreen(this);
+    centreOnScreen(this);
 }
 
 QDate SetRecallDialog::day() const

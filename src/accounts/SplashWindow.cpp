@@ -1,4 +1,5 @@
 #include "accounts/SplashWindow.h"
+#include "ui/WindowPlacement.h"
 
 #include "ui/ButtonPictures.h"
 
@@ -94,10 +95,7 @@ SplashWindow::SplashWindow(QWidget *parent) : QDialog(parent)
 void SplashWindow::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        move(area.center() - rect().center());
-    }
+    centreOnScreen(this);
     m_start->setFocus();
 }
 

@@ -1,6 +1,7 @@
 #include "accounts/ViewRecallWindow.h"
 
 #include "accounts/RecallWindows.h"
+#include "ui/WindowPlacement.h"
 #include "core/DesktopServices.h"
 #include "ui/Twips.h"
 
@@ -71,7 +72,7 @@ void ViewRecallWindow::showEvent(QShowEvent *event)
 {
     RecordBrowser::showEvent(event);
     if (!event->spontaneous()) {
-        RecallWindows::centreOnScreen(this);
+        centreOnScreen(this);
         openList();
     }
 }
