@@ -6,6 +6,11 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace torvale::TextFile {
 
@@ -133,7 +138,7 @@ LinesResult readLines(const QString &path)
     return result;
 }
 
-bool writeText(const QString &path, const QStringList &lines, QString *error)
+bool writeText(const QString &path, const QStringList &lines, QString *error, Durability durability)
 {
     QByteArray bytes;
     for (const QString &line : lines) {
@@ -143,11 +148,30 @@ bool writeText(const QString &path, const QStringList &lines, QString *error)
 
     // QSaveFile writes a temporary file beside the target and renames it over
     // the target on commit; left uncommitted, the temporary file is removed.
+    // commit() does not report a failed final flush of its buffer (a full
+    // disk), so the bytes are flushed and checked before it.
     QSaveFile file(path);
-    const bool written = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
-    if (!written && error)
-        *error = QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(path), file.errorString());
-    return written;
+    QString reason;
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush()) {
+        reason = file.errorString();
+    } else if (durability == Durability::Synced && ::fsync(file.handle()) != 0) {
+        reason = QString::fromLocal8Bit(std::strerror(errno));
+    } else if (!file.commit()) {
+        reason = file.errorString();
+    } else if (durability == Durability::Synced) {
+        // The rename is on the disk once the folder is.
+        const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+        const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY);
+        if (fd < 0 || ::fsync(fd) != 0)
+            reason = QString::fromLocal8Bit(std::strerror(errno));
+        if (fd >= 0)
+            ::close(fd);
+    }
+    if (reason.isEmpty())
+        return true;
+    if (error)
+        *error = QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(path), reason);
+    return false;
 }
 
 } // namespace torvale::TextFile

@@ -38,10 +38,17 @@ LineResult readFirstLine(const QString &path);
 // not add an empty line; an empty file has no lines.
 LinesResult readLines(const QString &path);
 
+// How sure a written file must be before writeText returns.
+enum class Durability {
+    Written, // every byte reached the file system (a full disk is reported)
+    Synced   // and the file system has put it on the disk: for a file that is a record
+};
+
 // Writes each line followed by CR LF. The file is written whole or not at
-// all: on failure the old file, if any, is left as it was and false is
-// returned with the reason in *error.
-bool writeText(const QString &path, const QStringList &lines, QString *error = nullptr);
+// all: on failure (a full disk included) the old file, if any, is left as it
+// was and false is returned with the reason in *error.
+bool writeText(const QString &path, const QStringList &lines, QString *error = nullptr,
+               Durability durability = Durability::Written);
 
 // Characters outside the code page become '?'. The five bytes the code page
 // leaves undefined read as U+0081, U+008D, U+008F, U+0090 and U+009D and are

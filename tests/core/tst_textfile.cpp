@@ -5,7 +5,65 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
 using namespace torvale;
+
+namespace {
+
+// A small tmpfs of its own, mounted where the test may (as root); the
+// only way to meet a really full disk without filling the machine's.
+class SmallFileSystem
+{
+public:
+    SmallFileSystem()
+    {
+        if (m_dir.isValid() && ::mount("tmpfs", QFile::encodeName(m_dir.path()).constData(), "tmpfs", 0,
+                                       "size=64k") == 0)
+            m_mounted = true;
+        else
+            m_reason = QString::fromLocal8Bit(std::strerror(errno));
+    }
+    ~SmallFileSystem()
+    {
+        if (m_mounted && ::umount(QFile::encodeName(m_dir.path()).constData()) != 0)
+            qWarning("cannot unmount %s", qPrintable(m_dir.path()));
+    }
+    bool mounted() const { return m_mounted; }
+    QString reason() const { return m_reason; }
+    QString filePath(const QString &name) const { return m_dir.filePath(name); }
+    QString path() const { return m_dir.path(); }
+
+    // Writes a file until the file system has no room left.
+    bool fill()
+    {
+        const int fd = ::open(QFile::encodeName(filePath(QStringLiteral("filler"))).constData(),
+                              O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd < 0)
+            return false;
+        const QByteArray block(4096, 'f');
+        while (::write(fd, block.constData(), size_t(block.size())) > 0) {
+        }
+        const bool full = errno == ENOSPC;
+        // Smaller writes take the last bytes of a partly used page.
+        while (::write(fd, "f", 1) > 0) {
+        }
+        ::close(fd);
+        return full;
+    }
+
+private:
+    QTemporaryDir m_dir;
+    bool m_mounted = false;
+    QString m_reason;
+};
+
+} // namespace
 
 class TestTextFile : public QObject
 {
@@ -171,6 +229,48 @@ private slots:
         QVERIFY(!TextFile::writeText(folder + QStringLiteral("/out.txt"), {QStringLiteral("x")}, &error));
         QVERIFY(!error.isEmpty());
         QVERIFY(!QFileInfo::exists(folder));
+    }
+
+    void fullDiskKeepsTheOldFile_data()
+    {
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<TextFile::Durability>("durability");
+        // Short enough to sit in the write buffer until the file is committed.
+        QTest::newRow("one short line") << QStringList{QStringLiteral("C:\\Word\\")} << TextFile::Durability::Written;
+        QTest::newRow("one short line, synced") << QStringList{QStringLiteral("Ann Smith")}
+                                                << TextFile::Durability::Synced;
+        QTest::newRow("longer than the buffer") << QStringList(40, QString(1000, QLatin1Char('x')))
+                                                << TextFile::Durability::Written;
+    }
+
+    void fullDiskKeepsTheOldFile()
+    {
+        QFETCH(QStringList, lines);
+        QFETCH(TextFile::Durability, durability);
+        SmallFileSystem disk;
+        if (!disk.mounted())
+            QSKIP(qPrintable(QStringLiteral("cannot mount a small tmpfs (needs root): ") + disk.reason()));
+        const QString path = disk.filePath(QStringLiteral("Options.Dat"));
+        QVERIFY(TextFile::writeText(path, {QStringLiteral("old")}));
+        QVERIFY(disk.fill());
+
+        QString error;
+        QVERIFY(!TextFile::writeText(path, lines, &error, durability));
+        QVERIFY2(error.contains(QStringLiteral("Options.Dat")), qPrintable(error));
+        QCOMPARE(readBytes(path), QByteArray("old\r\n"));
+        QCOMPARE(QDir(disk.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 (QStringList{QStringLiteral("filler"), QStringLiteral("Options.Dat")}));
+    }
+
+    void syncedWriteReplacesTheFile()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("undo.txt"));
+        QString error;
+        QVERIFY2(TextFile::writeText(path, {QStringLiteral("first")}, &error, TextFile::Durability::Synced),
+                 qPrintable(error));
+        QVERIFY2(TextFile::writeText(path, {QStringLiteral("second")}, &error, TextFile::Durability::Synced),
+                 qPrintable(error));
+        QCOMPARE(readBytes(path), QByteArray("second\r\n"));
     }
 
     void replacingLeavesOnlyTheFile()
