@@ -85,9 +85,18 @@ public:
         // timeout makes a writer wait for another instead of failing.
         sqlite3_busy_timeout(m_db, 15000);
         try {
-            // Reading the schema tells an empty or foreign file from a database.
-            query(QStringLiteral("SELECT count(*) FROM sqlite_master"), {}, false);
-            exec(QStringLiteral("PRAGMA journal_mode=WAL"), {});
+            // Reading the schema tells an empty or foreign file from a
+            // database. Switching to WAL writes the file, so it is done only
+            // on a database of this program, or on an empty one that is being
+            // created: a file of another program stays as it was.
+            const QueryResult tables = query(
+                QStringLiteral("SELECT count(*), coalesce(sum(lower(name) IN ('torvale_schema', 'placedaccounts')), 0) "
+                               "FROM sqlite_master WHERE type = 'table'"),
+                {}, false);
+            const qlonglong all = tables.rows.front().at(0).toLongLong();
+            const bool ours = tables.rows.front().at(1).toLongLong() > 0;
+            if (ours || (all == 0 && mode == Connection::OpenMode::Create))
+                exec(QStringLiteral("PRAGMA journal_mode=WAL"), {});
             exec(QStringLiteral("PRAGMA synchronous=NORMAL"), {});
         } catch (const DbError &e) {
             close();
@@ -346,7 +355,7 @@ public:
         db.setUserName(cs.user());
         QStringList options{QStringLiteral("connect_timeout=10")};
         if (cs.has(QStringLiteral("sslmode")))
-            options << QStringLiteral("sslmode=") + cs.value(QStringLiteral("sslmode"));
+            options << QStringLiteral("sslmode=") + ConnectionString::conninfoValue(cs.value(QStringLiteral("sslmode")));
         db.setConnectOptions(options.join(QLatin1Char(';')));
         db.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
         if (!db.open()) {

@@ -2,6 +2,7 @@
 
 #include <QMap>
 #include <QString>
+#include <QStringList>
 
 namespace torvale {
 
@@ -12,11 +13,21 @@ enum class Provider { Sqlite, Postgres };
 // Keys are matched without regard to case; values may be quoted with double
 // quotes (a doubled quote inside stands for one). A password never belongs in
 // the string: it comes from the password file, the service file or PGPASSWORD.
+// The keys: PROVIDER, Data Source (SQLite); Host (Server), Port, Database
+// (DBName, Initial Catalog), User ID (UID, User, UserName), SSLMode and
+// Search Path (PostgreSQL). Any other key is refused, and no value may hold a
+// control character.
 class ConnectionString
 {
 public:
-    // Throws DbError(BadConnectionString) naming the fault.
+    // Throws DbError(BadConnectionString) naming the position and the kind of
+    // the fault, never the text there.
     static ConnectionString parse(const QString &text);
+    // The values SSLMode may take (as libpq's sslmode).
+    static const QStringList &sslModes();
+    // A value as libpq's conninfo string holds it: in single quotes, with a
+    // backslash before every backslash and single quote.
+    static QString conninfoValue(const QString &value);
     // The embedded database of a data folder: one separator between the
     // folder and the file name, whatever the folder ends with.
     static QString forDataFolder(const QString &folder);

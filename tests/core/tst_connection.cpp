@@ -2,10 +2,13 @@
 #include "core/Connection.h"
 #include "core/ConnectionString.h"
 #include "core/DbError.h"
+#include "core/Schema.h"
 #include "core/SqlValue.h"
 #include "support/TestDatabase.h"
 
 #include <QDate>
+#include <QDir>
+#include <QFile>
 #include <QTest>
 
 using namespace torvale;
@@ -19,13 +22,19 @@ private slots:
     void connectionStringParse();
     void connectionStringErrors_data();
     void connectionStringErrors();
+    void sslModeIsKeptInLowerCase();
+    void conninfoQuoting_data();
+    void conninfoQuoting();
     void dataFolderString_data();
     void dataFolderString();
     void leadingNumber_data();
     void leadingNumber();
+    void foreignFileIsNotChanged_data();
+    void foreignFileIsNotChanged();
 
     void initTestCase_data() { TestDatabase::addBackendRows(); }
     void missingDatabaseIsNotFound();
+    void sslModeReachesTheServer();
     void valuesRoundTrip();
     void valuesAreBoundNotSpliced();
     void dialectStatements();
@@ -72,10 +81,28 @@ void TestConnection::connectionStringErrors_data()
     QTest::addColumn<QString>("fault");
     QTest::newRow("no provider") << "Data Source=/x.db" << "no PROVIDER";
     QTest::newRow("unknown provider") << "PROVIDER=Microsoft.Jet.OLEDB.4.0;Data Source=x" << "is not known";
-    QTest::newRow("no key=value") << "PROVIDER=SQLite;junk;Data Source=/x.db" << "\"junk\"";
-    QTest::newRow("open quote") << "PROVIDER=SQLite;Data Source=\"/x.db" << "not closed";
+    // The fault is named by its position and kind: the text there may be a
+    // pasted password, so no message shows it (see the check below).
+    QTest::newRow("no key=value") << "PROVIDER=SQLite;secret;Data Source=/x.db"
+                                  << "position 17 is not of the form key=value";
+    QTest::newRow("open quote") << "PROVIDER=SQLite;Data Source=\"/x.secret" << "position 29 is not closed";
+    QTest::newRow("text after a quoted value") << "PROVIDER=SQLite;Data Source=\"/x.db\" secret"
+                                               << "text follows the quoted value at position 37";
     QTest::newRow("password") << "PROVIDER=PostgreSQL;Database=t;Password=secret" << "password";
     QTest::newRow("bad port") << "PROVIDER=PostgreSQL;Port=99999" << "port";
+    QTest::newRow("port holding text") << "PROVIDER=PostgreSQL;Port=secret" << "Port at position 26";
+    QTest::newRow("provider holding text") << "PROVIDER=secret;Data Source=x" << "PROVIDER at position 10";
+    QTest::newRow("SSLMode carrying a password")
+        << "PROVIDER=PostgreSQL;Database=t;SSLMode=\"disable password=secret\"" << "SSLMode at position 40";
+    QTest::newRow("SSLMode carrying a database") << "PROVIDER=PostgreSQL;SSLMode=disable dbname=secret"
+                                                 << "SSLMode at position 29";
+    QTest::newRow("SSLMode not a mode") << "PROVIDER=PostgreSQL;SSLMode=secret" << "not one of disable";
+    QTest::newRow("unknown key") << "PROVIDER=PostgreSQL;Databse=t" << "key \"databse\" at position 21";
+    QTest::newRow("libpq option as a key") << "PROVIDER=PostgreSQL;options=-c x=secret" << "key \"options\"";
+    QTest::newRow("control character") << "PROVIDER=PostgreSQL;Database=t\x01secret"
+                                       << "value at position 30 holds a control character";
+    QTest::newRow("NUL in a value") << QString::fromUtf8("PROVIDER=PostgreSQL;User ID=a\0secret", 36)
+                                    << "value at position 29 holds a control character";
     QTest::newRow("sqlite without file") << "PROVIDER=SQLite" << "Data Source";
     QTest::newRow("key twice") << "PROVIDER=SQLite;Data Source=a;data source=b" << "twice";
 }
@@ -92,6 +119,89 @@ void TestConnection::connectionStringErrors()
         QVERIFY2(e.description().contains(fault, Qt::CaseInsensitive), qPrintable(e.description()));
         QVERIFY(!e.description().contains(QLatin1String("secret")));
     }
+}
+
+void TestConnection::foreignFileIsNotChanged_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("create");
+    QTest::newRow("empty file, opened") << "empty" << false;
+    QTest::newRow("another program's database, opened") << "foreign" << false;
+    QTest::newRow("another program's database, init") << "foreign" << true;
+}
+
+// Opening a file that is not this program's database, or running init on
+// one, leaves its bytes as they were: no switch to WAL, no page written.
+void TestConnection::foreignFileIsNotChanged()
+{
+    QFETCH_GLOBAL(QString, backend);
+    if (backend != QLatin1String("sqlite"))
+        QSKIP("a database file is SQLite's");
+    QFETCH(QString, kind);
+    QFETCH(bool, create);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("TORVALE.db"));
+    const QString cs = ConnectionString::forDataFolder(dir.path());
+    if (kind == QLatin1String("empty")) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    } else {
+        // Another program's database in the rollback-journal mode SQLite starts in.
+        const QString other = dir.filePath(QStringLiteral("other"));
+        QVERIFY(QDir().mkpath(other));
+        {
+            auto c = Connection::open(ConnectionString::forDataFolder(other), Connection::OpenMode::Create);
+            c->exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
+            c->exec(QStringLiteral("CREATE TABLE moz_places (id INTEGER PRIMARY KEY, url TEXT)"));
+            c->exec(QStringLiteral("INSERT INTO moz_places (url) VALUES ('https://example.org/')"));
+        }
+        QVERIFY(QFile::copy(other + QStringLiteral("/TORVALE.db"), path));
+    }
+    QFile before(path);
+    QVERIFY(before.open(QIODevice::ReadOnly));
+    const QByteArray bytes = before.readAll();
+    before.close();
+
+    try {
+        auto c = Connection::open(cs, create ? Connection::OpenMode::Create : Connection::OpenMode::Existing);
+        if (create)
+            Schema::init(*c);
+        else
+            c->scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+        QVERIFY(!create);
+    } catch (const DbError &e) {
+        QVERIFY2(create, qPrintable(e.description()));
+        QVERIFY2(e.description().contains(QStringLiteral("moz_places")), qPrintable(e.description()));
+    }
+
+    QFile after(path);
+    QVERIFY(after.open(QIODevice::ReadOnly));
+    QCOMPARE(after.readAll(), bytes);
+    QVERIFY(!QFileInfo::exists(path + QStringLiteral("-wal")));
+}
+
+void TestConnection::sslModeIsKeptInLowerCase()
+{
+    const ConnectionString cs = ConnectionString::parse(QStringLiteral("PROVIDER=PostgreSQL;SSL Mode=Verify-Full"));
+    QCOMPARE(cs.value(QStringLiteral("sslmode")), QStringLiteral("verify-full"));
+}
+
+void TestConnection::conninfoQuoting_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("quoted");
+    QTest::newRow("plain") << "disable" << "'disable'";
+    QTest::newRow("blank and equals sign") << "a b=c" << "'a b=c'";
+    QTest::newRow("single quote") << "it's" << "'it\\'s'";
+    QTest::newRow("backslash") << "a\\b" << "'a\\\\b'";
+    QTest::newRow("empty") << "" << "''";
+}
+
+void TestConnection::conninfoQuoting()
+{
+    QFETCH(QString, value);
+    QFETCH(QString, quoted);
+    QCOMPARE(ConnectionString::conninfoValue(value), quoted);
 }
 
 void TestConnection::dataFolderString_data()
@@ -155,6 +265,26 @@ void TestConnection::missingDatabaseIsNotFound()
     }
     // Nothing was created on the way.
     QVERIFY(!QFileInfo::exists(dir.path() + QStringLiteral("/nowhere")));
+}
+
+void TestConnection::sslModeReachesTheServer()
+{
+    QFETCH_GLOBAL(QString, backend);
+    if (backend != QLatin1String("postgresql"))
+        QSKIP("SSLMode is a PostgreSQL setting");
+    QString why;
+    if (!TestDatabase::available(backend, &why))
+        QSKIP(qPrintable(why));
+    // The throwaway server offers no SSL: "disable" connects, "require" must fail.
+    const QString base = qEnvironmentVariable("TORVALE_TEST_PG");
+    const auto conn = Connection::open(base + QStringLiteral(";SSLMode=disable;"));
+    QCOMPARE(conn->scalar(QStringLiteral("SELECT 1")).toInt(), 1);
+    try {
+        Connection::open(base + QStringLiteral(";SSLMode=require;"));
+        QFAIL("SSLMode=require connected to a server without SSL");
+    } catch (const DbError &e) {
+        QCOMPARE(e.number(), int(DbError::NotFound));
+    }
 }
 
 void TestConnection::valuesRoundTrip()
