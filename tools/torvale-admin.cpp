@@ -170,9 +170,14 @@ void makeFolderFor(const ConnectionString &cs)
             DbError::NotFound);
 }
 
-void reportInit(Schema::InitOutcome outcome, const QString &where)
+void reportInit(Schema::InitOutcome outcome, const QString &where, const QStringList &added)
 {
     switch (outcome) {
+    case Schema::InitOutcome::Repaired:
+        printOut(QStringLiteral("Repaired the schema (version %1) in %2; added what was missing: %3.")
+                     .arg(Schema::currentVersion)
+                     .arg(where, added.join(QStringLiteral(", "))));
+        break;
     case Schema::InitOutcome::Created:
         printOut(
             QStringLiteral("Created the schema (version %1) in %2.").arg(Schema::currentVersion).arg(where));
@@ -196,7 +201,9 @@ int runInit(const Options &options)
     const ConnectionString cs = ConnectionString::parse(text);
     makeFolderFor(cs);
     const auto conn = Connection::open(text, Connection::OpenMode::Create);
-    reportInit(Schema::init(*conn), describe(cs));
+    QStringList added;
+    const Schema::InitOutcome outcome = Schema::init(*conn, &added);
+    reportInit(outcome, describe(cs), added);
     return 0;
 }
 
@@ -249,9 +256,10 @@ int runDemo(const Options &options)
     makeFolderFor(cs);
     const auto conn = Connection::open(text, Connection::OpenMode::Create);
     const QString where = describe(cs);
-    const Schema::InitOutcome outcome = Schema::init(*conn);
+    QStringList added;
+    const Schema::InitOutcome outcome = Schema::init(*conn, &added);
     if (outcome != Schema::InitOutcome::AlreadyCurrent)
-        reportInit(outcome, where);
+        reportInit(outcome, where, added);
     const qlonglong existing = conn->scalar(QStringLiteral("SELECT count(*) FROM account")).toLongLong();
     if (existing > 0) {
         printErr(QStringLiteral("%1 already holds %2 accounts. Demo data goes into an empty database only; "

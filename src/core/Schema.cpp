@@ -347,7 +347,73 @@ int Schema::installedVersion(Connection &connection)
     return 0;
 }
 
-Schema::InitOutcome Schema::init(Connection &connection)
+namespace {
+
+// The tables and views of the database (of the connection's schema on
+// PostgreSQL), in lower case.
+QStringList tablesIn(Connection &connection)
+{
+    const QString sql = connection.dialect().isSqlite()
+                            ? QStringLiteral("SELECT lower(name) FROM sqlite_master WHERE type IN ('table', 'view') "
+                                             "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY 1")
+                            : QStringLiteral("SELECT lower(table_name) FROM information_schema.tables "
+                                             "WHERE table_schema = current_schema() ORDER BY 1");
+    QStringList names;
+    for (const QVariantList &row : connection.query(sql).rows)
+        names << row.at(0).toString();
+    return names;
+}
+
+QStringList indexesIn(Connection &connection)
+{
+    const QString sql = connection.dialect().isSqlite()
+                            ? QStringLiteral("SELECT lower(name) FROM sqlite_master WHERE type = 'index'")
+                            : QStringLiteral("SELECT lower(indexname) FROM pg_indexes WHERE schemaname = current_schema()");
+    QStringList names;
+    for (const QVariantList &row : connection.query(sql).rows)
+        names << row.at(0).toString();
+    return names;
+}
+
+int pgValFunctions(Connection &connection)
+{
+    return connection
+        .scalar(QStringLiteral("SELECT count(*) FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace "
+                               "WHERE p.proname = 'val' AND n.nspname = current_schema()"))
+        .toInt();
+}
+
+// What the database lacks of the schema, one entry per table, column, index,
+// view or function ("table GreenBook", "column Account.HVNotes").
+QStringList missingParts(Connection &connection, const QStringList &present)
+{
+    QStringList missing;
+    const QStringList indexes = indexesIn(connection);
+    for (const TableDef &t : Schema::tables()) {
+        if (!present.contains(t.name.toLower())) {
+            missing << QStringLiteral("table %1").arg(t.name);
+            continue;
+        }
+        const QStringList columns = connection.columnsOf(t.name);
+        for (const ColumnDef &c : t.columns) {
+            if (!columns.contains(c.name.toLower()))
+                missing << QStringLiteral("column %1.%2").arg(t.name, c.name);
+        }
+        for (const IndexDef &i : t.indexes) {
+            if (!indexes.contains(i.name.toLower()))
+                missing << QStringLiteral("index %1").arg(i.name);
+        }
+    }
+    if (!present.contains(QStringLiteral("client")))
+        missing << QStringLiteral("view client");
+    if (!connection.dialect().isSqlite() && pgValFunctions(connection) < 2)
+        missing << QStringLiteral("function val");
+    return missing;
+}
+
+} // namespace
+
+Schema::InitOutcome Schema::init(Connection &connection, QStringList *added)
 {
     const int before = installedVersion(connection);
     if (before > currentVersion)
@@ -355,7 +421,34 @@ Schema::InitOutcome Schema::init(Connection &connection)
                           .arg(before)
                           .arg(currentVersion),
                       DbError::InvalidOperation);
-    if (before == currentVersion)
+
+    const QStringList present = tablesIn(connection);
+    if (!present.contains(QStringLiteral("torvale_schema"))) {
+        // Without a version, only a database of this program's tables (an
+        // older one) is brought up to date; anything else belongs to another
+        // program and is left alone.
+        QStringList foreign;
+        for (const QString &name : present) {
+            if (!table(name) && name != QLatin1String("client"))
+                foreign << name;
+        }
+        if (!foreign.isEmpty()) {
+            const int shown = 8;
+            QString list = foreign.mid(0, shown).join(QStringLiteral(", "));
+            if (foreign.size() > shown)
+                list += QStringLiteral(" and %1 more").arg(foreign.size() - shown);
+            throw DbError(QStringLiteral("The database is not a Torvale database: it has no schema version and "
+                                         "holds %1 table(s) of another program (%2). Nothing was changed.")
+                              .arg(foreign.size())
+                              .arg(list),
+                          DbError::InvalidOperation);
+        }
+    }
+
+    const QStringList missing = missingParts(connection, present);
+    if (added)
+        *added = missing;
+    if (before == currentVersion && missing.isEmpty())
         return InitOutcome::AlreadyCurrent;
 
     const Dialect &d = connection.dialect();
@@ -369,7 +462,7 @@ Schema::InitOutcome Schema::init(Connection &connection)
         if (existing.isEmpty()) {
             connection.exec(createTableSql(d, t));
         } else {
-            // An older database: add what is missing, keep every row.
+            // An older or damaged database: add what is missing, keep every row.
             for (const ColumnDef &c : t.columns) {
                 if (existing.contains(c.name.toLower()))
                     continue;
@@ -389,10 +482,13 @@ Schema::InitOutcome Schema::init(Connection &connection)
     if (!connection.tableExists(QStringLiteral("torvale_schema")))
         connection.exec(QStringLiteral("CREATE TABLE torvale_schema (version INTEGER NOT NULL, applied %1)")
                             .arg(d.typeName(ColumnType::DateTime)));
-    connection.exec(QStringLiteral("INSERT INTO torvale_schema (version, applied) VALUES (?, CURRENT_TIMESTAMP)"),
-                    {currentVersion});
+    if (before != currentVersion)
+        connection.exec(QStringLiteral("INSERT INTO torvale_schema (version, applied) VALUES (?, CURRENT_TIMESTAMP)"),
+                        {currentVersion});
     tx.commit();
-    return before == 0 ? InitOutcome::Created : InitOutcome::Upgraded;
+    if (before == 0)
+        return InitOutcome::Created;
+    return before == currentVersion ? InitOutcome::Repaired : InitOutcome::Upgraded;
 }
 
 void Schema::initPlacementRegister(Connection &connection)

@@ -63,11 +63,15 @@ public:
     // program's tables, -1 for one that has some of them but no version.
     static int installedVersion(Connection &connection);
 
-    enum class InitOutcome { Created, Upgraded, AlreadyCurrent };
+    enum class InitOutcome { Created, Upgraded, Repaired, AlreadyCurrent };
     // Creates the schema in an empty database, or brings an older one up to
     // date in place (missing tables, columns, indexes and views are added;
-    // nothing is dropped). One transaction: all of it or nothing.
-    static InitOutcome init(Connection &connection);
+    // nothing is dropped). The tables and columns themselves are checked, not
+    // only the recorded version: a current database that lacks some of them
+    // is repaired. A database without a version that holds tables of another
+    // program is refused (DbError naming them) and left unchanged. One
+    // transaction: all of it or nothing. `added` receives what was missing.
+    static InitOutcome init(Connection &connection, QStringList *added = nullptr);
     // The placement register's table in its own database.
     static void initPlacementRegister(Connection &connection);
 

@@ -21,6 +21,9 @@ private slots:
     void initIsIdempotent();
     void upgradeKeepsRows();
     void placementRegister();
+    void foreignDatabaseIsRefused();
+    void missingPartsAreRepaired_data();
+    void missingPartsAreRepaired();
 };
 
 void TestSchema::everyTableAndColumnExists_data()
@@ -147,6 +150,62 @@ void TestSchema::placementRegister()
     QCOMPARE(cols.size(), 50); // 49 named columns and the surrogate key
     QCOMPARE(cols.first(), QStringLiteral("placeddate"));
     QCOMPARE(cols.at(48), QStringLiteral("zipcode"));
+}
+
+void TestSchema::foreignDatabaseIsRefused()
+{
+    TORVALE_FRESH_DATABASE(db, false);
+    auto c = db.open();
+    // Another program's tables, one of them named like one of ours.
+    c->exec(QStringLiteral("CREATE TABLE moz_places (id INTEGER, url TEXT)"));
+    c->exec(QStringLiteral("CREATE TABLE account (owner TEXT)"));
+    c->exec(QStringLiteral("INSERT INTO account VALUES ('someone')"));
+    try {
+        Schema::init(*c);
+        QFAIL("a foreign database was taken over");
+    } catch (const DbError &e) {
+        QVERIFY2(e.description().contains(QStringLiteral("moz_places")), qPrintable(e.description()));
+        QVERIFY2(e.description().contains(QStringLiteral("not a Torvale database")), qPrintable(e.description()));
+    }
+    auto again = db.open();
+    QCOMPARE(again->columnsOf(QStringLiteral("account")), QStringList{QStringLiteral("owner")});
+    QVERIFY(!again->tableExists(QStringLiteral("notes")));
+    QVERIFY(!again->tableExists(QStringLiteral("torvale_schema")));
+    QCOMPARE(again->scalar(QStringLiteral("SELECT owner FROM account")).toString(), QStringLiteral("someone"));
+}
+
+void TestSchema::missingPartsAreRepaired_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<QString>("missing");
+    QTest::newRow("table") << "DROP TABLE greenbooksh" << "table GreenBookSH";
+    QTest::newRow("column") << "ALTER TABLE account DROP COLUMN hvnotes" << "column Account.HVNotes";
+    QTest::newRow("index") << "DROP INDEX notes_account_date" << "index notes_account_date";
+    QTest::newRow("view") << "DROP VIEW client" << "view client";
+}
+
+// A database whose version row says current but whose tables do not (a
+// fill or an edit by hand gone wrong) is repaired, never taken as complete.
+void TestSchema::missingPartsAreRepaired()
+{
+    QFETCH(QString, damage);
+    QFETCH(QString, missing);
+    TORVALE_FRESH_DATABASE(db, true);
+    auto c = db.open();
+    c->exec(QStringLiteral("INSERT INTO account (account, company) VALUES (1207, 'Kept Cargo')"));
+    c->exec(damage);
+    auto fresh = db.open();
+    QStringList added;
+    QCOMPARE(int(Schema::init(*fresh, &added)), int(Schema::InitOutcome::Repaired));
+    QCOMPARE(added, QStringList{missing});
+    QStringList none;
+    QCOMPARE(int(Schema::init(*fresh, &none)), int(Schema::InitOutcome::AlreadyCurrent));
+    QVERIFY(none.isEmpty());
+    QCOMPARE(fresh->scalar(QStringLiteral("SELECT count(*) FROM torvale_schema")).toInt(), 1);
+    QCOMPARE(fresh->scalar(QStringLiteral("SELECT company FROM account WHERE account = 1207")).toString(),
+             QStringLiteral("Kept Cargo"));
+    for (const TableDef &t : Schema::tables())
+        QCOMPARE(fresh->columnsOf(t.name).size(), t.columns.size());
 }
 
 QTEST_GUILESS_MAIN(TestSchema)
