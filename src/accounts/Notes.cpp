@@ -9,6 +9,7 @@
 #include "core/Connection.h"
 #include "core/DbError.h"
 #include "core/DesktopServices.h"
+#include "core/NoteCodes.h"
 #include "core/TextHelpers.h"
 #include "ui/FieldBinder.h"
 #include "ui/FlexGrid.h"
@@ -30,13 +31,7 @@ Notes::~Notes() = default;
 
 const QStringList &Notes::codes()
 {
-    static const QStringList list{
-        QStringLiteral("Active Account"),   QStringLiteral("Aging Required"),     QStringLiteral("No Responce"),
-        QStringLiteral("Out of Business"),  QStringLiteral("Paid in Full"),       QStringLiteral("Partial Payment"),
-        QStringLiteral("Reassigned Account"), QStringLiteral("Rebill Account"),   QStringLiteral("Received Payment"),
-        QStringLiteral("Review Account"),   QStringLiteral("Wrong Tax"),          QStringLiteral("Wrong Rate"),
-    };
-    return list;
+    return noteCodes();
 }
 
 QVariant Notes::accountValue(const QString &account)

@@ -2,6 +2,7 @@
 
 #include "core/Connection.h"
 #include "core/DbError.h"
+#include "core/NoteCodes.h"
 #include "core/Schema.h"
 
 #include <QByteArray>
@@ -26,7 +27,6 @@ namespace {
 
 constexpr std::uint32_t kSeed = 20261215;
 constexpr std::uint32_t kPlacementSeed = 20261216;
-constexpr int kRowsPerCommit = 50000;
 constexpr int kRowsPerStatement = 100;
 
 // ------------------------------------------------------------ randomness ---
@@ -197,10 +197,23 @@ const int kStatusWeights[kStatusCount] = {42, 10, 5, 9, 20, 14};
 constexpr int kBankrupt = 2;
 constexpr int kPaidInFull = 4;
 
-enum NoteCode { BP, BK, CB, DS, LM, NA, PP, PTP, RP, SK, TT, WN, NoteCodeCount };
-const char *const kNoteCodes[NoteCodeCount] = {"BP", "BK",  "CB", "DS", "LM", "NA",
-                                               "PP", "PTP", "RP", "SK", "TT", "WN"};
-const int kNoteWeights[NoteCodeCount] = {5, 2, 10, 5, 20, 15, 5, 8, 6, 4, 16, 4};
+// The note codes of the code list, in its order (see noteCodes()).
+enum NoteCode {
+    ActiveAccount,
+    AgingRequired,
+    NoResponce,
+    OutOfBusiness,
+    PaidInFull,
+    PartialPayment,
+    ReassignedAccount,
+    RebillAccount,
+    ReceivedPayment,
+    ReviewAccount,
+    WrongTax,
+    WrongRate,
+    NoteCodeCount
+};
+const int kNoteWeights[NoteCodeCount] = {22, 8, 34, 3, 3, 6, 2, 5, 6, 5, 2, 4};
 
 const char *const kWatchReasons[] = {"Bankruptcy stay", "Client hold", "Disputed in full", "Attorney review",
                                      "Check fraud alert"};
@@ -365,22 +378,13 @@ std::vector<int> spread(Rng &rng, int count, int buckets)
 
 // ----------------------------------------------------------------- writing ---
 
-// Commits every kRowsPerCommit rows, so a large fill neither holds one huge
-// transaction nor pays for a commit per row.
-class Chunks
+// The whole fill is one transaction: a fill that fails or is killed part
+// way leaves nothing behind, so the database is seen as empty and the fill
+// can be run again.
+class FillTransaction
 {
 public:
-    explicit Chunks(Connection &conn) : m_conn(conn) { m_tx.emplace(conn); }
-    void wrote(int rows)
-    {
-        m_rows += rows;
-        if (m_rows >= kRowsPerCommit) {
-            m_tx->commit();
-            m_tx.reset();
-            m_tx.emplace(m_conn);
-            m_rows = 0;
-        }
-    }
+    explicit FillTransaction(Connection &conn) { m_tx.emplace(conn); }
     void finish()
     {
         m_tx->commit();
@@ -388,9 +392,7 @@ public:
     }
 
 private:
-    Connection &m_conn;
     std::optional<Transaction> m_tx;
-    int m_rows = 0;
 };
 
 // Rows of one table, written kRowsPerStatement at a time through one
@@ -399,7 +401,7 @@ private:
 class Inserter
 {
 public:
-    Inserter(Connection &conn, Chunks &chunks, const QString &table,
+    Inserter(Connection &conn, FillTransaction &chunks, const QString &table,
              std::initializer_list<const char *> columns)
         : m_conn(conn), m_chunks(chunks), m_table(table), m_columnCount(int(columns.size()))
     {
@@ -464,12 +466,11 @@ private:
         }
         m_values.clear();
         m_written += m_pending;
-        m_chunks.wrote(m_pending);
         m_pending = 0;
     }
 
     Connection &m_conn;
-    Chunks &m_chunks;
+    FillTransaction &m_chunks; // the transaction the rows are written in
     QString m_table;
     int m_columnCount;
     QString m_head;
@@ -576,7 +577,7 @@ qint64 balanceIn(Rng &rng, int tier)
     return rng.between64(low[tier], high[tier]);
 }
 
-std::vector<AccountInfo> writeAccounts(Connection &conn, Chunks &chunks, Rng &rng, int count,
+std::vector<AccountInfo> writeAccounts(Connection &conn, FillTransaction &chunks, Rng &rng, int count,
                                        const QDate &today)
 {
     // Places grouped by zone, so an account draws its zone first.
@@ -666,65 +667,87 @@ QString noteText(Rng &rng, NoteCode code, const AccountInfo &a, const QDate &day
     // Values drawn for one text are drawn one statement each: the arguments
     // of a single call have no fixed order, and the rows must not depend on
     // the compiler.
-    case BP: {
+    case ActiveAccount: {
+        if (rng.chance(50)) {
+            const QString when = latin(rng.pick(kCallDays));
+            const QString after = latin(rng.pick(kCallTimes));
+            return QStringLiteral("%1 asked for a call back %2 after %3.").arg(contact, when, after);
+        }
         const QString promised = money(rng.between64(5000, std::max<qint64>(a.balanceCents, 10000)));
-        const QString due = day.addDays(-rng.between(1, 14)).toString(QStringLiteral("MM/dd/yy"));
-        return QStringLiteral("Promise of $%1 due %2 was not kept; no check received.").arg(promised, due);
+        const QString by = day.addDays(rng.between(2, 21)).toString(QStringLiteral("MM/dd/yy"));
+        return QStringLiteral("%1 promised $%2 by %3.").arg(contact, promised, by);
     }
-    case BK: {
-        const QString chapter = latin(rng.chance(70) ? "11" : "7");
-        const QString caseNumber = day.toString(QStringLiteral("yy")) + QLatin1Char('-') + digits(rng, 5);
-        return QStringLiteral("%1 filed Chapter %2; case no. %3. Stop calls, file the claim.")
-            .arg(a.company, chapter, caseNumber);
+    case AgingRequired:
+        return rng.chance(50) ? QStringLiteral("%1 asked for an aging of the open invoices; sent by fax.").arg(contact)
+                              : QStringLiteral("Talked to %1 in AP; invoices are in for approval.").arg(contact);
+    case NoResponce:
+        switch (rng.between(0, 3)) {
+        case 0:
+            return QStringLiteral("No answer at %1; no voice mail.").arg(a.phone);
+        case 1:
+            return QStringLiteral("Called %1, rang out.").arg(a.phone);
+        case 2:
+            return QStringLiteral("Wrong number %1; it belongs to %2.")
+                .arg(a.phone, latin(rng.chance(50) ? "a dental office" : "a private residence"));
+        default:
+            return QStringLiteral("Left message for %1 at %2.").arg(contact, a.phone);
+        }
+    case OutOfBusiness: {
+        if (a.status == kBankrupt) {
+            const QString chapter = latin(rng.chance(70) ? "11" : "7");
+            const QString caseNumber = day.toString(QStringLiteral("yy")) + QLatin1Char('-') + digits(rng, 5);
+            return QStringLiteral("%1 filed Chapter %2; case no. %3. Stop calls, file the claim.")
+                .arg(a.company, chapter, caseNumber);
+        }
+        return rng.chance(50) ? QStringLiteral("Phone disconnected, mail returned; skip trace ordered.")
+                              : QStringLiteral("Building vacant per the landlord; searching for the owner.");
     }
-    case CB: {
-        const QString when = latin(rng.pick(kCallDays));
-        const QString after = latin(rng.pick(kCallTimes));
-        return QStringLiteral("%1 asked for a call back %2 after %3.").arg(contact, when, after);
+    case PaidInFull: {
+        const QString check = digits(rng, 5);
+        return QStringLiteral("Balance paid in full with check #%1; nothing left open.").arg(check);
     }
-    case DS: {
-        const QString airline = latin(rng.pick(kAirlines));
-        const QString serial = digits(rng, 8);
-        const QString reason = latin(rng.pick(kDisputes));
-        return QStringLiteral("%1 disputes waybill %2-%3: %4.").arg(contact, airline, serial, reason);
-    }
-    case LM:
-        return QStringLiteral("Left message for %1 at %2.").arg(contact, a.phone);
-    case NA:
-        return rng.chance(50) ? QStringLiteral("No answer at %1; no voice mail.").arg(a.phone)
-                              : QStringLiteral("Called %1, rang out.").arg(a.phone);
-    case PP: {
+    case PartialPayment: {
         const QString installment = money(rng.between64(10000, 500000));
         const QString dayOfMonth = latin(rng.chance(50) ? "1st" : "15th");
         return QStringLiteral("Payment plan set up with %1: $%2 on the %3 of each month.")
             .arg(contact, installment, dayOfMonth);
     }
-    case PTP: {
-        const QString promised = money(rng.between64(5000, std::max<qint64>(a.balanceCents, 10000)));
-        const QString by = day.addDays(rng.between(2, 21)).toString(QStringLiteral("MM/dd/yy"));
-        return QStringLiteral("%1 promised $%2 by %3.").arg(contact, promised, by);
+    case ReassignedAccount: {
+        const QString to = latin(kCollectors[rng.between(0, kCollectorCount - 1)].name);
+        return QStringLiteral("Account handed to %1 for follow-up.").arg(to);
     }
-    case RP: {
+    case RebillAccount: {
+        const QString airline = latin(rng.pick(kAirlines));
+        const QString serial = digits(rng, 8);
+        const QString reason = latin(rng.pick(kDisputes));
+        return QStringLiteral("%1 disputes waybill %2-%3: %4; asked the client to rebill.")
+            .arg(contact, airline, serial, reason);
+    }
+    case ReceivedPayment: {
         const QString check = digits(rng, 5);
         const QString received = money(rng.between64(2500, 900000));
         return QStringLiteral("Received check #%1 for $%2.").arg(check, received);
     }
-    case SK:
-        return rng.chance(50) ? QStringLiteral("Phone disconnected, mail returned; skip trace ordered.")
-                              : QStringLiteral("Building vacant per the landlord; searching for the owner.");
-    case TT:
-        return rng.chance(50)
-                   ? QStringLiteral("Talked to %1 in AP; invoices are in for approval.").arg(contact)
-                   : QStringLiteral("Talked to %1; will review the statement and call back.").arg(contact);
-    case WN:
+    case ReviewAccount: {
+        const QString promised = money(rng.between64(5000, std::max<qint64>(a.balanceCents, 10000)));
+        const QString due = day.addDays(-rng.between(1, 14)).toString(QStringLiteral("MM/dd/yy"));
+        return QStringLiteral("Promise of $%1 due %2 was not kept; no check received.").arg(promised, due);
+    }
+    case WrongTax: {
+        const QString airline = latin(rng.pick(kAirlines));
+        const QString serial = digits(rng, 8);
+        return QStringLiteral("%1 says waybill %2-%3 was taxed though it was an export.").arg(contact, airline, serial);
+    }
+    case WrongRate:
     case NoteCodeCount:
         break;
     }
-    return QStringLiteral("Wrong number %1; it belongs to %2.")
-        .arg(a.phone, latin(rng.chance(50) ? "a dental office" : "a private residence"));
+    const QString airline = latin(rng.pick(kAirlines));
+    const QString serial = digits(rng, 8);
+    return QStringLiteral("%1 says the rate on waybill %2-%3 is not the one quoted.").arg(contact, airline, serial);
 }
 
-int writeNotes(Connection &conn, Chunks &chunks, Rng &rng, const std::vector<AccountInfo> &accounts,
+int writeNotes(Connection &conn, FillTransaction &chunks, Rng &rng, const std::vector<AccountInfo> &accounts,
                int count, const QDate &today)
 {
     Inserter ins(conn, chunks, QStringLiteral("Notes"), {"Account", "Note", "Code", "Date"});
@@ -734,14 +757,12 @@ int writeNotes(Connection &conn, Chunks &chunks, Rng &rng, const std::vector<Acc
         const AccountInfo &a = accounts[i];
         for (int n = 0; n < perAccount[i]; ++n) {
             // The first notes cover every code, whatever the size.
-            NoteCode code = NoteCode(written < NoteCodeCount ? written : rng.weighted(kNoteWeights));
-            if (written >= NoteCodeCount && code == BK && a.status != kBankrupt)
-                code = LM;
+            const NoteCode code = NoteCode(written < NoteCodeCount ? written : rng.weighted(kNoteWeights));
             const int collector = rng.chance(80) ? a.collector : rng.between(0, kCollectorCount - 1);
             const QDate day = dayBetween(rng, a.start, today);
             const QString text =
                 latin(kCollectors[collector].name) + QStringLiteral(" - ") + noteText(rng, code, a, day);
-            ins.add({a.number, text, latin(kNoteCodes[code]), workingMinute(rng, day)});
+            ins.add({a.number, text, noteCodes().at(code), workingMinute(rng, day)});
             ++written;
         }
     }
@@ -750,7 +771,7 @@ int writeNotes(Connection &conn, Chunks &chunks, Rng &rng, const std::vector<Acc
 
 // ---------------------------------------------- recalls, contacts, risks ---
 
-int writeRecalls(Connection &conn, Chunks &chunks, Rng &rng, const std::vector<AccountInfo> &accounts,
+int writeRecalls(Connection &conn, FillTransaction &chunks, Rng &rng, const std::vector<AccountInfo> &accounts,
                  int count, const QDate &today)
 {
     Inserter ins(conn, chunks, QStringLiteral("Recall"),
@@ -782,7 +803,7 @@ int writeRecalls(Connection &conn, Chunks &chunks, Rng &rng, const std::vector<A
     return ins.finish();
 }
 
-int writeContacts(Connection &conn, Chunks &chunks, Rng &rng, const std::vector<AccountInfo> &accounts,
+int writeContacts(Connection &conn, FillTransaction &chunks, Rng &rng, const std::vector<AccountInfo> &accounts,
                   int count)
 {
     Inserter ins(conn, chunks, QStringLiteral("Contacts"),
@@ -806,7 +827,7 @@ int writeContacts(Connection &conn, Chunks &chunks, Rng &rng, const std::vector<
     return ins.finish();
 }
 
-int writeContact1(Connection &conn, Chunks &chunks, Rng &rng, const std::vector<AccountInfo> &accounts)
+int writeContact1(Connection &conn, FillTransaction &chunks, Rng &rng, const std::vector<AccountInfo> &accounts)
 {
     Inserter ins(conn, chunks, QStringLiteral("CONTACT1"),
                  {"outid", "comtype", "current", "balx", "colid", "Start", "Com", "Status"});
@@ -823,7 +844,7 @@ int writeContact1(Connection &conn, Chunks &chunks, Rng &rng, const std::vector<
     return ins.finish();
 }
 
-int writeRisks(Connection &conn, Chunks &chunks, Rng &rng, const std::vector<AccountInfo> &accounts,
+int writeRisks(Connection &conn, FillTransaction &chunks, Rng &rng, const std::vector<AccountInfo> &accounts,
                const QDate &today)
 {
     // Largest first; an account sits in the table of its balance and now and
@@ -927,7 +948,7 @@ std::vector<LinePlan> planLines(Rng &rng, const std::vector<AccountInfo> &accoun
     return lines;
 }
 
-int writeInvoices(Connection &conn, Chunks &chunks, Rng &rng, const std::vector<AccountInfo> &accounts,
+int writeInvoices(Connection &conn, FillTransaction &chunks, Rng &rng, const std::vector<AccountInfo> &accounts,
                   const std::vector<LinePlan> &lines)
 {
     Inserter ins(conn, chunks, QStringLiteral("Invoice"),
@@ -1053,7 +1074,7 @@ std::vector<PaymentPlan> planPayments(Rng &rng, std::vector<LinePlan> &lines, in
     return out;
 }
 
-int writePayments(Connection &conn, Chunks &chunks, Rng &rng, const std::vector<AccountInfo> &accounts,
+int writePayments(Connection &conn, FillTransaction &chunks, Rng &rng, const std::vector<AccountInfo> &accounts,
                   const std::vector<LinePlan> &lines, const std::vector<PaymentPlan> &payments,
                   const QDate &today)
 {
@@ -1073,7 +1094,7 @@ int writePayments(Connection &conn, Chunks &chunks, Rng &rng, const std::vector<
     return ins.finish();
 }
 
-int writeContainerLines(Connection &conn, Chunks &chunks, Rng &rng, const std::vector<AccountInfo> &accounts,
+int writeContainerLines(Connection &conn, FillTransaction &chunks, Rng &rng, const std::vector<AccountInfo> &accounts,
                         const std::vector<LinePlan> &lines, int count)
 {
     Inserter ins(conn, chunks, QStringLiteral("ContainerInvoice"),
@@ -1113,7 +1134,7 @@ std::vector<int> planAdjustments(Rng &rng, std::vector<LinePlan> &lines, int cou
     return picked;
 }
 
-int writeAdjustments(Connection &conn, Chunks &chunks, Rng &rng, const std::vector<AccountInfo> &accounts,
+int writeAdjustments(Connection &conn, FillTransaction &chunks, Rng &rng, const std::vector<AccountInfo> &accounts,
                      const std::vector<LinePlan> &lines, const std::vector<int> &picked, const QDate &today)
 {
     Inserter ins(conn, chunks, QStringLiteral("AdjustmentTable"),
@@ -1136,7 +1157,7 @@ int writeAdjustments(Connection &conn, Chunks &chunks, Rng &rng, const std::vect
 // The check ledger. Processed checks carry the day they were posted
 // (mm/dd/yy), who posted them and the batch; checks still waiting have none
 // of that (mostly NULL, now and then empty texts, as the book was kept).
-int writeChecks(Connection &conn, Chunks &chunks, Rng &rng, const std::vector<AccountInfo> &accounts,
+int writeChecks(Connection &conn, FillTransaction &chunks, Rng &rng, const std::vector<AccountInfo> &accounts,
                 const QString &table, int count, int days, bool allProcessed, const QDate &today)
 {
     Inserter ins(conn, chunks, table,
@@ -1226,7 +1247,7 @@ void fill(Connection &conn, const DemoSize &size, const QDate &today,
     };
 
     BulkLoadSettings bulkLoad(conn);
-    Chunks chunks(conn);
+    FillTransaction chunks(conn);
     {
         Inserter collectors(conn, chunks, QStringLiteral("Collectors"), {"COLID", "CollectorName"});
         for (const Collector &c : kCollectors)
@@ -1270,7 +1291,7 @@ void fill(Connection &conn, const DemoSize &size, const QDate &today,
 void fillPlacements(Connection &registerConn, int count, const QDate &today)
 {
     Rng rng(kPlacementSeed);
-    Chunks chunks(registerConn);
+    FillTransaction chunks(registerConn);
     Inserter ins(registerConn, chunks, Schema::placementTable().name,
                  {"PlacedDate",
                   "ClientName",

@@ -1,5 +1,6 @@
 #include "core/Connection.h"
 #include "core/ConnectionString.h"
+#include "core/DbError.h"
 #include "core/DemoData.h"
 #include "core/Schema.h"
 
@@ -87,9 +88,12 @@ private slots:
         QTest::addColumn<QStringList>("codes");
         QTest::newRow("account status") << QStringLiteral("SELECT DISTINCT status FROM account")
                                         << QStringList{"AD", "AEX", "BAN", "OOB", "PIF", "PP"};
+        // Exactly the twelve codes a user can pick from the code list.
         QTest::newRow("note code") << QStringLiteral("SELECT DISTINCT code FROM notes")
-                                   << QStringList{"BK", "BP",  "CB", "DS", "LM", "NA",
-                                                  "PP", "PTP", "RP", "SK", "TT", "WN"};
+                                   << QStringList{"Active Account",     "Aging Required", "No Responce",
+                                                  "Out of Business",    "Paid in Full",   "Partial Payment",
+                                                  "Reassigned Account", "Rebill Account", "Received Payment",
+                                                  "Review Account",     "Wrong Rate",     "Wrong Tax"};
     }
 
     void everyCodeOccurs()
@@ -123,6 +127,30 @@ private slots:
         const QString sql = QStringLiteral("SELECT count(*) FROM account WHERE state IN (%1)")
                                 .arg(marks.join(QLatin1Char(',')));
         QVERIFY(m_conn->scalar(sql, params).toLongLong() > 0);
+    }
+
+    // A fill stopped part way (here by a failing insert into a table written
+    // late) leaves no rows at all, so the database is seen as empty and the
+    // fill can run again; a half-filled database never looks complete.
+    void stoppedFillLeavesNothing()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        auto conn = Connection::open(ConnectionString::forDataFolder(dir.path()), Connection::OpenMode::Create);
+        Schema::init(*conn);
+        conn->exec(QStringLiteral("CREATE TRIGGER stop_fill BEFORE INSERT ON invoice "
+                                  "BEGIN SELECT RAISE(ABORT, 'the fill was stopped'); END"));
+        // Large enough that the rows written before the invoices run to
+        // more than one commit's worth in a fill that commits as it goes.
+        QVERIFY_THROWS_EXCEPTION(DbError, DemoData::fill(*conn, DemoSize::scaled(6000), kToday));
+        QCOMPARE(conn->transactionDepth(), 0);
+        for (const char *table : {"account", "notes", "collectors", "contacts"})
+            QCOMPARE(conn->scalar(QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(table))).toInt(), 0);
+
+        conn->exec(QStringLiteral("DROP TRIGGER stop_fill"));
+        DemoData::fill(*conn, DemoSize::scaled(20), kToday);
+        QCOMPARE(conn->scalar(QStringLiteral("SELECT count(*) FROM account")).toInt(), 20);
+        QVERIFY(conn->scalar(QStringLiteral("SELECT count(*) FROM invoice")).toInt() > 0);
     }
 
     void sameSizeAndDayGiveTheSameRows()
