@@ -2,6 +2,8 @@
 
 #include "core/TextFile.h"
 
+#include <algorithm>
+
 namespace torvale::LocalFiles {
 
 QString settingsFileName()
@@ -18,8 +20,18 @@ UserName loadUserName()
 {
     const TextFile::LineResult line = TextFile::readFirstLine(settingsFileName());
     switch (line.status) {
-    case TextFile::Status::Ok:
-        return UserName{true, line.text, QString()};
+    case TextFile::Status::Ok: {
+        // A name with control characters (a file saved as UTF-16 without its
+        // mark, NUL bytes) would sign every note with garbage.
+        const bool printable = std::none_of(line.text.cbegin(), line.text.cend(), [](QChar c) {
+            return c.category() == QChar::Other_Control || c.category() == QChar::Other_Format;
+        });
+        if (printable)
+            return UserName{true, line.text, QString()};
+        return UserName{false, QString(),
+                        QStringLiteral("The user name on the first line of %1 holds a control character.")
+                            .arg(settingsFileName())};
+    }
     case TextFile::Status::Missing:
         return UserName{true, QStringLiteral("Guest"), QString()};
     case TextFile::Status::Failed:

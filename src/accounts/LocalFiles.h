@@ -14,7 +14,7 @@ QString optionsFileName();  // Options.Dat: the word-processor directory
 
 // The user name: the first line of Settings.ini, "Guest" when the file does
 // not exist. `error` is set, and `ok` false, when the file exists and cannot
-// be read.
+// be read or the name holds a control character.
 struct UserName
 {
     bool ok = true;

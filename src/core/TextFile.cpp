@@ -4,10 +4,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStringDecoder>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -83,12 +85,58 @@ QString decodeCp1252(const QByteArray &bytes)
     return text;
 }
 
+QString decode(const QByteArray &bytes, Encoding encoding)
+{
+    std::optional<QStringConverter::Encoding> marked;
+    qsizetype skip = 0;
+    if (bytes.startsWith("\xEF\xBB\xBF")) {
+        marked = QStringConverter::Utf8;
+        skip = 3;
+    } else if (bytes.startsWith("\xFF\xFE")) {
+        marked = QStringConverter::Utf16LE;
+        skip = 2;
+    } else if (bytes.startsWith("\xFE\xFF")) {
+        marked = QStringConverter::Utf16BE;
+        skip = 2;
+    } else if (encoding == Encoding::Utf8) {
+        marked = QStringConverter::Utf8;
+    }
+    if (!marked)
+        return decodeCp1252(bytes);
+    QStringDecoder decoder(*marked, QStringConverter::Flag::Stateless);
+    return decoder.decode(QByteArrayView(bytes).sliced(skip));
+}
+
+namespace {
+
+// The text up to the first line end.
+QString firstLineOf(const QString &text)
+{
+    const auto end = std::find_if(text.cbegin(), text.cend(), [](QChar c) { return c == u'\r' || c == u'\n'; });
+    return text.left(end - text.cbegin());
+}
+
+} // namespace
+
 LineResult readFirstLine(const QString &path)
 {
     LineResult result;
     QFile file(path);
     if (!openForReading(file, result.status, result.error))
         return result;
+
+    const QByteArray head = file.peek(3);
+    if (head.startsWith("\xEF\xBB\xBF") || head.startsWith("\xFF\xFE") || head.startsWith("\xFE\xFF")) {
+        // A marked file is small (a settings file): read it whole.
+        const QByteArray bytes = file.readAll();
+        if (file.error() != QFileDevice::NoError) {
+            result.status = Status::Failed;
+            result.error = cannotRead(path, file.errorString());
+            return result;
+        }
+        result.text = firstLineOf(decode(bytes));
+        return result;
+    }
 
     QByteArray line;
     for (;;) {
@@ -108,7 +156,7 @@ LineResult readFirstLine(const QString &path)
     return result;
 }
 
-LinesResult readLines(const QString &path)
+LinesResult readLines(const QString &path, Encoding encoding)
 {
     LinesResult result;
     QFile file(path);
@@ -122,7 +170,7 @@ LinesResult readLines(const QString &path)
         return result;
     }
 
-    const QString text = decodeCp1252(bytes);
+    const QString text = decode(bytes, encoding);
     qsizetype start = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);

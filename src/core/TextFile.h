@@ -7,7 +7,9 @@
 namespace torvale {
 
 // The program's text files: Windows-1252, every line ended by CR LF.
-// Reading accepts CR LF, LF or CR as line ends.
+// Reading accepts CR LF, LF or CR as line ends, and honours a byte-order
+// mark: a file that starts with the UTF-8, UTF-16 LE or UTF-16 BE mark is
+// read in that encoding (an editor may have saved it so).
 namespace TextFile {
 
 enum class Status {
@@ -32,11 +34,18 @@ struct LinesResult
     bool ok() const { return status == Status::Ok; }
 };
 
+// How a file without a byte-order mark is read.
+enum class Encoding { Cp1252, Utf8 };
+
 // The first line without its line end; an empty file gives an empty line.
 LineResult readFirstLine(const QString &path);
 // Every line without its line end. A line end at the end of the file does
 // not add an empty line; an empty file has no lines.
-LinesResult readLines(const QString &path);
+LinesResult readLines(const QString &path, Encoding encoding = Encoding::Cp1252);
+
+// The text of a file's bytes: a byte-order mark chooses the encoding and is
+// dropped; without one the bytes are read in `encoding`.
+QString decode(const QByteArray &bytes, Encoding encoding = Encoding::Cp1252);
 
 // How sure a written file must be before writeText returns.
 enum class Durability {

@@ -65,6 +65,8 @@ private slots:
     void settingsGiveTheCaption_data();
     void settingsGiveTheCaption();
     void unreadableSettingsEndTheProgram();
+    void controlCharactersInTheNameEndTheProgram_data();
+    void controlCharactersInTheNameEndTheProgram();
     void missingDatabaseShowsOneMessage();
     void splashQuitNeverOpensTheDatabase();
     void splashStartAndFreeTrial();
@@ -118,6 +120,37 @@ void TestAccountScreen::settingsGiveTheCaption_data()
     QTest::newRow("several lines") << true << QByteArray("Pat\r\nSomeone Else\r\nThird\r\n") << "Account - Pat";
     QTest::newRow("empty first line") << true << QByteArray("\r\nSecond\r\n") << "Account - ";
     QTest::newRow("empty file") << true << QByteArray() << "Account - ";
+    QTest::newRow("UTF-8 with its mark") << true << QByteArray("\xEF\xBB\xBFJos\xC3\xA9 M\xC3\xBCller\r\nx\r\n")
+                                         << "Account - Jos\u00E9 M\u00FCller";
+    QTest::newRow("UTF-16 LE with its mark") << true << QByteArray("\xFF\xFEP\0a\0t\0\r\0\n\0x\0", 14)
+                                             << "Account - Pat";
+    QTest::newRow("UTF-16 BE with its mark") << true << QByteArray("\xFE\xFF\0P\0a\0t\0\n", 10) << "Account - Pat";
+}
+
+void TestAccountScreen::controlCharactersInTheNameEndTheProgram_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("UTF-16 without its mark") << QByteArray("P\0a\0t\0\r\0\n\0", 10);
+    QTest::newRow("NUL after the name") << QByteArray("Pat\0\r\n", 6);
+    QTest::newRow("escape") << QByteArray("Pat\x1B[2J\r\n");
+    QTest::newRow("tab") << QByteArray("Pat\tSmith\r\n");
+}
+
+void TestAccountScreen::controlCharactersInTheNameEndTheProgram()
+{
+    QFETCH(QByteArray, content);
+    AccountFixture f;
+    QVERIFY(f.isValid());
+    f.writeFile(QStringLiteral("Settings.ini"), content);
+    ProgramShell shell(f.context());
+    QSignalSpy finished(&shell, &ProgramShell::finished);
+    QVERIFY(!shell.openAccountScreen());
+    const QStringList messages = f.services.messages();
+    QCOMPARE(messages.size(), 2);
+    QCOMPARE(messages.at(0), QStringLiteral("There was a problem loading the settings."));
+    QVERIFY2(messages.at(1).contains(QStringLiteral("Settings.ini")), qPrintable(messages.at(1)));
+    QCOMPARE(finished.count(), 1);
+    QVERIFY(!f.context().hasSharedConnection());
 }
 
 void TestAccountScreen::settingsGiveTheCaption()

@@ -195,6 +195,32 @@ private slots:
         QCOMPARE(first.text, firstLine);
     }
 
+    void byteOrderMarkChoosesTheEncoding_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("UTF-8") << QByteArray("\xEF\xBB\xBF\xE2\x82\xAC caf\xC3\xA9\r\nb\r\n")
+                               << QStringList{"\u20AC caf\u00E9", "b"};
+        QTest::newRow("UTF-16 LE") << QByteArray("\xFF\xFE\xAC\x20x\0\r\0\n\0b\0", 12) << QStringList{"\u20ACx", "b"};
+        QTest::newRow("UTF-16 BE") << QByteArray("\xFE\xFF\x20\xAC\0x\0\r\0b", 10) << QStringList{"\u20ACx", "b"};
+        QTest::newRow("UTF-8 mark only") << QByteArray("\xEF\xBB\xBF") << QStringList();
+        // Without a mark the code page rules, even for bytes that could be UTF-8.
+        QTest::newRow("no mark") << QByteArray("caf\xC3\xA9\r\n") << QStringList{"caf\u00C3\u00A9"};
+    }
+
+    void byteOrderMarkChoosesTheEncoding()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, lines);
+        const QString path = writeBytes(QStringLiteral("marked.txt"), bytes);
+        const TextFile::LinesResult all = TextFile::readLines(path);
+        QCOMPARE(all.status, TextFile::Status::Ok);
+        QCOMPARE(all.lines, lines);
+        const TextFile::LineResult first = TextFile::readFirstLine(path);
+        QCOMPARE(first.status, TextFile::Status::Ok);
+        QCOMPARE(first.text, lines.value(0));
+    }
+
     void missingIsNotUnreadable_data()
     {
         QTest::addColumn<QString>("name");
