@@ -7,7 +7,9 @@ namespace torvale {
 
 // The program's settings file (torvale.ini in the data folder): what the
 // program needs to know about its surroundings. Missing keys take their
-// defaults; the program never writes the file.
+// defaults; the program never writes the file. It is read line by line as
+// written (UTF-8), so a quoted program path followed by its arguments and a
+// path holding ';' come through unchanged.
 class ProgramSettings
 {
 public:
@@ -25,6 +27,9 @@ public:
     QUrl agencyPage(const QString &page) const;
 
     static QString defaultAgencyWebHost();
+
+    // The raw value of "Section/Key" (either in any letter case); empty when absent.
+    QString value(const QString &sectionAndKey) const;
 
 private:
     QString m_path;

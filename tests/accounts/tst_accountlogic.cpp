@@ -6,6 +6,9 @@
 #include "accounts/ProgramSettings.h"
 #include "accounts/RiskSummary.h"
 #include "accounts/SecurityModes.h"
+#include "ui/QtDesktopServices.h"
+
+#include <QFile>
 
 #include <QSettings>
 #include <QTemporaryDir>
@@ -32,6 +35,9 @@ private slots:
     void calculator();
     void agencyPages_data();
     void agencyPages();
+    void settingsFileForms_data();
+    void settingsFileForms();
+    void readmeSettingsExampleWorks();
 };
 
 void TestAccountLogic::navigationKeys_data()
@@ -218,6 +224,81 @@ void TestAccountLogic::agencyPages()
         settings.setValue(QStringLiteral("Agency/WebHost"), host);
     }
     QCOMPARE(ProgramSettings(ini).agencyPage(QStringLiteral("FreeAdvice.htm")).toString(), address);
+}
+
+void TestAccountLogic::settingsFileForms_data()
+{
+    QTest::addColumn<QByteArray>("ini");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("quoted program with an argument")
+        << QByteArray("[Editor]\r\nCommand=\"/usr/bin/gedit\" --new-window\r\n") << "editor"
+        << "\"/usr/bin/gedit\" --new-window";
+    QTest::newRow("quoted argument holding a blank")
+        << QByteArray("[Editor]\nCommand=/usr/bin/kate --config \"/etc/my kate.rc\"\n") << "editor"
+        << "/usr/bin/kate --config \"/etc/my kate.rc\"";
+    QTest::newRow("help path holding ;") << QByteArray("[Help]\nFile=/srv/help;v2/index.html\n") << "help"
+                                         << "/srv/help;v2/index.html";
+    QTest::newRow("help path quoted whole") << QByteArray("[Help]\nFile=\"/srv/my help/index.html\"\n") << "help"
+                                            << "/srv/my help/index.html";
+    QTest::newRow("help path with a comma") << QByteArray("[Help]\nFile=/srv/help,old/index.html\n") << "help"
+                                            << "/srv/help,old/index.html";
+    QTest::newRow("comments, other sections, letter case")
+        << QByteArray("; File=/wrong\n[Other]\nFile=/wrong\n# [Help]\n[help]\n  file = /right \n") << "help"
+        << "/right";
+    QTest::newRow("UTF-8 with its mark") << QByteArray("\xEF\xBB\xBF[Help]\nFile=/opt/caf\xC3\xA9/h.html\n") << "help"
+                                         << "/opt/caf\u00E9/h.html";
+    QTest::newRow("web host") << QByteArray("[Agency]\nWebHost=https://agency.test/a;b\n") << "web"
+                              << "https://agency.test/a;b";
+    QTest::newRow("key left out") << QByteArray("[Help]\n") << "help" << "";
+}
+
+void TestAccountLogic::settingsFileForms()
+{
+    QFETCH(QByteArray, ini);
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("torvale.ini"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(ini), ini.size());
+    file.close();
+    const ProgramSettings settings(path);
+    const QString actual = key == QLatin1String("editor") ? settings.editorCommand()
+                           : key == QLatin1String("help") ? settings.helpFile()
+                                                          : settings.agencyWebHost();
+    QCOMPARE(actual, value);
+}
+
+// The example torvale.ini of the README, read as the program reads it.
+void TestAccountLogic::readmeSettingsExampleWorks()
+{
+    QFile readme(QStringLiteral(TORVALE_SOURCE_DIR "/README.md"));
+    QVERIFY(readme.open(QIODevice::ReadOnly));
+    const QByteArray text = readme.readAll();
+    const qsizetype start = text.indexOf("```ini\n");
+    QVERIFY(start >= 0);
+    const qsizetype end = text.indexOf("```", start + 7);
+    QVERIFY(end > start);
+    const QByteArray example = text.mid(start + 7, end - start - 7);
+    QVERIFY(example.contains("Command=\"/usr/bin/gedit\" --new-window"));
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("torvale.ini"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(example), example.size());
+    file.close();
+
+    const ProgramSettings settings(path);
+    QCOMPARE(settings.agencyPage(QStringLiteral("FreeTrial.htm")).toString(),
+             QStringLiteral("https://www.dravo.example/collections/FreeTrial.htm"));
+    QCOMPARE(settings.helpFile(), QStringLiteral("/opt/torvale/help/index.html"));
+    const auto launch = QtDesktopServices::editorLaunch(settings.editorCommand(), QStringLiteral("/tmp/a b.txt"));
+    QVERIFY(launch);
+    QCOMPARE(launch->program, QStringLiteral("/usr/bin/gedit"));
+    QCOMPARE(launch->arguments, (QStringList{QStringLiteral("--new-window"), QStringLiteral("/tmp/a b.txt")}));
 }
 
 QTEST_GUILESS_MAIN(TestAccountLogic)
