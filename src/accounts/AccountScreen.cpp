@@ -16,6 +16,7 @@
 #include "core/AppContext.h"
 #include "core/Clock.h"
 #include "core/Connection.h"
+#include "core/DateEntry.h"
 #include "core/DbError.h"
 #include "core/DesktopServices.h"
 #include "core/RecordSet.h"
@@ -28,7 +29,6 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPageSetupDialog>
@@ -468,9 +468,8 @@ void AccountScreen::setPanelText(int panel, const QString &text)
 void AccountScreen::refreshClock()
 {
     const QDateTime now = m_context.clock().now();
-    const QLocale locale;
-    setPanelText(5, locale.toString(now.date(), QLocale::ShortFormat));
-    setPanelText(6, locale.toString(now.time(), QLocale::ShortFormat));
+    setPanelText(5, DateEntry::formatDate(now.date()));
+    setPanelText(6, DateEntry::formatTime(now.time()));
 }
 
 void AccountScreen::Timer1_Timer()

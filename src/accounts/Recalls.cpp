@@ -8,6 +8,7 @@
 #include "core/AppContext.h"
 #include "core/Clock.h"
 #include "core/Connection.h"
+#include "core/DateEntry.h"
 #include "core/DbError.h"
 #include "core/DesktopServices.h"
 #include "core/RecordSet.h"
@@ -57,7 +58,7 @@ QString dayText(const QDate &day)
 
 QDate parseDay(const QString &text)
 {
-    return QDate::fromString(text.trimmed(), QStringLiteral("M/d/yyyy"));
+    return DateEntry::parseDate(text).value_or(QDate());
 }
 
 std::optional<QTime> parseTime(const QString &text)

@@ -83,6 +83,8 @@ SetRecallDialog::SetRecallDialog(DialogResults &results, const Clock &clock, con
     m_day->setObjectName(QStringLiteral("DTPicker1"));
     m_day->setAccessibleName(tr("Day"));
     m_day->setCalendarPopup(true);
+    // Month/day/year as everywhere in the program, whatever the locale.
+    m_day->setDisplayFormat(QStringLiteral("M/d/yyyy"));
     label3->setBuddy(m_day);
     grid->addWidget(label3, 1, 0);
     grid->addWidget(m_day, 1, 1);

@@ -1,11 +1,11 @@
 #include "core/RecordSetModel.h"
 
+#include "core/DateEntry.h"
 #include "core/DbError.h"
 #include "core/RecordSet.h"
 
 #include <QDate>
 #include <QDateTime>
-#include <QLocale>
 #include <QTime>
 
 namespace torvale {
@@ -58,14 +58,14 @@ QString RecordSetModel::displayText(const QVariant &value)
 {
     if (value.isNull())
         return QString();
-    const QLocale locale;
+    // Dates in the one form the program reads back, whatever the locale.
     switch (value.typeId()) {
     case QMetaType::QDate:
-        return locale.toString(value.toDate(), QLocale::ShortFormat);
+        return DateEntry::formatDate(value.toDate());
     case QMetaType::QDateTime:
-        return locale.toString(value.toDateTime(), QLocale::ShortFormat);
+        return DateEntry::formatDateTime(value.toDateTime());
     case QMetaType::QTime:
-        return locale.toString(value.toTime(), QLocale::ShortFormat);
+        return DateEntry::formatTime(value.toTime());
     case QMetaType::Double:
         return QString::number(value.toDouble(), 'f', 2);
     case QMetaType::Bool:

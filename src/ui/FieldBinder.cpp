@@ -1,5 +1,6 @@
 #include "ui/FieldBinder.h"
 
+#include "core/DateEntry.h"
 #include "core/DbError.h"
 #include "core/RecordSet.h"
 
@@ -7,7 +8,6 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPlainTextEdit>
 #include <QScopeGuard>
 
@@ -86,18 +86,18 @@ QString FieldBinder::defaultText(const QVariant &value)
 {
     if (value.isNull())
         return QString();
-    const QLocale locale;
+    // Dates in the one form the program reads back, whatever the locale.
     switch (value.typeId()) {
     case QMetaType::QDate:
-        return locale.toString(value.toDate(), QLocale::ShortFormat);
+        return DateEntry::formatDate(value.toDate());
     case QMetaType::QDateTime: {
         const QDateTime dt = value.toDateTime();
         if (dt.time() == QTime(0, 0))
-            return locale.toString(dt.date(), QLocale::ShortFormat);
-        return locale.toString(dt, QLocale::ShortFormat);
+            return DateEntry::formatDate(dt.date());
+        return DateEntry::formatDateTime(dt);
     }
     case QMetaType::QTime:
-        return locale.toString(value.toTime(), QLocale::ShortFormat);
+        return DateEntry::formatTime(value.toTime());
     case QMetaType::Double:
         return QString::number(value.toDouble(), 'g', 15);
     default:
@@ -132,17 +132,11 @@ QVariant FieldBinder::parseText(const QString &text, int columnType, const QStri
     case ColumnType::DateTime: {
         if (t.isEmpty())
             return QVariant();
-        const QLocale locale;
-        QDateTime dt = locale.toDateTime(t, QLocale::ShortFormat);
-        if (!dt.isValid())
-            dt = QDateTime(locale.toDate(t, QLocale::ShortFormat), QTime(0, 0));
-        if (!dt.isValid())
-            dt = QDateTime::fromString(t, Qt::ISODate);
-        if (!dt.isValid())
-            dt = QDateTime(QDate::fromString(t, QStringLiteral("M/d/yyyy")), QTime(0, 0));
-        if (!dt.isValid())
+        const std::optional<QDateTime> parsed = DateEntry::parseDateTime(t);
+        if (!parsed)
             throw DbError(QStringLiteral("\"%1\" is not a date; %2 takes a date.").arg(text, fieldName),
                           DbError::InvalidOperation);
+        const QDateTime dt = *parsed;
         return type == ColumnType::Date ? QVariant(dt.date()) : QVariant(dt);
     }
     case ColumnType::Bool:

@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QToolButton>
 
@@ -145,6 +146,8 @@ private slots:
     void editAccountRefusals();
     void editAccountWrites_data();
     void editAccountWrites();
+    void editAccountStartDate_data();
+    void editAccountStartDate();
     void renumbering_data();
     void renumbering();
     void failedRenumberingMovesNothing();
@@ -403,6 +406,62 @@ void TestMaintenance::editAccountWrites()
     QVERIFY(b.f.services.messages().isEmpty());
     QCOMPARE(columnOf(b.f, 20, column).toString(), stored);
     QCOMPARE(b.screen().shownAccount(), QStringLiteral("20"));
+}
+
+void TestMaintenance::editAccountStartDate_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QDate>("stored"); // invalid: refused with the date message
+    QTest::addColumn<QString>("shown");
+    for (const char *locale : {"C", "en_US"}) {
+        const auto row = [locale](const char *name) -> QTestData & { return QTest::addRow("%s: %s", locale, name); };
+        row("the message's example") << locale << "10/10/03" << QDate(2003, 10, 10) << "10/10/03";
+        row("two-digit year 26") << locale << "3/30/26" << QDate(2026, 3, 30) << "3/30/26";
+        row("two-digit year 45") << locale << "3/30/45" << QDate(1945, 3, 30) << "3/30/45";
+        row("four-digit year") << locale << "07/04/2035" << QDate(2035, 7, 4) << "7/4/2035";
+        row("no such day") << locale << "2/30/26" << QDate() << "";
+        row("day first") << locale << "30/3/26" << QDate() << "";
+    }
+}
+
+// The Start date reads the same under every locale, and the screen shows it
+// in a form that reads back to the same date.
+void TestMaintenance::editAccountStartDate()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, typed);
+    QFETCH(QDate, stored);
+    QFETCH(QString, shown);
+    QLocale::setDefault(QLocale(locale));
+    const auto restore = qScopeGuard([] { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); });
+    Bench b;
+    QVERIFY(b.f.isValid());
+    QVERIFY(b.load());
+    b.showAccount(20);
+    const QVariant before = columnOf(b.f, 20, QStringLiteral("Start"));
+    QString after;
+    b.act = [&](QDialog &d) {
+        auto &dialog = static_cast<EditAccountDialog &>(d);
+        // What the dialog shows of the stored date reads back as it is.
+        QCOMPARE(dialog.txtFields(11)->text(), b.screen().txtFields(11)->text());
+        dialog.txtFields(11)->setText(typed);
+        click(d, "cmdUpdate");
+        after = dialog.txtFields(11)->text();
+    };
+    b.screen().menus().mnuEditAccount->trigger();
+
+    if (!stored.isValid()) {
+        QVERIFY(b.stayedOpen);
+        QCOMPARE(b.f.services.messages(), QStringList{QStringLiteral("Must be a date such as 10/10/03")});
+        QCOMPARE(after, QString());
+        QCOMPARE(columnOf(b.f, 20, QStringLiteral("Start")), before);
+        return;
+    }
+    QVERIFY(!b.stayedOpen);
+    QVERIFY2(b.f.services.messages().isEmpty(), qPrintable(b.f.services.messages().join(QLatin1Char('|'))));
+    QCOMPARE(columnOf(b.f, 20, QStringLiteral("Start")).toDate(), stored);
+    QCOMPARE(b.screen().txtFields(11)->text(), shown);
 }
 
 void TestMaintenance::renumbering_data()
