@@ -1,5 +1,6 @@
 #include "core/RecordSet.h"
 
+#include "core/DateEntry.h"
 #include "core/DbError.h"
 #include "core/Schema.h"
 #include "core/SqlValue.h"
@@ -447,8 +448,14 @@ bool RecordSet::find(const QString &column, const QVariant &value, Qt::CaseSensi
     if (usable && isNumeric(type)) {
         number = value.toString().trimmed().toDouble(&usable);
     } else if (usable && (type == ColumnType::Date || type == ColumnType::DateTime)) {
-        date = value.typeId() == QMetaType::QString ? QDate::fromString(value.toString().trimmed(), Qt::ISODate)
-                                                    : value.toDate();
+        // A date in text is read as a typed date is; the ISO form of
+        // dates the program writes itself is read too.
+        if (value.typeId() == QMetaType::QString) {
+            const QString t = value.toString().trimmed();
+            date = DateEntry::parseDate(t).value_or(QDate::fromString(t, Qt::ISODate));
+        } else {
+            date = value.toDate();
+        }
         usable = date.isValid();
     } else if (usable) {
         text = value.toString();

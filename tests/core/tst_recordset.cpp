@@ -133,6 +133,12 @@ void TestRecordSet::findComparesAsValue()
     rs.moveFirst();
     QVERIFY(rs.find(QStringLiteral("Start"), QDate(2024, 1, 3)));
     QCOMPARE(rs.value(0).toInt(), 30);
+    // A date in text is read month/day/year, whatever the locale.
+    rs.moveFirst();
+    QVERIFY(rs.find(QStringLiteral("Start"), QStringLiteral("1/3/24")));
+    QCOMPARE(rs.value(0).toInt(), 30);
+    rs.moveFirst();
+    QVERIFY(!rs.find(QStringLiteral("Start"), QStringLiteral("3/1/24")));
     QVERIFY_THROWS_EXCEPTION(DbError, rs.find(QStringLiteral("NoSuchColumn"), 1));
 }
 
