@@ -3,12 +3,14 @@
 #include "accounts/CalculatorWindow.h"
 #include "accounts/OptionsDialog.h"
 #include "support/FakeDesktopServices.h"
+#include "support/SmallFileSystem.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -44,6 +46,7 @@ private slots:
     void optionsApplyAndCancelStoreNothing();
     void optionsReadTheFileOnLoad();
     void optionsWriteFailure();
+    void optionsOnAFullDisk();
     void calculatorFromTheKeyboard();
 
 private:
@@ -150,6 +153,31 @@ void TestStartWindows::optionsWriteFailure()
     QCOMPARE(services.messages().size(), 1);
     QVERIFY(!services.messages().first().isEmpty());
     QVERIFY(!dialog.isVisible()); // closes all the same
+}
+
+// A full disk: the old file stays and the user is told, never "Saved!".
+void TestStartWindows::optionsOnAFullDisk()
+{
+    SmallFileSystem disk;
+    if (!disk.mounted())
+        QSKIP(qPrintable(disk.reason()));
+    QDir::setCurrent(disk.path());
+    // The file system cannot be unmounted while it is the current folder.
+    const auto leave = qScopeGuard([this] { QDir::setCurrent(m_dir->path()); });
+    writeAll(QStringLiteral("Options.Dat"), "C:\\Word\\\r\n");
+    QVERIFY(disk.fill());
+    FakeDesktopServices services;
+    {
+        OptionsDialog dialog(services);
+        dialog.txtWordDir()->setText(QStringLiteral("C:\\Elsewhere"));
+        dialog.show();
+        QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("cmdOK")), Qt::LeftButton);
+        QVERIFY(!dialog.isVisible());
+    }
+    QCOMPARE(services.messages().size(), 1);
+    QVERIFY2(services.messages().first().contains(QStringLiteral("Options.Dat")), qPrintable(services.messages().first()));
+    QVERIFY(!services.messages().contains(QStringLiteral("Saved!")));
+    QCOMPARE(readAll(QStringLiteral("Options.Dat")), QByteArray("C:\\Word\\\r\n"));
 }
 
 void TestStartWindows::calculatorFromTheKeyboard()

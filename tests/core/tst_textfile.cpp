@@ -1,69 +1,14 @@
 #include "core/TextFile.h"
+#include "support/SmallFileSystem.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <cerrno>
-#include <cstring>
-
-#include <fcntl.h>
-#include <sys/mount.h>
-#include <unistd.h>
 
 using namespace torvale;
 
-namespace {
-
-// A small tmpfs of its own, mounted where the test may (as root); the
-// only way to meet a really full disk without filling the machine's.
-class SmallFileSystem
-{
-public:
-    SmallFileSystem()
-    {
-        if (m_dir.isValid() && ::mount("tmpfs", QFile::encodeName(m_dir.path()).constData(), "tmpfs", 0,
-                                       "size=64k") == 0)
-            m_mounted = true;
-        else
-            m_reason = QString::fromLocal8Bit(std::strerror(errno));
-    }
-    ~SmallFileSystem()
-    {
-        if (m_mounted && ::umount(QFile::encodeName(m_dir.path()).constData()) != 0)
-            qWarning("cannot unmount %s", qPrintable(m_dir.path()));
-    }
-    bool mounted() const { return m_mounted; }
-    QString reason() const { return m_reason; }
-    QString filePath(const QString &name) const { return m_dir.filePath(name); }
-    QString path() const { return m_dir.path(); }
-
-    // Writes a file until the file system has no room left.
-    bool fill()
-    {
-        const int fd = ::open(QFile::encodeName(filePath(QStringLiteral("filler"))).constData(),
-                              O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (fd < 0)
-            return false;
-        const QByteArray block(4096, 'f');
-        while (::write(fd, block.constData(), size_t(block.size())) > 0) {
-        }
-        const bool full = errno == ENOSPC;
-        // Smaller writes take the last bytes of a partly used page.
-        while (::write(fd, "f", 1) > 0) {
-        }
-        ::close(fd);
-        return full;
-    }
-
-private:
-    QTemporaryDir m_dir;
-    bool m_mounted = false;
-    QString m_reason;
-};
-
-} // namespace
 
 class TestTextFile : public QObject
 {
@@ -275,7 +220,7 @@ private slots:
         QFETCH(TextFile::Durability, durability);
         SmallFileSystem disk;
         if (!disk.mounted())
-            QSKIP(qPrintable(QStringLiteral("cannot mount a small tmpfs (needs root): ") + disk.reason()));
+            QSKIP(qPrintable(disk.reason()));
         const QString path = disk.filePath(QStringLiteral("Options.Dat"));
         QVERIFY(TextFile::writeText(path, {QStringLiteral("old")}));
         QVERIFY(disk.fill());
