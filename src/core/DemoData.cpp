@@ -703,8 +703,9 @@ QString noteText(Rng &rng, NoteCode code, const AccountInfo &a, const QDate &day
                               : QStringLiteral("Building vacant per the landlord; searching for the owner.");
     }
     case PaidInFull: {
+        const QString invoice = digits(rng, 7);
         const QString check = digits(rng, 5);
-        return QStringLiteral("Balance paid in full with check #%1; nothing left open.").arg(check);
+        return QStringLiteral("Invoice %1 paid in full with check #%2.").arg(invoice, check);
     }
     case PartialPayment: {
         const QString installment = money(rng.between64(10000, 500000));
