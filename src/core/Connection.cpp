@@ -1,6 +1,8 @@
 #include "core/Connection.h"
 
 #include "core/DbError.h"
+#include "core/FailureLog.h"
+#include "core/Money.h"
 #include "core/SqlValue.h"
 
 #include <QAtomicInt>
@@ -348,7 +350,8 @@ public:
         if (cs.has(QStringLiteral("sslmode")))
             options << QStringLiteral("sslmode=") + cs.value(QStringLiteral("sslmode"));
         db.setConnectOptions(options.join(QLatin1Char(';')));
-        db.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+        // NUMERIC comes as its text, read exactly into Money.
+        db.setNumericalPrecisionPolicy(QSql::HighPrecision);
         if (!db.open()) {
             const QString text = db.lastError().text();
             db = QSqlDatabase();
@@ -475,6 +478,9 @@ private:
         case ColumnType::Integer:
             return QVariant(v.toLongLong());
         case ColumnType::Amount:
+            if (const auto money = Money::fromValue(v))
+                return money->toVariant();
+            return v;
         case ColumnType::Number:
             return QVariant(v.toDouble());
         case ColumnType::DateTime: {
@@ -514,7 +520,10 @@ Connection::~Connection()
 {
     try {
         close();
+    } catch (const std::exception &e) {
+        logIgnoredFailure(QStringLiteral("Closing a connection"), e);
     } catch (...) {
+        logIgnoredFailure(QStringLiteral("Closing a connection"));
     }
 }
 
@@ -631,7 +640,10 @@ Transaction::~Transaction()
         return;
     try {
         m_connection.rollback();
+    } catch (const std::exception &e) {
+        logIgnoredFailure(QStringLiteral("Rolling back an unfinished transaction"), e);
     } catch (...) {
+        logIgnoredFailure(QStringLiteral("Rolling back an unfinished transaction"));
     }
 }
 
