@@ -297,23 +297,23 @@ int main(int argc, char *argv[])
                 }
             });
         };
-        auto perAccount = [&](const QString &sql, LockType lock, const QVariantList &extra) {
+        auto perAccount = [&](const QString &sql, LockType lock, const QVariantList &extra, const QString &table) {
             long long rows = 0;
             for (qlonglong a : accounts) {
                 QVariantList params{a};
                 params += extra;
                 RecordSet rs;
-                rs.open(conn, sql, params, lock);
+                rs.open(conn, sql, params, lock, table);
                 rows += rs.recordCount();
             }
             return rows;
         };
-        auto notesRs = [&](LockType lock) { return perAccount(notesSql, lock, {}); };
-        auto recallRs = [&] { return perAccount(recallSql, LockType::Optimistic, {day}); };
+        auto notesRs = [&](LockType lock) { return perAccount(notesSql, lock, {}, QStringLiteral("Notes")); };
+        auto recallRs = [&] { return perAccount(recallSql, LockType::Optimistic, {day}, QStringLiteral("Recall")); };
         auto riskRs = [&] {
             long long rows = 0;
-            for (const QString &sql : std::as_const(riskSql))
-                rows += perAccount(sql, LockType::Optimistic, {});
+            for (int t = 0; t < riskSql.size(); ++t)
+                rows += perAccount(riskSql.at(t), LockType::Optimistic, {}, QLatin1String(kRiskTables[t]));
             return rows;
         };
 
@@ -323,7 +323,7 @@ int main(int argc, char *argv[])
              [&] { return directRows([&] { Direct::readAll(listSt, sink); }); },
              [&] {
                  RecordSet rs;
-                 rs.open(conn, QLatin1String(kAccountList), {}, LockType::Optimistic);
+                 rs.open(conn, QLatin1String(kAccountList), {}, LockType::Optimistic, QStringLiteral("Account"));
                  return (long long)rs.recordCount();
              }},
             {QStringLiteral("notes, %1 accounts").arg(n), notesDirect,

@@ -14,6 +14,7 @@
 #include "core/Connection.h"
 #include "core/DbError.h"
 #include "core/DesktopServices.h"
+#include "core/FailureLog.h"
 #include "core/RecordSet.h"
 
 #include <QAction>
@@ -54,7 +55,7 @@ QList<int> editedFields(int item)
 } // namespace
 
 AccountMaintenance::AccountMaintenance(AccountScreen &screen)
-    : QObject(&screen), m_screen(screen), m_runDialog([](QDialog &dialog) { return dialog.exec(); })
+    : QObject(&screen), m_screen(screen)
 {
 }
 
@@ -108,7 +109,8 @@ void AccountMaintenance::showNewAccount(qlonglong account)
             return;
         }
         list->moveLast();
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
+        logIgnoredFailure(QStringLiteral("Showing the new account in the maintenance list"), e);
         // the list stays where ShowLast put it
     }
 }
@@ -188,7 +190,8 @@ void AccountMaintenance::resync(qlonglong account)
         list->requery();
         if (!list->find(QStringLiteral("Account"), account) && list->recordCount() > 0)
             list->moveFirst();
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
+        logIgnoredFailure(QStringLiteral("Finding the account again in the maintenance list"), e);
         // the list shows what it can
     }
     m_screen.LoadAllData();
@@ -223,7 +226,8 @@ void AccountMaintenance::editFields(int item)
         QStringList ids;
         try {
             ids = Rules::collectorIds(*listConnection());
-        } catch (const DbError &) {
+        } catch (const DbError &e) {
+            logIgnoredFailure(QStringLiteral("Reading the collector IDs"), e);
             // the list stays empty; an ID may still be typed
         }
         dialog.setCollectors(ids, current.value(0));
@@ -279,7 +283,8 @@ bool AccountMaintenance::writeShownRow(const std::function<void()> &change, cons
         undo();
         try {
             list->cancelUpdate();
-        } catch (const DbError &) {
+        } catch (const DbError &e) {
+            logIgnoredFailure(QStringLiteral("Dropping the refused change of the maintenance list"), e);
         }
         return false;
     }
@@ -336,7 +341,8 @@ void AccountMaintenance::deleteAccount()
         list->requery();
         if (list->recordCount() > 0)
             list->moveFirst();
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
+        logIgnoredFailure(QStringLiteral("Reading the maintenance list again after a delete"), e);
         // the list shows what it can
     }
     m_screen.LoadAllData();
@@ -351,7 +357,8 @@ void AccountMaintenance::listAllAccounts()
         list->open(m_screen.context().sharedConnection(), QString::fromLatin1(allAccountsSql), {},
                    LockType::Optimistic, QStringLiteral("Account"));
         m_screen.setPanelText(2, QStringLiteral("ALL"));
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
+        logIgnoredFailure(QStringLiteral("Opening the list of all accounts"), e);
         // the screen shows an empty list
     }
     m_screen.FillBoxes();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/DialogRunner.h"
+
 #include <QMap>
 #include <QObject>
 #include <QString>
@@ -27,7 +29,6 @@ class AccountMaintenance : public QObject
 public:
     // Runs a modal dialog and returns its result; tests put in one that fills
     // the dialog and presses its buttons.
-    using DialogRunner = std::function<int(QDialog &dialog)>;
 
     // The items of the "&Edit Fields" submenu, in menu order.
     enum EditFieldsItem { EditContact = 0, EditCollectorId = 1, EditPhoneFax = 2, EditAddress = 3, EditStatus = 4 };

@@ -1,10 +1,10 @@
 #include "accounts/AccountMaintenanceRules.h"
+#include "core/ValueText.h"
 
 #include "core/Connection.h"
 #include "core/DbError.h"
 #include "core/Dialect.h"
 #include "core/TextHelpers.h"
-#include "ui/FieldBinder.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>
@@ -69,7 +69,7 @@ bool isWholeNumber(const QString &text)
 bool isDate(const QString &text)
 {
     try {
-        return FieldBinder::parseText(text, int(ColumnType::Date), QStringLiteral("Start")).toDate().isValid();
+        return parseFieldText(text, ColumnType::Date, QStringLiteral("Start")).toDate().isValid();
     } catch (const DbError &) {
         return false;
     }
@@ -162,7 +162,7 @@ void insertAccount(Connection &connection, const NewAccount &row)
                                    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                     {row.account, row.company, row.address1, row.address2, row.city, row.state, row.zip,
                      row.portfolio, row.email, row.contact, row.collector, row.start, QStringLiteral("AD"),
-                     row.balance});
+                     row.balance.toVariant()});
 }
 
 void moveAccountChildren(Connection &connection, qlonglong from, qlonglong to)

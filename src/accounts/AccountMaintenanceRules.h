@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Money.h"
+
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -88,7 +90,7 @@ struct NewAccount
     QString contact;
     QString collector;
     QDate start;
-    double balance = 0;
+    Money balance;
 };
 // Writes the row with the status "AD". Throws DbError.
 void insertAccount(Connection &connection, const NewAccount &row);

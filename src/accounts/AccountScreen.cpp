@@ -1,5 +1,8 @@
 #include "accounts/AccountScreen.h"
 
+#include "core/FailureLog.h"
+#include "core/Money.h"
+
 #include "accounts/CalculatorWindow.h"
 #include "accounts/DialogResults.h"
 #include "accounts/LocalFiles.h"
@@ -56,7 +59,9 @@ QString amountText(const QVariant &value)
 {
     if (value.isNull() || !value.isValid())
         return QString();
-    return QString::number(value.toDouble(), 'f', 2);
+    if (const auto amount = Money::fromValue(value))
+        return amount->toDecimalString();
+    return value.toString();
 }
 
 } // namespace
@@ -78,7 +83,7 @@ AccountScreen::AccountScreen(AppContext &context, QWidget *parent)
     m_pageSetup = [this](QWidget *owner) {
         QPageSetupDialog dialog(printer(), owner);
         dialog.setWindowTitle(tr("Page Setup"));
-        dialog.exec(); // cancelling is no error; nothing else happens
+        m_runDialog(dialog); // cancelling is no error; nothing else happens
     };
     connectCommands();
     installSearch(*this);
@@ -97,7 +102,8 @@ AccountScreen::~AccountScreen()
     m_accounts->close();
     try {
         m_context.closeSharedConnection();
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
+        logIgnoredFailure(QStringLiteral("Closing the shared connection at the end"), e);
         // the program is ending; nothing to report
     }
 }
@@ -254,7 +260,8 @@ void AccountScreen::CloseTable()
 {
     try {
         m_accounts->close();
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
+        logIgnoredFailure(QStringLiteral("Closing the account list"), e);
         // closing is best effort
     }
     m_context.services().processEvents();
@@ -291,7 +298,8 @@ void AccountScreen::LoadRiskSummary()
     std::shared_ptr<Connection> connection;
     try {
         connection = m_context.sharedConnection();
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
+        logIgnoredFailure(QStringLiteral("Opening the connection for the risk summary"), e);
         return; // the rows stay empty
     }
     DesktopServices &services = m_context.services();
@@ -362,7 +370,8 @@ bool AccountScreen::Update_Record(const QStringList &dialogFields)
         services.message(tr("Error %1: %2").arg(e.number()).arg(e.description()));
         try {
             m_accounts->cancelUpdate();
-        } catch (const DbError &) {
+        } catch (const DbError &e) {
+            logIgnoredFailure(QStringLiteral("Dropping the refused change of the account"), e);
             // nothing was pending
         }
         m_binder->refresh();
@@ -376,7 +385,8 @@ void AccountScreen::ShowLast()
     try {
         m_accounts->requery();
         m_accounts->moveLast();
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
+        logIgnoredFailure(QStringLiteral("Going to the last account"), e);
         // the list shows what it can
     }
     LoadAllData();
@@ -513,7 +523,7 @@ void AccountScreen::showOptions()
     OptionsDialog dialog(m_context.services(), this);
     if (const auto dir = dialog.loadedEditorDir())
         m_editorDir = *dir;
-    dialog.exec();
+    m_runDialog(dialog);
 }
 
 void AccountScreen::showCalculator()

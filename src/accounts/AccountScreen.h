@@ -4,6 +4,7 @@
 #include "accounts/AccountScreenMenus.h"
 #include "accounts/ListMoves.h"
 #include "accounts/SecurityModes.h"
+#include "ui/DialogRunner.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -98,6 +99,8 @@ public:
     // their text has changed.
     void applyRestrictionColour();
 
+    // How the screen's own modal dialogs (options, page set-up) are run.
+    void setDialogRunner(DialogRunner runner) { m_runDialog = std::move(runner); }
     // How "Page Set&up..." shows the printer set-up dialog; tests replace it.
     using PageSetupRunner = std::function<void(QWidget *parent)>;
     void setPageSetupRunner(PageSetupRunner runner) { m_pageSetup = std::move(runner); }
@@ -138,6 +141,7 @@ private:
     QPointer<CalculatorWindow> m_calculator;
     std::unique_ptr<QPrinter> m_printer;
     PageSetupRunner m_pageSetup;
+    DialogRunner m_runDialog;
 
     QString m_dbConnection;
     QString m_userName;

@@ -6,8 +6,10 @@
 #include "core/Connection.h"
 #include "core/DbError.h"
 #include "core/DesktopServices.h"
+#include "core/FailureLog.h"
 #include "core/TextHelpers.h"
-#include "ui/FieldBinder.h"
+#include "core/Money.h"
+#include "core/ValueText.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -76,13 +78,15 @@ void AddAccountDialog::prepare()
     std::shared_ptr<Connection> connection;
     try {
         connection = m_context.sharedConnection();
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
+        logIgnoredFailure(QStringLiteral("Opening the connection for the new account's lists"), e);
         return; // the lists stay empty; the add reports the failure
     }
     // Each part is optional: what cannot be read stays empty.
     try {
         m_fields.value(0)->setText(QString::number(Rules::proposedAccountNumber(*connection)));
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
+        logIgnoredFailure(QStringLiteral("Proposing the next account number"), e);
     }
     const std::pair<QComboBox *, QStringList (*)(Connection &)> lists[] = {
         {m_portfolio, &Rules::portfolioNames}, {m_collector, &Rules::accountCollectors}};
@@ -90,7 +94,8 @@ void AddAccountDialog::prepare()
         box->clear();
         try {
             box->addItems(read(*connection));
-        } catch (const DbError &) {
+        } catch (const DbError &e) {
+            logIgnoredFailure(QStringLiteral("Filling a list of the new account"), e);
         }
         box->setCurrentIndex(box->count() > 0 ? 0 : -1);
     }
@@ -132,8 +137,9 @@ bool AddAccountDialog::addAccount()
     row.collector = Rules::zeroIfEmpty(m_collector->currentText());
     row.start = m_context.clock().today();
     try {
-        row.balance = FieldBinder::parseText(m_fields.value(13)->text(), int(ColumnType::Amount), tr("Placed Amount"))
-                          .toDouble();
+        row.balance = Money::fromValue(
+                          parseFieldText(m_fields.value(13)->text(), ColumnType::Amount, tr("Placed Amount")))
+                          .value_or(Money());
         Connection &connection = *m_context.sharedConnection();
         if (Rules::accountExists(connection, row.account)) {
             services.message(tr("Account number %1 already exists. Enter a number no other account has.")

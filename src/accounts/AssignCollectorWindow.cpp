@@ -68,7 +68,8 @@ bool AssignCollectorWindow::load()
     std::shared_ptr<Connection> connection = openOwnConnection();
     if (!connection)
         return false;
-    return openRecords(connection, QStringLiteral("select colid, CollectorName from Collectors"));
+    return openRecords(connection, QStringLiteral("select colid, CollectorName from Collectors"), {},
+                       QStringLiteral("Collectors"));
 }
 
 void AssignCollectorWindow::assign()

@@ -3,6 +3,7 @@
 #include "accounts/DialogResults.h"
 #include "core/Connection.h"
 #include "core/DbError.h"
+#include "core/FailureLog.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -26,7 +27,8 @@ ChooseCollectorDialog::ChooseCollectorDialog(DialogResults &results, const std::
     if (connection) {
         try {
             m_collectors->addItems(collectorIds(*connection));
-        } catch (const DbError &) {
+        } catch (const DbError &e) {
+            logIgnoredFailure(QStringLiteral("Reading the collector IDs"), e);
             // the list offers what it could read
         }
     }

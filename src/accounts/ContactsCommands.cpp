@@ -10,7 +10,7 @@
 namespace torvale {
 
 ContactsCommands::ContactsCommands(AccountScreen &screen)
-    : QObject(&screen), m_screen(screen), m_runDialog([](QDialog &dialog) { return dialog.exec(); })
+    : QObject(&screen), m_screen(screen)
 {
 }
 

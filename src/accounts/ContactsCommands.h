@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/DialogRunner.h"
+
 #include <QObject>
 
 #include <functional>
@@ -19,7 +21,6 @@ class ContactsCommands : public QObject
 public:
     // Runs a modal window and returns its result; tests put in one that fills
     // the window and presses its buttons.
-    using DialogRunner = std::function<int(QDialog &dialog)>;
 
     explicit ContactsCommands(AccountScreen &screen);
 

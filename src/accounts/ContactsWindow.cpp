@@ -5,6 +5,7 @@
 #include "core/Connection.h"
 #include "core/DbError.h"
 #include "core/DesktopServices.h"
+#include "core/FailureLog.h"
 #include "ui/FlexGrid.h"
 #include "ui/Twips.h"
 
@@ -85,7 +86,8 @@ void ContactsWindow::refresh()
     if (m_connection) {
         try {
             rows = ContactsList::load(*m_connection, account);
-        } catch (const DbError &) {
+        } catch (const DbError &e) {
+            logIgnoredFailure(QStringLiteral("Loading the contact list"), e);
             // loading the list is optional: it stays empty
         }
     }

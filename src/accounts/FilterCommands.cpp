@@ -12,6 +12,7 @@
 #include "core/Connection.h"
 #include "core/DbError.h"
 #include "core/DesktopServices.h"
+#include "core/FailureLog.h"
 #include "core/RecordSet.h"
 
 #include <QAction>
@@ -25,7 +26,8 @@ std::shared_ptr<Connection> sharedOrNone(AppContext &context)
 {
     try {
         return context.sharedConnection();
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
+        logIgnoredFailure(QStringLiteral("Opening the shared connection"), e);
         return nullptr;
     }
 }
@@ -33,7 +35,7 @@ std::shared_ptr<Connection> sharedOrNone(AppContext &context)
 } // namespace
 
 FilterCommands::FilterCommands(AccountScreen &screen)
-    : QObject(&screen), m_screen(screen), m_run([](QDialog &dialog) { return dialog.exec(); })
+    : QObject(&screen), m_screen(screen)
 {
     setObjectName(QStringLiteral("filterCommands"));
     m_open = [this](RecordSet &list, const AccountListQuery &query) {
@@ -155,7 +157,8 @@ void FilterCommands::showList(const AccountListQuery &query)
     try {
         if (list.recordCount() > 0)
             list.moveFirst();
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
+        logIgnoredFailure(QStringLiteral("Going to the first account of the list"), e);
         // the list shows what it can
     }
     m_screen.LoadAllData();
@@ -167,12 +170,14 @@ void FilterCommands::ResetToAll()
     try {
         if (list.isOpen() && list.currentIndex() >= 0)
             list.update();
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
+        logIgnoredFailure(QStringLiteral("Writing the shown account before the reset"), e);
     }
     m_screen.CloseTable();
     try {
         m_open(list, AccountListQuery::all());
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
+        logIgnoredFailure(QStringLiteral("Opening the list of all accounts"), e);
     }
     showList(AccountListQuery::all());
 }
@@ -257,7 +262,8 @@ void FilterCommands::restore(const AccountListQuery &previous, const QString &ac
     RecordSet &list = *m_screen.adoPrimaryRS();
     try {
         m_open(list, previous);
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
+        logIgnoredFailure(QStringLiteral("Opening the previous account list"), e);
         ResetToAll();
         return;
     }
@@ -272,7 +278,8 @@ void FilterCommands::restore(const AccountListQuery &previous, const QString &ac
             list.setAbsolutePosition(row + 1);
         else if (list.recordCount() > 0)
             list.moveFirst();
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
+        logIgnoredFailure(QStringLiteral("Finding the shown account again"), e);
         // the list shows what it can
     }
     m_screen.LoadAllData();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/DialogRunner.h"
 #include "accounts/FilterLists.h"
 
 #include <QObject>
@@ -29,7 +30,6 @@ class FilterCommands : public QObject
 
 public:
     // Runs a modal dialog and returns its result; tests replace it.
-    using DialogRunner = std::function<int(QDialog &)>;
     // Opens an account list in the screen's record set; throws DbError.
     // Tests replace it to make a list fail.
     using ListOpener = std::function<void(RecordSet &, const AccountListQuery &)>;

@@ -1,4 +1,6 @@
 #include "accounts/Notes.h"
+#include "core/FailureLog.h"
+#include "core/ValueText.h"
 
 #include "accounts/CodeListDialog.h"
 #include "accounts/DialogResults.h"
@@ -11,7 +13,6 @@
 #include "core/DesktopServices.h"
 #include "core/NoteCodes.h"
 #include "core/TextHelpers.h"
-#include "ui/FieldBinder.h"
 #include "ui/FlexGrid.h"
 #include "ui/ReportSource.h"
 
@@ -43,10 +44,7 @@ QVariant Notes::accountValue(const QString &account)
 
 void Notes::run(QDialog &dialog)
 {
-    if (m_runDialog)
-        m_runDialog(dialog);
-    else
-        dialog.exec();
+    m_runDialog(dialog);
 }
 
 void Notes::SetmsfNoteTitles(FlexGrid &grid)
@@ -75,9 +73,10 @@ bool Notes::LoadNoteData(const QString &account)
         m_notes.open(connection,
                      QStringLiteral("select %1, Code, Note from Notes where Account = ? order by %1 desc, Code, Note")
                          .arg(d.ident(QStringLiteral("Date"))),
-                     {accountValue(account)}, LockType::Optimistic);
+                     {accountValue(account)}, LockType::Optimistic, QStringLiteral("Notes"));
         return true;
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
+        logIgnoredFailure(QStringLiteral("Loading the notes"), e);
         return false;
     }
 }
@@ -98,10 +97,11 @@ void Notes::ShowNoteData(FlexGrid &grid)
             grid.addItem(QString());
             const int row = grid.rows() - 1;
             for (int c = 0; c < 3; ++c)
-                grid.setTextMatrix(row, c, FieldBinder::defaultText(m_notes.value(c)));
+                grid.setTextMatrix(row, c, fieldText(m_notes.value(c)));
             m_notes.moveNext();
         }
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
+        logIgnoredFailure(QStringLiteral("Showing the notes"), e);
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/RecordSet.h"
+#include "ui/DialogRunner.h"
 
 #include <QString>
 #include <QStringList>
@@ -23,14 +24,12 @@ class FlexGrid;
 class Notes
 {
 public:
-    // How a modal window of the notes is run; exec() unless a test drives it.
-    using DialogRunner = std::function<void(QDialog &dialog)>;
-
     explicit Notes(AppContext &context);
     ~Notes();
     Notes(const Notes &) = delete;
     Notes &operator=(const Notes &) = delete;
 
+    // How a modal window of the notes is run; exec() unless a test drives it.
     void setDialogRunner(DialogRunner runner) { m_runDialog = std::move(runner); }
 
     // The note codes in list order.

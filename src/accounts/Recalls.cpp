@@ -11,6 +11,7 @@
 #include "core/DateEntry.h"
 #include "core/DbError.h"
 #include "core/DesktopServices.h"
+#include "core/FailureLog.h"
 #include "core/RecordSet.h"
 
 #include <QApplication>
@@ -129,8 +130,7 @@ std::optional<qlonglong> accountNumber(const QString &shown)
 } // namespace
 
 Recalls::Recalls(AccountScreen &screen, QObject *parent)
-    : QObject(parent), m_screen(screen), m_list(new RecordSet(this)),
-      m_run([](QDialog &dialog) { dialog.exec(); })
+    : QObject(parent), m_screen(screen), m_list(new RecordSet(this))
 {
 }
 
@@ -162,7 +162,8 @@ void Recalls::load()
     try {
         m_list->open(context.sharedConnection(), QString::fromLatin1(recallListSql),
                      {*account, context.clock().today()}, LockType::Optimistic, QStringLiteral("Recall"));
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
+        logIgnoredFailure(QStringLiteral("Loading the recall list"), e);
         m_list->close();
         return; // loading the list is optional work
     }
@@ -246,8 +247,13 @@ void Recalls::dueCheck()
     const auto reset = qScopeGuard([this] { m_taskOpen = false; });
     try {
         raiseDueRecall();
-    } catch (...) {
+    } catch (const DbError &e) {
         // the recall timer ignores its failures and tries again on the next tick
+        logIgnoredFailure(QStringLiteral("The recall timer's check"), e);
+    } catch (const std::exception &e) {
+        logIgnoredFailure(QStringLiteral("The recall timer's check"), e);
+    } catch (...) {
+        logIgnoredFailure(QStringLiteral("The recall timer's check"));
     }
 }
 
@@ -304,7 +310,8 @@ void Recalls::raiseDueRecall()
             // The row stays as it was in the list and comes back on the next tick.
             try {
                 m_list->cancelUpdate();
-            } catch (const DbError &) {
+            } catch (const DbError &e) {
+                logIgnoredFailure(QStringLiteral("Dropping the refused change of the recall"), e);
             }
             throw;
         }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/DialogRunner.h"
+
 #include <QDate>
 #include <QObject>
 #include <QString>
@@ -94,7 +96,6 @@ public:
 
     // How the modal windows are opened; tests replace it to work the window
     // the way a person would, without a nested event loop.
-    using DialogRunner = std::function<void(QDialog &dialog)>;
     void setDialogRunner(DialogRunner runner) { m_run = std::move(runner); }
 
 private:

@@ -2,6 +2,8 @@
 
 #include "core/Connection.h"
 #include "core/DbError.h"
+#include "core/FailureLog.h"
+#include "core/Money.h"
 
 namespace torvale::RiskSummary {
 
@@ -54,7 +56,8 @@ Rows load(Connection *connection, const QString &account, const std::function<vo
             const QVariantList &first = result.rows.front();
             for (int c = 0; c < columnCount && c < first.size(); ++c)
                 rows[size_t(r)][size_t(c)] = first.at(c);
-        } catch (const DbError &) {
+        } catch (const DbError &e) {
+            logIgnoredFailure(QStringLiteral("Reading a row of the risk summary"), e);
             // the row stays empty
         }
     }
@@ -65,13 +68,14 @@ QString cellText(int column, const QVariant &value, const QLocale &locale)
 {
     if (!value.isValid() || value.isNull())
         return QString();
-    bool ok = false;
-    const double number = value.toDouble(&ok);
-    if (!ok)
-        return value.toString();
-    if (column == columnCount - 1)
-        return locale.toString(number, 'f', 1);
-    return locale.toCurrencyString(number);
+    if (column == columnCount - 1) {
+        bool ok = false;
+        const double percent = value.toDouble(&ok);
+        return ok ? locale.toString(percent, 'f', 1) : value.toString();
+    }
+    if (const auto amount = Money::fromValue(value))
+        return amount->toCurrencyString(locale);
+    return value.toString();
 }
 
 } // namespace torvale::RiskSummary

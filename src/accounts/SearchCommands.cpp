@@ -17,7 +17,7 @@
 namespace torvale {
 
 SearchCommands::SearchCommands(AccountScreen &screen)
-    : QObject(&screen), m_screen(screen), m_run([](QDialog &dialog) { return dialog.exec(); })
+    : QObject(&screen), m_screen(screen)
 {
     setObjectName(QStringLiteral("searchCommands"));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/DialogRunner.h"
 #include "accounts/SearchList.h"
 
 #include <QObject>
@@ -25,7 +26,6 @@ class SearchCommands : public QObject
 public:
     // Runs a modal dialog and returns its result; tests replace it with one
     // that fills the dialog and presses its buttons.
-    using DialogRunner = std::function<int(QDialog &)>;
 
     explicit SearchCommands(AccountScreen &screen);
 

@@ -1,5 +1,7 @@
 #include "accounts/SearchList.h"
 
+#include "core/Money.h"
+
 #include "core/DbError.h"
 #include "core/RecordSet.h"
 
@@ -28,6 +30,14 @@ int findRow(const RecordSet &list, const QString &field, const QString &value, C
     case Compare::Number: {
         if (!isNumber(value))
             return -1;
+        if (list.fieldType(column) == ColumnType::Amount) {
+            const auto amount = Money::parse(value);
+            for (int row = fromRow; amount && row < rows; ++row) {
+                if (Money::fromValue(list.valueAt(row, column)) == amount)
+                    return row;
+            }
+            return -1;
+        }
         const double sought = value.trimmed().toDouble();
         for (int row = fromRow; row < rows; ++row) {
             const QVariant v = list.valueAt(row, column);

@@ -1,11 +1,11 @@
 #include "accounts/ZoomNotesWindow.h"
+#include "core/ValueText.h"
 
 #include "accounts/Notes.h"
 #include "core/AppContext.h"
 #include "core/Connection.h"
 #include "core/DbError.h"
 #include "core/DesktopServices.h"
-#include "ui/FieldBinder.h"
 #include "ui/FlexGrid.h"
 
 #include <QHBoxLayout>
@@ -111,7 +111,7 @@ bool ZoomNotesWindow::loadNotes()
         m_grid->addItem(QString());
         const int r = m_grid->rows() - 1;
         for (int c = 0; c < 3 && c < row.size(); ++c)
-            m_grid->setTextMatrix(r, c, FieldBinder::defaultText(row.at(c)));
+            m_grid->setTextMatrix(r, c, fieldText(row.at(c)));
     }
     return true;
 }

@@ -69,6 +69,10 @@ public:
     {
         return defaultText;
     }
+    std::optional<QString> saveFileName(const QString &, const QString &, const QString &) override
+    {
+        return std::nullopt;
+    }
     void beep() override {}
     void setBusyPointer(bool) override {}
     void processEvents() override { QApplication::processEvents(); }

@@ -1,6 +1,8 @@
 #include "core/Connection.h"
 
 #include "core/DbError.h"
+#include "core/FailureLog.h"
+#include "core/Money.h"
 #include "core/SqlValue.h"
 
 #include <QAtomicInt>
@@ -357,7 +359,8 @@ public:
         if (cs.has(QStringLiteral("sslmode")))
             options << QStringLiteral("sslmode=") + ConnectionString::conninfoValue(cs.value(QStringLiteral("sslmode")));
         db.setConnectOptions(options.join(QLatin1Char(';')));
-        db.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+        // NUMERIC comes as its text, read exactly into Money.
+        db.setNumericalPrecisionPolicy(QSql::HighPrecision);
         if (!db.open()) {
             const QString text = db.lastError().text();
             db = QSqlDatabase();
@@ -484,6 +487,9 @@ private:
         case ColumnType::Integer:
             return QVariant(v.toLongLong());
         case ColumnType::Amount:
+            if (const auto money = Money::fromValue(v))
+                return money->toVariant();
+            return v;
         case ColumnType::Number:
             return QVariant(v.toDouble());
         case ColumnType::DateTime: {
@@ -523,7 +529,10 @@ Connection::~Connection()
 {
     try {
         close();
+    } catch (const std::exception &e) {
+        logIgnoredFailure(QStringLiteral("Closing a connection"), e);
     } catch (...) {
+        logIgnoredFailure(QStringLiteral("Closing a connection"));
     }
 }
 
@@ -640,7 +649,10 @@ Transaction::~Transaction()
         return;
     try {
         m_connection.rollback();
+    } catch (const std::exception &e) {
+        logIgnoredFailure(QStringLiteral("Rolling back an unfinished transaction"), e);
     } catch (...) {
+        logIgnoredFailure(QStringLiteral("Rolling back an unfinished transaction"));
     }
 }
 

@@ -34,8 +34,11 @@ struct QueryResult
 //
 // Values are always bound: a statement's text holds `?` for every value, and
 // the values are passed beside it. Dates, date/times and times come back as
-// QDate, QDateTime and QTime on both databases; yes/no as bool; amounts and
-// numbers as double; whole numbers as qlonglong; texts as QString.
+// QDate, QDateTime and QTime on both databases; yes/no as bool; amounts (the
+// columns of money, NUMERIC on both) as Money, rounded to the cent; other
+// numbers as double; whole numbers as qlonglong; texts as QString. A sum or
+// other expression over money has no declared type on SQLite and comes back
+// as a number: read it through Money::fromValue.
 //
 // Every failure throws DbError with the database's own description.
 class Connection

@@ -1,5 +1,8 @@
 #include "core/DemoData.h"
 
+#include "core/FailureLog.h"
+#include "core/Money.h"
+
 #include "core/Connection.h"
 #include "core/DbError.h"
 #include "core/NoteCodes.h"
@@ -270,7 +273,7 @@ QString money(qint64 cents)
 
 QVariant amount(qint64 cents)
 {
-    return QVariant(double(cents) / 100.0);
+    return Money::fromCents(cents).toVariant();
 }
 
 QVariant orNull(const QString &text)
@@ -508,7 +511,10 @@ public:
             m_conn.exec(QStringLiteral("PRAGMA cache_size = %1").arg(m_cacheSize.toLongLong()));
             m_conn.exec(QStringLiteral("PRAGMA wal_autocheckpoint = %1").arg(m_checkpointPages.toLongLong()));
             m_conn.scalar(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        } catch (const std::exception &e) {
+            logIgnoredFailure(QStringLiteral("Restoring the bulk-load settings"), e);
         } catch (...) {
+            logIgnoredFailure(QStringLiteral("Restoring the bulk-load settings"));
         }
     }
     BulkLoadSettings(const BulkLoadSettings &) = delete;

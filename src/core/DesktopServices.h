@@ -16,7 +16,7 @@ enum class MessageButtons { Ok, OkCancel, YesNo, YesNoCancel };
 enum class MessageAnswer { Ok, Cancel, Yes, No };
 
 // Everything the program hands to the desktop: message boxes, input boxes,
-// the beep, the busy pointer, event processing, the text editor, the web
+// file choices, the beep, the busy pointer, event processing, the text editor, the web
 // browser and mail program, and printed reports. Windows receive it through
 // their constructor (or the application context); tests pass a scripted fake.
 class DesktopServices
@@ -39,6 +39,11 @@ public:
     virtual void setBusyPointer(bool busy) = 0;
     // Lets the window system process pending events.
     virtual void processEvents() = 0;
+    // A save-file dialog: the path chosen, or nothing when the user cancels.
+    // `suggestedPath` is the file proposed; `filter` names the file types
+    // ("PDF files (*.pdf)").
+    virtual std::optional<QString> saveFileName(const QString &title, const QString &suggestedPath,
+                                                const QString &filter) = 0;
     // Opens a text file in the configured editor, or the desktop's default
     // application for text files. False when nothing could be started.
     virtual bool openInEditor(const QString &filePath) = 0;

@@ -1,5 +1,7 @@
 #include "core/Dialect.h"
 
+#include "core/Money.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QTime>
@@ -111,6 +113,11 @@ QVariant Dialect::bindable(const QVariant &value) const
     // the PostgreSQL driver would otherwise shift it to UTC.
     if (value.typeId() == QMetaType::QDateTime)
         return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    // Money goes as its exact decimal text on both: PostgreSQL reads it into
+    // NUMERIC, SQLite's NUMERIC affinity stores it as the nearest REAL (or an
+    // INTEGER for whole dollars), which reads back as the same cents.
+    if (Money::isMoney(value))
+        return value.value<Money>().toDecimalString();
     if (!isSqlite())
         return value;
     switch (value.typeId()) {

@@ -63,7 +63,8 @@ public:
     // The column type in this database.
     QString typeName(ColumnType type, int length = 0) const;
 
-    // A value ready to bind: dates and times become the stored text on SQLite.
+    // A value ready to bind: dates and times become the stored text on
+    // SQLite, Money its decimal text on both.
     QVariant bindable(const QVariant &value) const;
 
 private:

@@ -2,6 +2,7 @@
 
 #include "core/DateEntry.h"
 #include "core/DbError.h"
+#include "core/Money.h"
 #include "core/Schema.h"
 #include "core/SqlValue.h"
 
@@ -28,6 +29,14 @@ bool isNumeric(ColumnType t)
 {
     return t == ColumnType::Integer || t == ColumnType::Amount || t == ColumnType::Number ||
            t == ColumnType::AutoKey;
+}
+
+// A number of thousandths of a dollar as exact decimal text: -12345 is "-12.345".
+QString thousandths(qint64 value)
+{
+    const QString digits = QString::number(qAbs(value)).rightJustified(4, QLatin1Char('0'));
+    return (value < 0 ? QStringLiteral("-") : QString()) + digits.left(digits.size() - 3) + QLatin1Char('.') +
+           digits.right(3);
 }
 
 // Whether two values are the same for the purpose of "has this changed".
@@ -97,31 +106,18 @@ void RecordSet::open(std::shared_ptr<Connection> connection, const QString &sql,
     m_sql = sql;
     m_params = params;
     m_lock = lock;
-    m_requestedBase = baseTable;
+    m_requestedBase = baseTable.trimmed();
     load();
 }
 
-void RecordSet::resolveBaseTable(const QString &requested)
+void RecordSet::resolveBaseTable(const QString &table)
 {
     m_baseTable.clear();
     m_baseColumns.clear();
     m_fetchSql = m_sql;
-    QString table = requested;
-    if (table.isEmpty()) {
-        // The single table of "... FROM name [WHERE|ORDER|GROUP ...]".
-        static const QRegularExpression single(
-            QStringLiteral("^\\s*(\"[^\"]+\"|\\[[^\\]]+\\]|[A-Za-z_][A-Za-z0-9_]*)\\s*(?:$|where\\b|order\\b)"),
-            QRegularExpression::CaseInsensitiveOption);
-        const int from = topLevelFrom(m_sql);
-        if (from < 0)
-            return;
-        const QRegularExpressionMatch m = single.match(m_sql.mid(from + 4));
-        if (!m.hasMatch())
-            return;
-        table = m.captured(1);
-        if (table.startsWith(QLatin1Char('"')) || table.startsWith(QLatin1Char('[')))
-            table = table.mid(1, table.size() - 2);
-    }
+    if (table.isEmpty())
+        throw DbError(QStringLiteral("A list that can be changed needs the table it writes to."),
+                      DbError::InvalidOperation);
     m_baseTable = Schema::canonicalName(table);
     m_baseColumns = m_connection->columnsOf(table);
 }
@@ -443,9 +439,15 @@ bool RecordSet::find(const QString &column, const QVariant &value, Qt::CaseSensi
     // that kind (a letter sought among numbers) matches no row.
     bool usable = !value.isNull();
     double number = 0;
+    Money amount;
     QDate date;
     QString text;
-    if (usable && isNumeric(type)) {
+    if (usable && type == ColumnType::Amount) {
+        const auto sought = Money::fromValue(value);
+        usable = sought.has_value();
+        if (usable)
+            amount = *sought;
+    } else if (usable && isNumeric(type)) {
         number = value.toString().trimmed().toDouble(&usable);
     } else if (usable && (type == ColumnType::Date || type == ColumnType::DateTime)) {
         // A date in text is read as a typed date is; the ISO form of
@@ -468,7 +470,10 @@ bool RecordSet::find(const QString &column, const QVariant &value, Qt::CaseSensi
         if (v.isNull())
             continue;
         bool match;
-        if (isNumeric(type)) {
+        if (type == ColumnType::Amount) {
+            const auto stored = Money::fromValue(v);
+            match = stored && *stored == amount;
+        } else if (isNumeric(type)) {
             bool ok = false;
             const double d = v.toString().toDouble(&ok);
             match = ok && d == number;
@@ -555,12 +560,22 @@ void RecordSet::setValue(int field, const QVariant &value)
     Row &row = m_rows[size_t(m_current)];
     materialize(row);
     const int col = m_visible.at(field);
-    if (sameValue(row.values.at(col), value) && row.values.at(col).typeId() == value.typeId())
+    // A money column holds Money, whatever form the amount was handed in.
+    QVariant stored = value;
+    if (m_columns.at(col).type == ColumnType::Amount && !value.isNull()) {
+        const auto money = Money::fromValue(value);
+        if (!money)
+            throw DbError(QStringLiteral("\"%1\" is not an amount; %2 takes an amount.")
+                              .arg(value.toString(), fieldName(field)),
+                          DbError::InvalidOperation);
+        stored = money->toVariant();
+    }
+    if (sameValue(row.values.at(col), stored) && row.values.at(col).typeId() == stored.typeId())
         return;
     beginEdit(row);
     if (row.state == RowState::Unchanged)
         row.state = RowState::Modified;
-    row.values[col] = value;
+    row.values[col] = stored;
     emit valueChanged(m_current, field);
 }
 
@@ -745,6 +760,18 @@ QString RecordSet::criteria(const QVariantList &values, const QVector<int> &colu
         }
         switch (c.type) {
         case ColumnType::Amount:
+            if (const auto money = Money::fromValue(v)) {
+                // The stored amounts that read as this one: within half a
+                // cent, the half that rounds away from zero included.
+                const qint64 cents = money->cents();
+                parts << QStringLiteral("%1 %2 ? AND %1 %3 ?")
+                             .arg(name, cents > 0 ? QStringLiteral(">=") : QStringLiteral(">"),
+                                  cents < 0 ? QStringLiteral("<=") : QStringLiteral("<"));
+                params->append(thousandths(cents * 10 - 5));
+                params->append(thousandths(cents * 10 + 5));
+                continue;
+            }
+            break;
         case ColumnType::Number:
             parts << QStringLiteral("abs(%1 - ?) < 0.00005").arg(name);
             params->append(v.toDouble());

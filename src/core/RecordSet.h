@@ -29,9 +29,8 @@ enum class LockType {
 // MoveLast on an empty set fail. After Delete the current row is the deleted
 // one: its fields cannot be read, and MoveNext goes to the row that followed it.
 //
-// Writes go to the statement's base table (its single FROM table, or the one
-// named at open) through the table's key, which is fetched (hidden) when the
-// statement does not select it. An update or delete whose row another
+// Writes go to the base table the caller names at open, through the table's
+// key, which is fetched (hidden) when the statement does not select it. An update or delete whose row another
 // connection has changed or removed since it was read fails with
 // DbError::Conflict instead of overwriting.
 //
@@ -47,8 +46,9 @@ public:
     explicit RecordSet(QObject *parent = nullptr);
     ~RecordSet() override;
 
-    // Opens the statement; `baseTable` names the table written to when the
-    // statement's FROM does not make it plain.
+    // Opens the statement. A set that can be changed (any lock but ReadOnly)
+    // writes to `baseTable`, which the caller must name; without it the open
+    // fails with DbError(InvalidOperation).
     void open(std::shared_ptr<Connection> connection, const QString &sql, const QVariantList &params = {},
               LockType lock = LockType::ReadOnly, const QString &baseTable = QString());
     // Runs the statement again (after writing a pending change of the

@@ -1,6 +1,7 @@
 #include "core/RecordSetModel.h"
 
-#include "core/DateEntry.h"
+#include "core/ValueText.h"
+
 #include "core/DbError.h"
 #include "core/RecordSet.h"
 
@@ -54,27 +55,6 @@ void RecordSetModel::setDisplayFormatter(std::function<QString(int, const QVaria
         emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
 }
 
-QString RecordSetModel::displayText(const QVariant &value)
-{
-    if (value.isNull())
-        return QString();
-    // Dates in the one form the program reads back, whatever the locale.
-    switch (value.typeId()) {
-    case QMetaType::QDate:
-        return DateEntry::formatDate(value.toDate());
-    case QMetaType::QDateTime:
-        return DateEntry::formatDateTime(value.toDateTime());
-    case QMetaType::QTime:
-        return DateEntry::formatTime(value.toTime());
-    case QMetaType::Double:
-        return QString::number(value.toDouble(), 'f', 2);
-    case QMetaType::Bool:
-        return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    default:
-        return value.toString();
-    }
-}
-
 int RecordSetModel::rowCount(const QModelIndex &parent) const
 {
     if (parent.isValid() || !m_recordSet || !m_recordSet->isOpen())
@@ -96,7 +76,7 @@ QVariant RecordSetModel::data(const QModelIndex &index, int role) const
     const QVariant v = m_recordSet->valueAt(index.row(), index.column());
     switch (role) {
     case Qt::DisplayRole:
-        return m_formatter ? m_formatter(index.column(), v) : displayText(v);
+        return m_formatter ? m_formatter(index.column(), v) : gridText(v);
     case Qt::EditRole:
         return v;
     case Qt::TextAlignmentRole: {

@@ -29,10 +29,8 @@ public:
     void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
     // Replaces a column's title (the statement's name stays the field name).
     void setHeaderTitle(int column, const QString &title);
-    // How a value is shown; by default dates in the short date form.
+    // How a value is shown; by default gridText() (core/ValueText.h).
     void setDisplayFormatter(std::function<QString(int column, const QVariant &)> formatter);
-    // The text a value shows as by default.
-    static QString displayText(const QVariant &value);
 
     // The last error of an edit made through the grid (empty when none).
     QString lastError() const { return m_lastError; }

@@ -1,5 +1,7 @@
 #include "core/SqlValue.h"
 
+#include "core/Money.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QTime>
@@ -131,10 +133,20 @@ QVariant convertStored(RawTag tag, qint64 integer, double real, const char *text
     case RawInteger:
         if (type == ColumnType::Bool)
             return QVariant(integer != 0);
-        if (type == ColumnType::Amount || type == ColumnType::Number)
+        if (type == ColumnType::Amount) {
+            if (const auto money = Money::fromDollars(integer))
+                return money->toVariant();
+            return QVariant(qlonglong(integer));
+        }
+        if (type == ColumnType::Number)
             return QVariant(double(integer));
         return QVariant(qlonglong(integer));
     case RawFloat:
+        // A money column's REAL is read through its shortest decimal form.
+        if (type == ColumnType::Amount) {
+            if (const auto money = Money::fromStoredReal(real))
+                return money->toVariant();
+        }
         return QVariant(real);
     case RawBlob:
         return QVariant(QByteArray(text, length));
@@ -151,6 +163,9 @@ QVariant convertStored(RawTag tag, qint64 integer, double real, const char *text
         break;
     }
     case ColumnType::Amount:
+        if (const auto money = Money::fromStoredText(QByteArrayView(text, length)))
+            return money->toVariant();
+        break;
     case ColumnType::Number:
     case ColumnType::Integer: {
         // A number stored as text in a number column (loaded data).

@@ -3,6 +3,7 @@
 #include "core/DateEntry.h"
 #include "core/DbError.h"
 #include "core/RecordSet.h"
+#include "core/ValueText.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -82,77 +83,12 @@ void FieldBinder::unbindAll()
     m_bindings.clear();
 }
 
-QString FieldBinder::defaultText(const QVariant &value)
-{
-    if (value.isNull())
-        return QString();
-    // Dates in the one form the program reads back, whatever the locale.
-    switch (value.typeId()) {
-    case QMetaType::QDate:
-        return DateEntry::formatDate(value.toDate());
-    case QMetaType::QDateTime: {
-        const QDateTime dt = value.toDateTime();
-        if (dt.time() == QTime(0, 0))
-            return DateEntry::formatDate(dt.date());
-        return DateEntry::formatDateTime(dt);
-    }
-    case QMetaType::QTime:
-        return DateEntry::formatTime(value.toTime());
-    case QMetaType::Double:
-        return QString::number(value.toDouble(), 'g', 15);
-    default:
-        return value.toString();
-    }
-}
-
-QVariant FieldBinder::parseText(const QString &text, int columnType, const QString &fieldName)
-{
-    const QString t = text.trimmed();
-    const auto type = ColumnType(columnType);
-    switch (type) {
-    case ColumnType::Integer:
-    case ColumnType::Amount:
-    case ColumnType::Number: {
-        if (t.isEmpty())
-            return QVariant();
-        bool ok = false;
-        const double d = QString(t).remove(QLatin1Char(',')).toDouble(&ok);
-        if (!ok)
-            throw DbError(QStringLiteral("\"%1\" is not a number; %2 takes a number.").arg(text, fieldName),
-                          DbError::InvalidOperation);
-        if (type == ColumnType::Integer) {
-            if (d != qRound64(d))
-                throw DbError(QStringLiteral("\"%1\" is not a whole number; %2 takes a whole number.").arg(text, fieldName),
-                              DbError::InvalidOperation);
-            return QVariant(qlonglong(qRound64(d)));
-        }
-        return QVariant(d);
-    }
-    case ColumnType::Date:
-    case ColumnType::DateTime: {
-        if (t.isEmpty())
-            return QVariant();
-        const std::optional<QDateTime> parsed = DateEntry::parseDateTime(t);
-        if (!parsed)
-            throw DbError(QStringLiteral("\"%1\" is not a date; %2 takes a date.").arg(text, fieldName),
-                          DbError::InvalidOperation);
-        const QDateTime dt = *parsed;
-        return type == ColumnType::Date ? QVariant(dt.date()) : QVariant(dt);
-    }
-    case ColumnType::Bool:
-        return QVariant(t == QLatin1String("1") || t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 ||
-                        t.compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0);
-    default:
-        return QVariant(text);
-    }
-}
-
 void FieldBinder::show(Binding &b, const QVariant &value)
 {
     QWidget *w = b.widget;
     if (!w)
         return;
-    const QString text = b.formatter ? b.formatter(value) : defaultText(value);
+    const QString text = b.formatter ? b.formatter(value) : fieldText(value);
     switch (b.kind) {
     case Kind::LineEdit:
         static_cast<QLineEdit *>(w)->setText(text);
@@ -227,7 +163,7 @@ void FieldBinder::flush()
             continue;
         QVariant value = now;
         if (b.kind != Kind::CheckBox && b.kind != Kind::DateEdit)
-            value = parseText(now.toString(), int(m_recordSet->fieldType(field)), b.field);
+            value = parseFieldText(now.toString(), m_recordSet->fieldType(field), b.field);
         m_recordSet->setValue(field, value);
         b.shown = now;
     }

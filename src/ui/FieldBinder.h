@@ -19,8 +19,6 @@ class QWidget;
 
 namespace torvale {
 
-
-
 // Binds controls to the fields of a record set's current row. Bound controls
 // show the current row whenever the set moves; a value typed into them, or
 // written into them by code, goes into the row when the set moves or writes
@@ -31,8 +29,8 @@ class FieldBinder : public QObject
     Q_OBJECT
 
 public:
-    // How a value is shown in a text control; the default shows dates in the
-    // short date form and numbers as they are.
+    // How a value is shown in a text control; the default is fieldText()
+    // (core/ValueText.h), and typed text is read back through parseFieldText().
     using Formatter = std::function<QString(const QVariant &)>;
 
     explicit FieldBinder(QObject *parent = nullptr);
@@ -54,12 +52,6 @@ public:
     // Hands every changed control's value to the record set. Throws DbError
     // when a typed value does not fit its field (a letter in a number).
     void flush();
-
-    // The text a value is shown as by default.
-    static QString defaultText(const QVariant &value);
-    // A typed text as a value of the field's kind; throws DbError when it
-    // does not fit.
-    static QVariant parseText(const QString &text, int columnType, const QString &fieldName);
 
 signals:
     // Emitted after the controls show a new row.

@@ -1,4 +1,5 @@
 #include "ui/QtDesktopServices.h"
+#include <QFileDialog>
 
 #include "core/Clock.h"
 #include "core/ReportDocument.h"
@@ -92,6 +93,16 @@ std::optional<QString> QtDesktopServices::input(const QString &prompt, const QSt
     if (!ok)
         return std::nullopt;
     return text;
+}
+
+std::optional<QString> QtDesktopServices::saveFileName(const QString &title, const QString &suggestedPath,
+                                                        const QString &filter)
+{
+    const QString path = QFileDialog::getSaveFileName(QApplication::activeWindow(), titleOrProgramName(title),
+                                                      suggestedPath, filter);
+    if (path.isEmpty())
+        return std::nullopt;
+    return path;
 }
 
 void QtDesktopServices::beep()

@@ -35,6 +35,8 @@ public:
                           MessageButtons buttons = MessageButtons::Ok) override;
     std::optional<QString> input(const QString &prompt, const QString &title = QString(),
                                  const QString &defaultText = QString()) override;
+    std::optional<QString> saveFileName(const QString &title, const QString &suggestedPath,
+                                        const QString &filter) override;
     void beep() override;
     void setBusyPointer(bool busy) override;
     void processEvents() override;

@@ -4,6 +4,7 @@
 #include "core/Connection.h"
 #include "core/DbError.h"
 #include "core/DesktopServices.h"
+#include "core/FailureLog.h"
 #include "core/RecordSetModel.h"
 #include "ui/ButtonPictures.h"
 #include "ui/FieldBinder.h"
@@ -441,7 +442,8 @@ void RecordBrowser::cancel()
             m_recordSet.setBookmark(remembered);
         else
             m_recordSet.moveFirst();
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
+        logIgnoredFailure(QStringLiteral("Going back to the remembered row after a cancel"), e);
     }
     showPosition();
     syncGridToRecordSet();
@@ -456,7 +458,8 @@ void RecordBrowser::discardPendingChange()
     try {
         if (m_recordSet.isOpen() && m_recordSet.editMode() != RecordSet::EditMode::None)
             m_recordSet.cancelUpdate();
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
+        logIgnoredFailure(QStringLiteral("Dropping the pending change of the record browser"), e);
     }
 }
 

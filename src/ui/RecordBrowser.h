@@ -92,10 +92,11 @@ public:
     RecordBrowser(AppContext &context, const RecordBrowserOptions &options, QWidget *parent = nullptr);
     ~RecordBrowser() override;
 
-    // Opens the window's record set (adoPrimaryRS): static, optimistic. On
-    // failure shows its description and returns false; the set stays closed.
-    bool openRecords(std::shared_ptr<Connection> connection, const QString &sql, const QVariantList &params = {},
-                     const QString &baseTable = QString());
+    // Opens the window's record set (adoPrimaryRS): static, optimistic,
+    // writing to `baseTable`. On failure shows its description and returns
+    // false; the set stays closed.
+    bool openRecords(std::shared_ptr<Connection> connection, const QString &sql, const QVariantList &params,
+                     const QString &baseTable);
     // A connection of the window's own, made with the account screen's connection string.
     std::shared_ptr<Connection> openOwnConnection();
     // Closes the record set (dropping a pending change) and forgets the connection.

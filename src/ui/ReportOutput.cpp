@@ -1,4 +1,5 @@
 #include "ui/ReportOutput.h"
+#include "core/Money.h"
 
 #include "core/TextFile.h"
 #include "ui/ReportRenderer.h"
@@ -100,10 +101,9 @@ QStringList ReportOutput::csvLines(const ReportDocument &report)
         QStringList cells;
         for (int c = 0; c < row.size(); ++c) {
             const QVariant &v = row.at(c);
-            bool ok = false;
-            const double amount = v.toDouble(&ok);
-            if (report.amountColumns.contains(c) && ok && !v.isNull())
-                cells << QString::number(amount, 'f', 2);
+            const auto amount = report.amountColumns.contains(c) ? Money::fromValue(v) : std::nullopt;
+            if (amount)
+                cells << amount->toDecimalString();
             else
                 cells << field(renderer.cellText(c, v));
         }

@@ -6,7 +6,6 @@
 
 #include <QAction>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QPrinter>
 #include <QToolBar>
@@ -53,18 +52,16 @@ QString ReportPreviewDialog::suggestedName(const QString &suffix) const
 
 void ReportPreviewDialog::askAndSavePdf()
 {
-    const QString path = QFileDialog::getSaveFileName(this, tr("Save as PDF"), suggestedName(QStringLiteral(".pdf")),
-                                                      tr("PDF files (*.pdf)"));
-    if (!path.isEmpty())
-        savePdf(path);
+    if (const auto path = m_services.saveFileName(tr("Save as PDF"), suggestedName(QStringLiteral(".pdf")),
+                                                  tr("PDF files (*.pdf)")))
+        savePdf(*path);
 }
 
 void ReportPreviewDialog::askAndExportCsv()
 {
-    const QString path = QFileDialog::getSaveFileName(this, tr("Export CSV"), suggestedName(QStringLiteral(".csv")),
-                                                      tr("CSV files (*.csv)"));
-    if (!path.isEmpty())
-        exportCsv(path);
+    if (const auto path = m_services.saveFileName(tr("Export CSV"), suggestedName(QStringLiteral(".csv")),
+                                                  tr("CSV files (*.csv)")))
+        exportCsv(*path);
 }
 
 bool ReportPreviewDialog::savePdf(const QString &path)

@@ -1,6 +1,7 @@
 #include "ui/ReportRenderer.h"
+#include "core/Money.h"
+#include "core/ValueText.h"
 
-#include "ui/FieldBinder.h"
 
 #include <QFontMetricsF>
 #include <QLocale>
@@ -93,15 +94,13 @@ QString ReportRenderer::cellText(int column, const QVariant &value) const
     if (value.isNull() || !value.isValid())
         return QString();
     if (isAmount(column)) {
-        bool ok = false;
-        const double amount = value.toDouble(&ok);
-        if (ok)
-            return QLocale().toString(amount, 'f', 2);
+        if (const auto amount = Money::fromValue(value))
+            return amount->toGroupedString(QLocale());
         return value.toString();
     }
     if (value.typeId() == QMetaType::Bool)
         return value.toBool() ? QStringLiteral("Yes") : QStringLiteral("No");
-    return FieldBinder::defaultText(value);
+    return fieldText(value);
 }
 
 int ReportRenderer::columnCount() const

@@ -9,6 +9,7 @@
 #include "ui/QtDesktopServices.h"
 
 #include <QFile>
+#include "core/Money.h"
 
 #include <QSettings>
 #include <QTemporaryDir>
@@ -133,6 +134,9 @@ void TestAccountLogic::riskCells_data()
     QTest::addColumn<QString>("text");
     QTest::newRow("total") << 0 << QVariant(123456.5) << "$123,456.50";
     QTest::newRow("zero") << 1 << QVariant(0.0) << "$0.00";
+    QTest::newRow("amount") << 0 << Money::fromCents(12345650).toVariant() << "$123,456.50";
+    QTest::newRow("negative amount") << 1 << Money::fromCents(-700).toVariant() << "($7.00)";
+    QTest::newRow("largest amount") << 0 << Money::fromCents(Money::maxCents).toVariant() << "$999,999,999,999,999.99";
     QTest::newRow("null") << 2 << QVariant(QMetaType(QMetaType::Double)) << "";
     QTest::newRow("missing") << 0 << QVariant() << "";
     QTest::newRow("percent rounds") << 6 << QVariant(45.26) << "45.3";

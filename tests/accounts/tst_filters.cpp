@@ -2,6 +2,7 @@
 // list each choice puts in place, its name in status panel 2, the fallbacks
 // to all accounts, the paths that must change nothing, and the failures that
 // must leave the list or the account as they were.
+#include "support/DialogScript.h"
 #include "support/StrayWindows.h"
 #include "AccountFixture.h"
 
@@ -72,38 +73,6 @@ void lockAccounts(Connection &c)
     c.exec(QStringLiteral("CREATE TRIGGER lock_account BEFORE UPDATE ON account "
                           "BEGIN SELECT RAISE(ABORT, 'The account is locked.'); END"));
 }
-
-// Plays the user in each modal window a command opens, in turn (see tst_search).
-class DialogScript
-{
-public:
-    using Act = std::function<void(QDialog &)>;
-
-    void then(const QString &window, Act act) { m_steps.append({window, std::move(act)}); }
-    int run(QDialog &dialog)
-    {
-        m_opened << dialog.objectName();
-        if (m_steps.isEmpty() || m_steps.first().window != dialog.objectName())
-            return QDialog::Rejected;
-        const Step step = m_steps.takeFirst();
-        dialog.show();
-        step.act(dialog);
-        if (dialog.isVisible())
-            dialog.close();
-        return dialog.result();
-    }
-    const QStringList &opened() const { return m_opened; }
-    bool finished() const { return m_steps.isEmpty(); }
-
-private:
-    struct Step
-    {
-        QString window;
-        Act act;
-    };
-    QList<Step> m_steps;
-    QStringList m_opened;
-};
 
 // "button", "close" (the close box), "Escape", or "combo=ENTRY" (choose the
 // entry in cboSelectOne and press Enter there).

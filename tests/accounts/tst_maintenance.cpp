@@ -2,6 +2,7 @@
 // and their checks, the edit window and renumbering, the "Edit Fields"
 // dialogs, the restriction, deleting accounts and contacts, new collectors.
 #include "support/StrayWindows.h"
+#include "core/Money.h"
 #include "AccountFixture.h"
 
 #include "accounts/AccountMaintenance.h"
@@ -228,12 +229,12 @@ void TestMaintenance::addAccountStoresTheRow_data()
     QTest::addColumn<QString>("company");
     QTest::addColumn<QString>("placed");
     QTest::addColumn<QString>("storedCompany");
-    QTest::addColumn<double>("balance");
-    QTest::newRow("optional fields empty store 0") << "mnuEnterNewAccount" << "60" << "" << "" << "0" << 0.0;
+    QTest::addColumn<qint64>("balanceCents");
+    QTest::newRow("optional fields empty store 0") << "mnuEnterNewAccount" << "60" << "" << "" << "0" << qint64(0);
     QTest::newRow("O'Neil Freight") << "mnuAddAccount" << "61" << "O'Neil Freight" << "1,250.50" << "O`Neil Freight"
-                                    << 1250.5;
+                                    << qint64(125050);
     QTest::newRow("a number below the others is shown") << "mnuAddAccount" << "5" << "Fox Air" << "12" << "Fox Air"
-                                                         << 12.0;
+                                                         << qint64(1200);
 }
 
 void TestMaintenance::addAccountStoresTheRow()
@@ -243,7 +244,7 @@ void TestMaintenance::addAccountStoresTheRow()
     QFETCH(QString, company);
     QFETCH(QString, placed);
     QFETCH(QString, storedCompany);
-    QFETCH(double, balance);
+    QFETCH(qint64, balanceCents);
     Bench b;
     QVERIFY(b.f.isValid());
     QVERIFY(b.load());
@@ -266,7 +267,7 @@ void TestMaintenance::addAccountStoresTheRow()
     QVERIFY(b.f.context().sharedConnection() != sharedBefore);
     const int number = account.toInt();
     QCOMPARE(columnOf(b.f, number, QStringLiteral("Company")).toString(), storedCompany);
-    QCOMPARE(columnOf(b.f, number, QStringLiteral("Balance")).toDouble(), balance);
+    QCOMPARE(columnOf(b.f, number, QStringLiteral("Balance")), Money::fromCents(balanceCents).toVariant());
     QCOMPARE(columnOf(b.f, number, QStringLiteral("Status")).toString(), QStringLiteral("AD"));
     QCOMPARE(columnOf(b.f, number, QStringLiteral("Start")).toDate(), b.f.clock.today());
     QCOMPARE(columnOf(b.f, number, QStringLiteral("COM")).toString(), QStringLiteral("AIR"));

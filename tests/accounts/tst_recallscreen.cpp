@@ -1,6 +1,7 @@
 // Recalls as the account screen runs them: the Recall and Edit Recalls
 // buttons, the recall panel after the load sequence and after a move, and
 // the screen's own 100 ms timer raising the truly modal task window.
+#include "support/DialogScript.h"
 #include "support/StrayWindows.h"
 #include "AccountFixture.h"
 
@@ -29,21 +30,6 @@ void click(QWidget *window, const char *name)
     auto *button = window ? window->findChild<QAbstractButton *>(QString::fromLatin1(name)) : nullptr;
     QVERIFY2(button, name);
     button->click();
-}
-
-// Works the next modal window once it is open.
-void whenModal(const std::function<void(QWidget *)> &work)
-{
-    auto *poll = new QTimer;
-    poll->setInterval(10);
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, work] {
-        if (QWidget *modal = QApplication::activeModalWidget()) {
-            poll->stop();
-            poll->deleteLater();
-            work(modal);
-        }
-    });
-    poll->start();
 }
 
 int visibleWindows(const char *name)

@@ -1,6 +1,7 @@
 // The account search on the account screen: the chooser, the search windows
 // and the searches in the screen's current list, driven through the windows
 // the way a collector uses them.
+#include "support/DialogScript.h"
 #include "support/StrayWindows.h"
 #include "AccountFixture.h"
 
@@ -39,7 +40,7 @@ void fill(Connection &c)
         const char *phone;
         const char *fax;
         const char *email;
-        double balance;
+        qint64 balance; // whole dollars
     };
     const Row rows[] = {
         {7, "Alpha Air Freight", "1 Runway Road", nullptr, "(281) 555-0107", nullptr, "ap@alpha.test", 500},
@@ -55,43 +56,9 @@ void fill(Connection &c)
                {r.account, text(r.company), text(r.address1), text(r.address2), text(r.phone), text(r.fax),
                 text(r.email), r.balance});
     const QString risk = QStringLiteral("INSERT INTO RiskHundredThous (accountnumber, totalbalance) VALUES (?, ?)");
-    c.exec(risk, {7, 150000.0});
-    c.exec(risk, {108, 999.0});
+    c.exec(risk, {7, 150000});
+    c.exec(risk, {108, 999});
 }
-
-// Plays the user in each modal window a command opens, in turn: the window
-// must be the expected one; the step fills it and presses its buttons. A
-// step that leaves its window open closes it by the close box.
-class DialogScript
-{
-public:
-    using Act = std::function<void(QDialog &)>;
-
-    void then(const QString &window, Act act) { m_steps.append({window, std::move(act)}); }
-    int run(QDialog &dialog)
-    {
-        m_opened << dialog.objectName();
-        if (m_steps.isEmpty() || m_steps.first().window != dialog.objectName())
-            return QDialog::Rejected; // opened() tells the test
-        const Step step = m_steps.takeFirst();
-        dialog.show();
-        step.act(dialog);
-        if (dialog.isVisible())
-            dialog.close();
-        return dialog.result();
-    }
-    const QStringList &opened() const { return m_opened; }
-    bool finished() const { return m_steps.isEmpty(); }
-
-private:
-    struct Step
-    {
-        QString window;
-        Act act;
-    };
-    QList<Step> m_steps;
-    QStringList m_opened;
-};
 
 void press(QDialog &d, const QString &name)
 {

@@ -32,7 +32,7 @@ void TestAppContext::replacementKeepsOpenListsWorking()
     QCOMPARE(context.sharedConnection(), first); // one shared connection
     first->exec(QStringLiteral("INSERT INTO account (account, company) VALUES (1, 'One'), (2, 'Two')"));
     RecordSet accounts;
-    accounts.open(first, QStringLiteral("select Account, HVNotes from Account order by Account"), {}, LockType::Optimistic);
+    accounts.open(first, QStringLiteral("select Account, HVNotes from Account order by Account"), {}, LockType::Optimistic, QStringLiteral("Account"));
 
     // Another window replaces the shared connection.
     auto second = context.replaceSharedConnection();

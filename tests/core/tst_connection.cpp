@@ -3,6 +3,7 @@
 #include "core/ConnectionString.h"
 #include "core/DbError.h"
 #include "core/Schema.h"
+#include "core/Money.h"
 #include "core/SqlValue.h"
 #include "support/TestDatabase.h"
 
@@ -36,6 +37,10 @@ private slots:
     void missingDatabaseIsNotFound();
     void sslModeReachesTheServer();
     void valuesRoundTrip();
+    void amountsRoundTripExactly_data();
+    void amountsRoundTripExactly();
+    void largestAmountRoundTrips();
+    void digitsPastTheCentAreRoundedWhenRead();
     void valuesAreBoundNotSpliced();
     void dialectStatements();
     void transactionsRollBackUnlessCommitted();
@@ -299,7 +304,7 @@ void TestConnection::valuesRoundTrip()
     c->exec(QStringLiteral("INSERT INTO contacts (account, contactname, makecall, sendemail) VALUES (?, ?, ?, ?)"),
             {1207, QStringLiteral("Ann"), true, false});
     c->exec(QStringLiteral("INSERT INTO account (account, company, balance, start) VALUES (?, ?, ?, ?)"),
-            {1207, QStringLiteral("Été Cargo €"), 1234.56, QDate(2021, 2, 28)});
+            {1207, QStringLiteral("Été Cargo €"), Money::fromCents(123456).toVariant(), QDate(2021, 2, 28)});
 
     const QueryResult notes = c->query(QStringLiteral("SELECT %1, account, note FROM notes").arg(c->dialect().ident("Date")));
     QCOMPARE(notes.columns.at(0).type, ColumnType::DateTime);
@@ -318,12 +323,76 @@ void TestConnection::valuesRoundTrip()
     const QueryResult account = c->query(QStringLiteral("SELECT company, balance, start FROM account"));
     QCOMPARE(account.rows.at(0).at(0).toString(), QStringLiteral("Été Cargo €"));
     QCOMPARE(account.columns.at(1).type, ColumnType::Amount);
-    QCOMPARE(account.rows.at(0).at(1).toDouble(), 1234.56);
+    QCOMPARE(account.rows.at(0).at(1), Money::fromCents(123456).toVariant());
     QCOMPARE(account.rows.at(0).at(2).toDate(), QDate(2021, 2, 28));
 
     // A date compares as a date in a condition.
     QCOMPARE(c->scalar(QStringLiteral("SELECT count(*) FROM recall WHERE recalldate = ?"), {QDate(2026, 12, 15)}).toInt(), 1);
     QCOMPARE(c->scalar(QStringLiteral("SELECT count(*) FROM account WHERE start < ?"), {QDate(2021, 3, 1)}).toInt(), 1);
+}
+
+void TestConnection::amountsRoundTripExactly_data()
+{
+    QTest::addColumn<QStringList>("amounts");
+    QTest::addColumn<qint64>("totalCents");
+    QTest::newRow("0.1 and 0.2") << QStringList{"0.1", "0.2"} << qint64(30);
+    QTest::newRow("12.34") << QStringList{"12.34"} << qint64(1234);
+    QTest::newRow("millions to the cent") << QStringList{"1234567.89", "-1234567.88"} << qint64(1);
+    QTest::newRow("negative amounts") << QStringList{"-7", "-0.05"} << qint64(-705);
+    QTest::newRow("three decimals") << QStringList{"12.345", "0.005"} << qint64(1236);
+    QTest::newRow("many dimes") << QStringList(50, QStringLiteral("0.10")) << qint64(500);
+}
+
+void TestConnection::amountsRoundTripExactly()
+{
+    QFETCH(QStringList, amounts);
+    QFETCH(qint64, totalCents);
+    TORVALE_FRESH_DATABASE(db, true);
+    auto c = db.open();
+    for (int i = 0; i < amounts.size(); ++i)
+        c->exec(QStringLiteral("INSERT INTO account (account, balance) VALUES (?, ?)"),
+                {i + 1, Money::parse(amounts.at(i))->toVariant()});
+    const QueryResult read = c->query(QStringLiteral("SELECT account, balance FROM account ORDER BY account"));
+    QCOMPARE(int(read.rows.size()), amounts.size());
+    for (int i = 0; i < amounts.size(); ++i) {
+        const QVariant stored = read.rows.at(size_t(i)).at(1);
+        QVERIFY2(Money::isMoney(stored), qPrintable(stored.toString()));
+        QCOMPARE(stored.value<Money>(), *Money::parse(amounts.at(i)));
+        // A bound amount finds the row it was stored in.
+        QVERIFY(c->scalar(QStringLiteral("SELECT count(*) FROM account WHERE account = ? AND balance = ?"),
+                          {i + 1, stored})
+                    .toInt() == 1);
+    }
+    // A total the database computes reads back to the cent.
+    QCOMPARE(Money::fromValue(c->scalar(QStringLiteral("SELECT sum(balance) FROM account"))),
+             std::optional<Money>(Money::fromCents(totalCents)));
+}
+
+void TestConnection::largestAmountRoundTrips()
+{
+    TORVALE_FRESH_DATABASE(db, true);
+    auto c = db.open();
+    // PostgreSQL's NUMERIC(19,4) holds fifteen whole digits; SQLite keeps a
+    // money column as REAL, exact to the cent up to fifteen digits in all.
+    const Money largest = backend == QLatin1String("sqlite") ? *Money::parse(u"9999999999999.99")
+                                                             : Money::fromCents(Money::maxCents);
+    c->exec(QStringLiteral("INSERT INTO account (account, balance) VALUES (?, ?), (?, ?)"),
+            {1, largest.toVariant(), 2, (-largest).toVariant()});
+    const QueryResult read = c->query(QStringLiteral("SELECT balance FROM account ORDER BY account"));
+    QCOMPARE(read.rows.at(0).at(0), largest.toVariant());
+    QCOMPARE(read.rows.at(1).at(0), (-largest).toVariant());
+}
+
+void TestConnection::digitsPastTheCentAreRoundedWhenRead()
+{
+    TORVALE_FRESH_DATABASE(db, true);
+    auto c = db.open();
+    // Written by another tool, as literals.
+    c->exec(QStringLiteral("INSERT INTO account (account, balance) VALUES (1, 12.345), (2, -0.125), (3, 0.1249)"));
+    const QueryResult read = c->query(QStringLiteral("SELECT balance FROM account ORDER BY account"));
+    QCOMPARE(read.rows.at(0).at(0), Money::fromCents(1235).toVariant());
+    QCOMPARE(read.rows.at(1).at(0), Money::fromCents(-13).toVariant());
+    QCOMPARE(read.rows.at(2).at(0), Money::fromCents(12).toVariant());
 }
 
 void TestConnection::valuesAreBoundNotSpliced()
@@ -383,7 +452,8 @@ void TestConnection::dialectStatements()
     // Make-table, a saved query, drop-if-exists, an update through a join.
     c->exec(d.dropTableIfExists(d.ident("121526-09:30TRV")));
     c->exec(d.makeTable(d.ident("121526-09:30TRV"), QStringLiteral("SELECT account, totalcharge FROM invoice WHERE account = 1207")));
-    QCOMPARE(c->scalar(QStringLiteral("SELECT sum(totalcharge) FROM %1").arg(d.ident("121526-09:30TRV"))).toDouble(), 350.0);
+    QCOMPARE(Money::fromValue(c->scalar(QStringLiteral("SELECT sum(totalcharge) FROM %1").arg(d.ident("121526-09:30TRV")))),
+             Money::fromDollars(350));
     c->exec(d.dropTableIfExists(d.ident("121526-09:30TRV")));
     c->exec(d.dropTableIfExists(d.ident("121526-09:30TRV")));
     QVERIFY(!c->tableExists(QStringLiteral("121526-09:30TRV")));

@@ -2,6 +2,7 @@
 // conflicts with another connection, on every backend.
 #include "core/Connection.h"
 #include "core/DbError.h"
+#include "core/Money.h"
 #include "core/RecordSet.h"
 #include "core/RecordSetModel.h"
 #include "support/TestDatabase.h"
@@ -19,7 +20,7 @@ void fillSmall(Connection &c)
     const QStringList companies{QStringLiteral("Alpha Air"), QStringLiteral("Bravo Cargo"), QStringLiteral("O`Neil Freight")};
     for (int i = 0; i < 3; ++i)
         c.exec(QStringLiteral("INSERT INTO account (account, company, balance, start, state) VALUES (?, ?, ?, ?, ?)"),
-               {(i + 1) * 10, companies.at(i), 100.25 * (i + 1), QDate(2024, 1, i + 1), QStringLiteral("TX")});
+               {(i + 1) * 10, companies.at(i), Money::fromCents(10025 * (i + 1)).toVariant(), QDate(2024, 1, i + 1), QStringLiteral("TX")});
     for (int i = 0; i < 3; ++i)
         c.exec(QStringLiteral("INSERT INTO notes (account, note, code) VALUES (?, ?, ?)"),
                {10, QStringLiteral("note %1").arg(i), QStringLiteral("CB")});
@@ -49,7 +50,9 @@ private slots:
     void batchStaysUntilUpdateBatch();
     void batchFailureKeepsEverythingPending();
     void conflictWithAnotherConnection();
+    void amountPastTheCentIsNoConflict();
     void readOnlyRefusesChanges();
+    void writableSetNeedsItsTable();
     void requerySeesOtherConnections();
     void modelFollowsRecordSet();
 };
@@ -88,7 +91,7 @@ void TestRecordSet::emptySet()
     TORVALE_FRESH_DATABASE(db, true);
     auto c = db.open();
     RecordSet rs;
-    rs.open(c, accountSql(), {}, LockType::Optimistic);
+    rs.open(c, accountSql(), {}, LockType::Optimistic, QStringLiteral("Account"));
     QVERIFY(rs.bof() && rs.eof());
     QCOMPARE(rs.recordCount(), 0);
     try {
@@ -128,6 +131,17 @@ void TestRecordSet::findComparesAsValue()
     QVERIFY(!rs.find(QStringLiteral("Company"), QStringLiteral("%")));
     rs.moveFirst();
     QVERIFY(!rs.find(QStringLiteral("company"), QStringLiteral("bravo cargo")));
+    // Amounts compare exactly, to the cent, whichever form is sought.
+    rs.moveFirst();
+    QVERIFY(rs.find(QStringLiteral("Balance"), QStringLiteral("200.50")));
+    QCOMPARE(rs.absolutePosition(), 2);
+    rs.moveFirst();
+    QVERIFY(rs.find(QStringLiteral("Balance"), Money::fromCents(30075).toVariant()));
+    QCOMPARE(rs.absolutePosition(), 3);
+    rs.moveFirst();
+    QVERIFY(!rs.find(QStringLiteral("Balance"), QStringLiteral("200.51")));
+    rs.moveFirst();
+    QVERIFY(!rs.find(QStringLiteral("Balance"), QStringLiteral("2OO.50")));
     rs.moveFirst();
     QVERIFY(rs.find(QStringLiteral("company"), QStringLiteral("bravo cargo"), Qt::CaseInsensitive));
     rs.moveFirst();
@@ -148,7 +162,7 @@ void TestRecordSet::bookmarksAndPosition()
     auto c = db.open();
     fillSmall(*c);
     RecordSet rs;
-    rs.open(c, accountSql(), {}, LockType::Optimistic);
+    rs.open(c, accountSql(), {}, LockType::Optimistic, QStringLiteral("Account"));
     rs.setAbsolutePosition(2);
     const RecordSet::Bookmark mark = rs.bookmark();
     rs.moveLast();
@@ -169,14 +183,14 @@ void TestRecordSet::fieldsByNameAndHiddenKey()
     auto c = db.open();
     fillSmall(*c);
     RecordSet rs;
-    rs.open(c, QStringLiteral("select * from Notes where Account = ?"), {10}, LockType::Optimistic);
+    rs.open(c, QStringLiteral("select * from Notes where Account = ?"), {10}, LockType::Optimistic, QStringLiteral("Notes"));
     // The surrogate key is never a field, though the set writes through it.
     QCOMPARE(rs.fieldCount(), 4);
     QCOMPARE(rs.fieldIndex(QStringLiteral("RecId")), -1);
     QCOMPARE(rs.fieldName(0), QStringLiteral("Account"));
     QCOMPARE(rs.fieldIndex(QStringLiteral("NOTE")), 1);
     RecordSet notes;
-    notes.open(c, QStringLiteral("select Note, Code from Notes where Account = ?"), {10}, LockType::Optimistic);
+    notes.open(c, QStringLiteral("select Note, Code from Notes where Account = ?"), {10}, LockType::Optimistic, QStringLiteral("Notes"));
     QCOMPARE(notes.fieldCount(), 2);
     notes.setValue(QStringLiteral("Note"), QStringLiteral("changed"));
     notes.update();
@@ -190,7 +204,7 @@ void TestRecordSet::optimisticWritesWhenMovingOff()
     auto c = db.open();
     fillSmall(*c);
     RecordSet rs;
-    rs.open(c, accountSql(), {}, LockType::Optimistic);
+    rs.open(c, accountSql(), {}, LockType::Optimistic, QStringLiteral("Account"));
     int flushes = 0;
     rs.addFlushHook([&flushes] { ++flushes; });
     rs.setValue(QStringLiteral("Company"), QStringLiteral("Alpha \"Air\" 100%"));
@@ -202,11 +216,13 @@ void TestRecordSet::optimisticWritesWhenMovingOff()
     QCOMPARE(c->scalar(QStringLiteral("select company from account where account = 10")).toString(),
              QStringLiteral("Alpha \"Air\" 100%"));
     // Cancel restores what was there before the edit.
-    rs.setValue(QStringLiteral("Balance"), 5.0);
+    rs.setValue(QStringLiteral("Balance"), QStringLiteral("5"));
+    QCOMPARE(rs.value(QStringLiteral("Balance")), Money::fromCents(500).toVariant());
+    QVERIFY_THROWS_EXCEPTION(DbError, rs.setValue(QStringLiteral("Balance"), QStringLiteral("five")));
     rs.cancelUpdate();
-    QCOMPARE(rs.value(QStringLiteral("Balance")).toDouble(), 200.5);
+    QCOMPARE(rs.value(QStringLiteral("Balance")), Money::fromCents(20050).toVariant());
     rs.moveNext();
-    QCOMPARE(c->scalar(QStringLiteral("select balance from account where account = 20")).toDouble(), 200.5);
+    QCOMPARE(c->scalar(QStringLiteral("select balance from account where account = 20")), Money::fromCents(20050).toVariant());
     // A failed write keeps the change pending and the row current.
     rs.setValue(QStringLiteral("Account"), 10);
     QVERIFY_THROWS_EXCEPTION(DbError, rs.moveNext());
@@ -221,7 +237,7 @@ void TestRecordSet::addNewAndCancel()
     auto c = db.open();
     fillSmall(*c);
     RecordSet rs;
-    rs.open(c, QStringLiteral("select Account, Note, Code from Notes where Account = ?"), {10}, LockType::Optimistic);
+    rs.open(c, QStringLiteral("select Account, Note, Code from Notes where Account = ?"), {10}, LockType::Optimistic, QStringLiteral("Notes"));
     rs.setAbsolutePosition(2);
     rs.addNew();
     QCOMPARE(rs.editMode(), RecordSet::EditMode::Add);
@@ -243,13 +259,14 @@ void TestRecordSet::addNewAndCancel()
 
     // A table default fills what the new row leaves empty.
     RecordSet work;
-    work.open(c, QStringLiteral("select * from APAYTARVIN"), {}, LockType::Optimistic);
+    work.open(c, QStringLiteral("select * from APAYTARVIN"), {}, LockType::Optimistic, QStringLiteral("APAYTARVIN"));
     QVERIFY(work.bof() && work.eof());
     work.addNew();
     work.setValue(QStringLiteral("AirBill"), QStringLiteral("12345678"));
     work.setValue(QStringLiteral("Payment"), QStringLiteral("12.50"));
     work.update();
-    QCOMPARE(work.value(QStringLiteral("Adjustment")).toDouble(), 0.0);
+    QCOMPARE(work.value(QStringLiteral("Adjustment")), Money().toVariant());
+    QCOMPARE(work.value(QStringLiteral("Payment")), Money::fromCents(1250).toVariant());
     QCOMPARE(work.fieldCount(), 12);
 }
 
@@ -259,7 +276,7 @@ void TestRecordSet::deleteMovesLikeAdo()
     auto c = db.open();
     fillSmall(*c);
     RecordSet rs;
-    rs.open(c, accountSql(), {}, LockType::Optimistic);
+    rs.open(c, accountSql(), {}, LockType::Optimistic, QStringLiteral("Account"));
     rs.setAbsolutePosition(2);
     rs.deleteRecord();
     QCOMPARE(rs.recordCount(), 2);
@@ -284,12 +301,12 @@ void TestRecordSet::batchStaysUntilUpdateBatch()
     c->exec(QStringLiteral("INSERT INTO greenbook (accountname, checkno, checkamount) VALUES ('Alpha', '101', 75)"));
     RecordSet rs;
     rs.open(c, QStringLiteral("Select AccountName, CheckNo, CheckAmount, DateReceived from GreenBook ORDER BY AccountName"),
-            {}, LockType::BatchOptimistic);
+            {}, LockType::BatchOptimistic, QStringLiteral("GreenBook"));
     rs.addNew();
     rs.setValue(QStringLiteral("AccountName"), QStringLiteral("Charlie"));
     rs.setValue(QStringLiteral("DateReceived"), QDate(2026, 12, 15));
     rs.moveFirst(); // moving does not write in a batch
-    rs.setValue(QStringLiteral("CheckAmount"), 80.0);
+    rs.setValue(QStringLiteral("CheckAmount"), Money::fromCents(8000).toVariant());
     rs.moveLast();
     rs.movePrevious();
     rs.deleteRecord(); // Bravo
@@ -298,7 +315,8 @@ void TestRecordSet::batchStaysUntilUpdateBatch()
     rs.updateBatch();
     QCOMPARE(rs.pendingCount(), 0);
     QCOMPARE(c->scalar(QStringLiteral("select count(*) from greenbook")).toInt(), 2);
-    QCOMPARE(c->scalar(QStringLiteral("select checkamount from greenbook where accountname = 'Alpha'")).toDouble(), 80.0);
+    QCOMPARE(c->scalar(QStringLiteral("select checkamount from greenbook where accountname = 'Alpha'")),
+             Money::fromCents(8000).toVariant());
     QCOMPARE(c->scalar(QStringLiteral("select datereceived from greenbook where accountname = 'Charlie'")).toDate(),
              QDate(2026, 12, 15));
     rs.requery();
@@ -324,7 +342,7 @@ void TestRecordSet::batchFailureKeepsEverythingPending()
     auto c = db.open();
     fillSmall(*c);
     RecordSet rs;
-    rs.open(c, accountSql(), {}, LockType::BatchOptimistic);
+    rs.open(c, accountSql(), {}, LockType::BatchOptimistic, QStringLiteral("Account"));
     rs.setValue(QStringLiteral("Company"), QStringLiteral("first change"));
     rs.moveLast();
     rs.setValue(QStringLiteral("Account"), 20); // clashes with another account
@@ -345,7 +363,7 @@ void TestRecordSet::conflictWithAnotherConnection()
     auto theirs = db.open();
     fillSmall(*mine);
     RecordSet rs;
-    rs.open(mine, accountSql(), {}, LockType::Optimistic);
+    rs.open(mine, accountSql(), {}, LockType::Optimistic, QStringLiteral("Account"));
     theirs->exec(QStringLiteral("UPDATE account SET company = ? WHERE account = ?"), {QStringLiteral("Theirs"), 10});
     rs.setValue(QStringLiteral("Company"), QStringLiteral("Mine"));
     try {
@@ -382,6 +400,43 @@ void TestRecordSet::conflictWithAnotherConnection()
     QCOMPARE(mine->scalar(QStringLiteral("select count(*) from account where account = 20")).toInt(), 1);
 }
 
+void TestRecordSet::amountPastTheCentIsNoConflict()
+{
+    TORVALE_FRESH_DATABASE(db, true);
+    auto mine = db.open();
+    auto theirs = db.open();
+    fillSmall(*mine);
+    // Stored by another tool with digits past the cent: read as 12.35 and -0.13.
+    theirs->exec(QStringLiteral("UPDATE account SET balance = 12.345 WHERE account = 10"));
+    theirs->exec(QStringLiteral("UPDATE account SET balance = -0.125 WHERE account = 20"));
+    RecordSet rs;
+    rs.open(mine, accountSql(), {}, LockType::Optimistic, QStringLiteral("Account"));
+    QCOMPARE(rs.value(QStringLiteral("Balance")), Money::fromCents(1235).toVariant());
+    // The stored amount is the one read: changing it is no conflict.
+    rs.setValue(QStringLiteral("Balance"), QStringLiteral("13"));
+    rs.update();
+    QCOMPARE(mine->scalar(QStringLiteral("select balance from account where account = 10")),
+             Money::fromCents(1300).toVariant());
+    rs.moveNext();
+    QCOMPARE(rs.value(QStringLiteral("Balance")), Money::fromCents(-13).toVariant());
+    rs.setValue(QStringLiteral("Balance"), QStringLiteral("-0.12"));
+    rs.update();
+    QCOMPARE(mine->scalar(QStringLiteral("select balance from account where account = 20")),
+             Money::fromCents(-12).toVariant());
+    // Another user's change of a cent is a conflict.
+    theirs->exec(QStringLiteral("UPDATE account SET balance = 13.01 WHERE account = 10"));
+    rs.moveFirst();
+    rs.setValue(QStringLiteral("Balance"), QStringLiteral("14"));
+    try {
+        rs.update();
+        QFAIL("an amount changed by another user was overwritten");
+    } catch (const DbError &e) {
+        QCOMPARE(e.number(), int(DbError::Conflict));
+    }
+    QCOMPARE(mine->scalar(QStringLiteral("select balance from account where account = 10")),
+             Money::fromCents(1301).toVariant());
+}
+
 void TestRecordSet::readOnlyRefusesChanges()
 {
     TORVALE_FRESH_DATABASE(db, true);
@@ -395,9 +450,37 @@ void TestRecordSet::readOnlyRefusesChanges()
     QVERIFY_THROWS_EXCEPTION(DbError, rs.deleteRecord());
     // A computed column of a writable set cannot be changed either.
     RecordSet sums;
-    sums.open(c, QStringLiteral("select Account, Balance * 2 AS Twice from Account"), {}, LockType::Optimistic);
+    sums.open(c, QStringLiteral("select Account, Balance * 2 AS Twice from Account"), {}, LockType::Optimistic, QStringLiteral("Account"));
     QVERIFY(sums.isFieldWritable(0));
     QVERIFY(!sums.isFieldWritable(1));
+}
+
+void TestRecordSet::writableSetNeedsItsTable()
+{
+    TORVALE_FRESH_DATABASE(db, true);
+    auto c = db.open();
+    fillSmall(*c);
+    RecordSet rs;
+    // The single FROM table is not guessed: the caller names it.
+    try {
+        rs.open(c, accountSql(), {}, LockType::Optimistic);
+        QFAIL("a writable set opened without its table");
+    } catch (const DbError &e) {
+        QCOMPARE(e.number(), int(DbError::InvalidOperation));
+    }
+    QVERIFY(!rs.isOpen());
+    // The named table is the one written, whatever the statement reads.
+    rs.open(c, QStringLiteral("select a.Account, a.Company from Account a where a.Account > ?"), {15},
+            LockType::Optimistic, QStringLiteral("account"));
+    QCOMPARE(rs.baseTable(), QStringLiteral("Account"));
+    rs.setValue(QStringLiteral("Company"), QStringLiteral("Renamed"));
+    rs.update();
+    QCOMPARE(c->scalar(QStringLiteral("select company from account where account = 20")).toString(),
+             QStringLiteral("Renamed"));
+    // A read-only list needs none.
+    RecordSet list;
+    list.open(c, accountSql());
+    QCOMPARE(list.recordCount(), 3);
 }
 
 void TestRecordSet::requerySeesOtherConnections()
@@ -407,7 +490,7 @@ void TestRecordSet::requerySeesOtherConnections()
     auto theirs = db.open();
     fillSmall(*mine);
     RecordSet rs;
-    rs.open(mine, accountSql(), {}, LockType::Optimistic);
+    rs.open(mine, accountSql(), {}, LockType::Optimistic, QStringLiteral("Account"));
     theirs->exec(QStringLiteral("INSERT INTO account (account, company) VALUES (5, 'Early')"));
     QCOMPARE(rs.recordCount(), 3);
     rs.moveLast();
@@ -425,7 +508,7 @@ void TestRecordSet::modelFollowsRecordSet()
     auto c = db.open();
     fillSmall(*c);
     RecordSet rs;
-    rs.open(c, QStringLiteral("select * from Notes where Account = 10"), {}, LockType::Optimistic);
+    rs.open(c, QStringLiteral("select * from Notes where Account = 10"), {}, LockType::Optimistic, QStringLiteral("Notes"));
     RecordSetModel model;
     model.setRecordSet(&rs);
     QCOMPARE(model.rowCount(), 3);

@@ -1,6 +1,7 @@
 // The schema: every table and column the program names exists, with the
 // keys it relies on; an older database is brought up to date in place.
 #include "core/Connection.h"
+#include "core/Money.h"
 #include "core/DbError.h"
 #include "core/Schema.h"
 #include "support/TestDatabase.h"
@@ -104,8 +105,8 @@ void TestSchema::keysAndDefaults()
              (QStringList{"account", "invoice", "airline", "origin", "destination", "airbill", "payment"}));
     c->exec(QStringLiteral("INSERT INTO APAYTARVIN (Account, AirBill, Payment) VALUES (?, ?, ?)"),
             {QStringLiteral("1207"), QStringLiteral("12345678"), QStringLiteral("10.00")});
-    QCOMPARE(c->scalar(QStringLiteral("SELECT Adjustment FROM APAYTARVIN")).toDouble(), 0.0);
-    QCOMPARE(c->scalar(QStringLiteral("SELECT Payment FROM APAYTARVIN")).toDouble(), 10.0);
+    QCOMPARE(c->scalar(QStringLiteral("SELECT Adjustment FROM APAYTARVIN")), Money().toVariant());
+    QCOMPARE(c->scalar(QStringLiteral("SELECT Payment FROM APAYTARVIN")), Money::fromCents(1000).toVariant());
     QVERIFY_THROWS_EXCEPTION(DbError, c->exec(QStringLiteral("INSERT INTO APAYTARVIN (Account, AirBill) VALUES (?, ?)"),
                                               {QStringLiteral("1"), QStringLiteral("12345678")}));
     // Account numbers are unique.

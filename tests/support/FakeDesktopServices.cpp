@@ -102,6 +102,19 @@ std::optional<QString> FakeDesktopServices::input(const QString &prompt, const Q
     return m_inputAnswers.dequeue();
 }
 
+std::optional<QString> FakeDesktopServices::saveFileName(const QString &title, const QString &suggestedPath,
+                                                         const QString &filter)
+{
+    Call &call = record(Kind::SaveFile, suggestedPath);
+    call.title = title;
+    call.filter = filter;
+    if (m_saveFileAnswers.isEmpty()) {
+        fail(QStringLiteral("Unexpected save-file dialog: \"%1\"").arg(title));
+        return std::nullopt;
+    }
+    return m_saveFileAnswers.dequeue();
+}
+
 void FakeDesktopServices::beep()
 {
     record(Kind::Beep);

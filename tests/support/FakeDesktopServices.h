@@ -20,15 +20,16 @@ namespace torvale {
 class FakeDesktopServices final : public DesktopServices
 {
 public:
-    enum class Kind { Message, Input, Beep, Busy, ProcessEvents, Editor, Url, Preview, Print };
+    enum class Kind { Message, Input, Beep, Busy, ProcessEvents, Editor, Url, Preview, Print, SaveFile };
 
     struct Call
     {
         Kind kind = Kind::Message;
-        // The message text, the input prompt, the file path, the address or
-        // the report title.
+        // The message text, the input prompt, the file path (the suggested
+        // one for a save-file dialog), the address or the report title.
         QString text;
         QString title;
+        QString filter; // save-file dialogs
         MessageIcon icon = MessageIcon::None;
         MessageButtons buttons = MessageButtons::Ok;
         QString defaultText; // input boxes
@@ -39,8 +40,13 @@ public:
     // Scripted answers to questions and input boxes, used in the order queued.
     void expectMessage(MessageAnswer answer) { m_messageAnswers.enqueue(answer); }
     void expectInput(const std::optional<QString> &answer) { m_inputAnswers.enqueue(answer); }
+    // The path a save-file dialog answers (nothing: the user cancels).
+    void expectSaveFile(const std::optional<QString> &path) { m_saveFileAnswers.enqueue(path); }
     // True when every scripted answer has been used.
-    bool scriptUsed() const { return m_messageAnswers.isEmpty() && m_inputAnswers.isEmpty(); }
+    bool scriptUsed() const
+    {
+        return m_messageAnswers.isEmpty() && m_inputAnswers.isEmpty() && m_saveFileAnswers.isEmpty();
+    }
 
     const QList<Call> &calls() const { return m_calls; }
     // The texts of the message boxes shown, in order.
@@ -66,6 +72,8 @@ public:
                           MessageButtons buttons = MessageButtons::Ok) override;
     std::optional<QString> input(const QString &prompt, const QString &title = QString(),
                                  const QString &defaultText = QString()) override;
+    std::optional<QString> saveFileName(const QString &title, const QString &suggestedPath,
+                                        const QString &filter) override;
     void beep() override;
     void setBusyPointer(bool busy) override;
     void processEvents() override;
@@ -80,6 +88,7 @@ private:
     QList<Call> m_calls;
     QQueue<MessageAnswer> m_messageAnswers;
     QQueue<std::optional<QString>> m_inputAnswers;
+    QQueue<std::optional<QString>> m_saveFileAnswers;
     std::function<void()> m_processEventsHook;
     bool m_busy = false;
     bool m_openResult = true;

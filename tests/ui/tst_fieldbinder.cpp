@@ -1,6 +1,7 @@
 // Bound controls: they show the current row, and what is typed or written
 // into them goes into the row when the record set moves.
 #include "core/Connection.h"
+#include "core/Money.h"
 #include "core/DbError.h"
 #include "core/RecordSet.h"
 #include "support/TestDatabase.h"
@@ -43,7 +44,7 @@ void TestFieldBinder::showsAndWritesOnMove()
     auto c = db.open();
     fill(*c);
     RecordSet rs;
-    rs.open(c, QStringLiteral("select Account, Company, Balance, HVNotes from Account order by Account"), {}, LockType::Optimistic);
+    rs.open(c, QStringLiteral("select Account, Company, Balance, HVNotes from Account order by Account"), {}, LockType::Optimistic, QStringLiteral("Account"));
     QLineEdit company;
     QLineEdit balance;
     QPlainTextEdit notes;
@@ -83,7 +84,7 @@ void TestFieldBinder::badNumberStopsTheMove()
     auto c = db.open();
     fill(*c);
     RecordSet rs;
-    rs.open(c, QStringLiteral("select Account, Balance from Account order by Account"), {}, LockType::Optimistic);
+    rs.open(c, QStringLiteral("select Account, Balance from Account order by Account"), {}, LockType::Optimistic, QStringLiteral("Account"));
     QLineEdit balance;
     FieldBinder binder;
     binder.setRecordSet(&rs);
@@ -94,7 +95,7 @@ void TestFieldBinder::badNumberStopsTheMove()
     QCOMPARE(balance.text(), QStringLiteral("12A"));
     balance.setText(QStringLiteral("1,234.50"));
     rs.moveNext();
-    QCOMPARE(c->scalar(QStringLiteral("select balance from account where account = 1")).toDouble(), 1234.5);
+    QCOMPARE(c->scalar(QStringLiteral("select balance from account where account = 1")), Money::fromCents(123450).toVariant());
 }
 
 void TestFieldBinder::checkBoxesAndDates()
@@ -104,7 +105,8 @@ void TestFieldBinder::checkBoxesAndDates()
     c->exec(QStringLiteral("INSERT INTO contacts (account, contactname, makecall) VALUES (1, 'Ann', ?), (1, 'Bob', ?)"), {true, false});
     c->exec(QStringLiteral("INSERT INTO greenbook (accountname, datereceived) VALUES ('A', ?)"), {QDate(2026, 12, 1)});
     RecordSet contacts;
-    contacts.open(c, QStringLiteral("select ContactName, MakeCall from Contacts order by ContactName"), {}, LockType::Optimistic);
+    contacts.open(c, QStringLiteral("select ContactName, MakeCall from Contacts order by ContactName"), {}, LockType::Optimistic,
+                  QStringLiteral("Contacts"));
     QCheckBox call;
     FieldBinder binder;
     binder.setRecordSet(&contacts);
@@ -116,7 +118,7 @@ void TestFieldBinder::checkBoxesAndDates()
     QCOMPARE(c->scalar(QStringLiteral("select makecall from contacts where contactname = 'Ann'")), QVariant(false));
 
     RecordSet ledger;
-    ledger.open(c, QStringLiteral("select AccountName, DateReceived from GreenBook"), {}, LockType::BatchOptimistic);
+    ledger.open(c, QStringLiteral("select AccountName, DateReceived from GreenBook"), {}, LockType::BatchOptimistic, QStringLiteral("GreenBook"));
     QDateEdit received;
     FieldBinder dates;
     dates.setRecordSet(&ledger);

@@ -58,7 +58,7 @@ struct Fixture
         else
             browser = std::make_unique<RecordBrowser>(*context, options);
         browser->show();
-        return browser->openRecords(browser->openOwnConnection(), listSql());
+        return browser->openRecords(browser->openOwnConnection(), listSql(), {}, QStringLiteral("Contacts"));
     }
 
     QString current() const
@@ -378,7 +378,8 @@ void TestRecordBrowser::failedWriteKeepsMode()
     QVERIFY(f.start(0));
     auto c = f.db.open();
     c->exec(QStringLiteral("INSERT INTO Collectors (COLID, CollectorName) VALUES ('AB', 'Ann Bell')"));
-    QVERIFY(f.browser->openRecords(c, QStringLiteral("select COLID, CollectorName from Collectors")));
+    QVERIFY(f.browser->openRecords(c, QStringLiteral("select COLID, CollectorName from Collectors"), {},
+                                   QStringLiteral("Collectors")));
     f.click("cmdAdd");
     f.browser->recordSet().setValue(QStringLiteral("COLID"), QStringLiteral("AB"));
     f.click("cmdUpdate");
@@ -510,7 +511,7 @@ void TestRecordBrowser::windowsStateOnlyTheirDifferences()
     QVERIFY(!window.findChild<QWidget *>(QStringLiteral("picButtons"))->isVisibleTo(&window));
     QVERIFY(!window.findChild<QWidget *>(QStringLiteral("picStatBox"))->isVisibleTo(&window));
     window.show();
-    QVERIFY(window.openRecords(f.db.open(), listSql()));
+    QVERIFY(window.openRecords(f.db.open(), listSql(), {}, QStringLiteral("Contacts")));
     QTest::keyClick(window.findChild<QTableView *>(), Qt::Key_End);
     QCOMPARE(window.recordSet().value(0).toString(), QStringLiteral("B"));
     window.close();

@@ -2,6 +2,7 @@
 // CSV lines, the PDF that a direct print writes on a machine without a
 // printer, and the preview with its two extra commands.
 #include "core/Connection.h"
+#include "core/Money.h"
 #include "core/RecordSet.h"
 #include "support/FakeDesktopServices.h"
 #include "support/TestDatabase.h"
@@ -38,13 +39,13 @@ ReportDocument accounts(int rows)
     report.title = QStringLiteral("Balance Report");
     report.columnTitles = {QStringLiteral("Account"), QStringLiteral("Company"), QStringLiteral("Balance")};
     report.amountColumns = {2};
-    double total = 0;
+    Money total;
     for (int i = 0; i < rows; ++i) {
-        const double balance = 1000.5 + i;
-        report.rows << QVariantList{1000 + i, QStringLiteral("Company %1, Inc.").arg(i), balance};
+        const Money balance = Money::fromCents(100050 + 100 * i);
+        report.rows << QVariantList{1000 + i, QStringLiteral("Company %1, Inc.").arg(i), balance.toVariant()};
         total += balance;
     }
-    report.totalRow = {QStringLiteral("Total"), QVariant(), total};
+    report.totalRow = {QStringLiteral("Total"), QVariant(), total.toVariant()};
     report.labels.insert(QStringLiteral("lblColID"), QStringLiteral("JKL"));
     report.landscape = true;
     report.printedAt = printedAt;
@@ -97,6 +98,7 @@ private slots:
     void longReportsRunOverPages();
     void pdfNamesDoNotOverwrite();
     void previewOffersPdfAndCsv();
+    void previewAsksForFilesThroughTheServices();
 };
 
 void TestReport::cleanup()
@@ -124,7 +126,7 @@ void TestReport::reportFromRecordSet()
     QCOMPARE(report.rows.size(), 3);
     QCOMPARE(report.rows.at(0).at(0).toInt(), 30); // the set's order
     QCOMPARE(report.rows.at(2).at(1).toString(), QStringLiteral("Company 1"));
-    QCOMPARE(report.rows.at(1).at(2).toDouble(), 25.0);
+    QCOMPARE(report.rows.at(1).at(2), Money::fromCents(2500).toVariant());
     QCOMPARE(report.amountColumns, QList<int>{2});
     QCOMPARE(report.labels.value(QStringLiteral("lblAcc")), QStringLiteral("30"));
     QVERIFY(report.landscape);
@@ -303,6 +305,36 @@ void TestReport::previewOffersPdfAndCsv()
     QCOMPARE(readAll(dir.filePath(QStringLiteral("r.csv"))),
              QByteArray("Account,Company,Balance\r\n1000,\"Company 0, Inc.\",1000.50\r\n"
                         "1001,\"Company 1, Inc.\",1001.50\r\n1002,\"Company 2, Inc.\",1002.50\r\n"));
+}
+
+void TestReport::previewAsksForFilesThroughTheServices()
+{
+    QTemporaryDir dir;
+    FakeDesktopServices services;
+    QPrinter printer;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    ReportPreviewDialog preview(accounts(2), printedAt, &printer, services);
+    const QString csv = dir.filePath(QStringLiteral("chosen.csv"));
+    const QString pdf = dir.filePath(QStringLiteral("chosen.pdf"));
+
+    services.expectSaveFile(std::nullopt); // cancelled: nothing is written
+    preview.exportCsvAction()->trigger();
+    services.expectSaveFile(csv);
+    preview.exportCsvAction()->trigger();
+    services.expectSaveFile(pdf);
+    preview.savePdfAction()->trigger();
+
+    QVERIFY(services.scriptUsed());
+    QCOMPARE(services.count(FakeDesktopServices::Kind::SaveFile), 3);
+    const FakeDesktopServices::Call &asked = services.calls().first();
+    QCOMPARE(asked.title, QStringLiteral("Export CSV"));
+    QVERIFY2(asked.text.endsWith(QLatin1String(".csv")), qPrintable(asked.text));
+    QCOMPARE(asked.filter, QStringLiteral("CSV files (*.csv)"));
+    QCOMPARE(services.calls().last().filter, QStringLiteral("PDF files (*.pdf)"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), (QStringList{"chosen.csv", "chosen.pdf"}));
+    QVERIFY(readAll(csv).startsWith("Account,Company,Balance\r\n1000,"));
+    QVERIFY(readAll(pdf).startsWith("%PDF-"));
+    QVERIFY(services.messages().isEmpty());
 }
 
 QTEST_MAIN(TestReport)
