@@ -38,6 +38,17 @@ struct QueryResult
 // numbers as double; whole numbers as qlonglong; texts as QString.
 //
 // Every failure throws DbError with the database's own description.
+//
+// PostgreSQL: statements are prepared once per text and connection and kept.
+// A connection that breaks (the server stopped, the network went) throws
+// DbError::ConnectionLost with the reason; the next command connects again,
+// the failed one is never repeated. A transaction that was open when the
+// connection broke is gone: its further commands fail until it is rolled
+// back. Two connection-string keys tune how a dead server is noticed:
+// "Statement Timeout" (seconds a statement may run, 30 by default, 0 for no
+// limit; a server that does not answer at all is given up a few seconds
+// later) and "Keepalive" (seconds of silence before the operating system
+// probes the server, 10 by default).
 class Connection
 {
 public:
@@ -65,6 +76,11 @@ public:
     QueryResult queryLazy(const QString &sql, const QVariantList &params = {});
     // The first column of the first row, or an invalid QVariant when there is none.
     QVariant scalar(const QString &sql, const QVariantList &params = {});
+    // Whether the database loads rows in bulk with copyRows (PostgreSQL's COPY).
+    bool canCopy() const { return provider() == Provider::Postgres; }
+    // Writes whole rows into a table in one bulk load; `values` holds the
+    // rows one after the other, one value per column. Returns the rows written.
+    int copyRows(const QString &table, const QStringList &columns, const QVariantList &values);
 
     bool tableExists(const QString &table);
     // Lower-case column names of a table or view, in their order. Remembered
@@ -87,6 +103,7 @@ private:
     Connection(const QString &connectionString, Provider provider, std::unique_ptr<Backend> backend);
 
     QVariantList bindables(const QVariantList &params) const;
+    void requireLiveTransaction() const;
 
     QString m_connectionString;
     Dialect m_dialect;
