@@ -1176,6 +1176,7 @@ int Connection::exec(const QString &sql, const QVariantList &params)
     if (head.startsWith(QLatin1String("CREATE")) || head.startsWith(QLatin1String("ALTER")) ||
         head.startsWith(QLatin1String("DROP"))) {
         m_columnCache.clear();
+        m_plans.clear();
         m_backend->forgetStatements();
     }
     return m_backend->exec(sql, bindables(params));
@@ -1215,6 +1216,13 @@ int Connection::copyRows(const QString &table, const QStringList &columns, const
         names << m_dialect.ident(c);
     const QString sql = QStringLiteral("COPY %1 (%2) FROM STDIN").arg(m_dialect.ident(table), names.join(QStringLiteral(", ")));
     return m_backend->copyIn(sql, int(columns.size()), bindables(values));
+}
+
+void Connection::keepPlan(const QString &key, std::shared_ptr<const void> plan)
+{
+    if (m_plans.size() >= 500)
+        m_plans.clear();
+    m_plans.insert(key, std::move(plan));
 }
 
 bool Connection::tableExists(const QString &table)

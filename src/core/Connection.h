@@ -88,6 +88,12 @@ public:
     // through this connection forgets them.
     QStringList columnsOf(const QString &table);
 
+    // What a user of the connection (a record set) worked out once for a
+    // statement, kept under a key of its own; forgotten, like the columns,
+    // when a statement through this connection creates, alters or drops.
+    std::shared_ptr<const void> cachedPlan(const QString &key) const { return m_plans.value(key); }
+    void keepPlan(const QString &key, std::shared_ptr<const void> plan);
+
     // Transactions nest: an inner one becomes a savepoint. Prefer Transaction.
     void begin();
     void commit();
@@ -108,6 +114,7 @@ private:
     QString m_connectionString;
     Dialect m_dialect;
     QHash<QString, QStringList> m_columnCache; // table (lower case) -> its columns
+    QHash<QString, std::shared_ptr<const void>> m_plans;
     std::unique_ptr<Backend> m_backend;
     int m_depth = 0;
 };
