@@ -25,6 +25,7 @@
 #include <QStringList>
 
 #include "accounts/FilterLists.h"
+#include "accounts/RiskSummary.h"
 
 #include <libpq-fe.h>
 #include <malloc.h>
@@ -437,6 +438,16 @@ int main(int argc, char *argv[])
             return rows;
         };
 
+        // The account screen's risk summary: the four tables in one statement.
+        auto riskSummary = [&accounts](const std::shared_ptr<Connection> &connection) {
+            long long rows = 0;
+            for (qlonglong a : accounts) {
+                const RiskSummary::Rows r = RiskSummary::load(connection.get(), QString::number(a));
+                for (const RiskSummary::Row &row : r)
+                    rows += std::any_of(row.begin(), row.end(), [](const QVariant &v) { return !v.isNull(); }) ? 1 : 0;
+            }
+            return rows;
+        };
         const QString n = QString::number(accounts.size());
         const std::vector<Case> cases = {
             {QStringLiteral("account list"),
@@ -468,6 +479,8 @@ int main(int argc, char *argv[])
              }},
             {QStringLiteral("notes read-only, %1 accounts").arg(n), notesDirect,
              [&] { return notesRs(LockType::ReadOnly); }},
+            {QStringLiteral("risk summary (one statement), %1 accounts").arg(n), riskDirect,
+             [&] { return riskSummary(conn); }},
         };
 
         std::printf("Database: %s\nRecall day: %s, %zu accounts, median of %d runs, %s\n\n",
@@ -596,6 +609,8 @@ int main(int argc, char *argv[])
                  [&] { return pgNotesDirect() + pgRecallDirect() + pgRiskDirect(); },
                  [&] { return pgNotesRs() + pgRecallRs() + pgRiskRs(); }},
                 requeryCase(pg, [&] { return directRows([&] { pgDirect.readAll(pgList, {}, sink); }); }),
+                {QStringLiteral("risk summary (one statement), %1 accounts").arg(n), pgRiskDirect,
+                 [&] { return riskSummary(pg); }},
             };
             std::printf("\n");
             printHead("PostgreSQL (direct: libpq)");

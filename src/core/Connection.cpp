@@ -601,25 +601,6 @@ PgKind pgKind(Oid oid)
     }
 }
 
-void appendRawInteger(QByteArray &raw, qint64 v)
-{
-    raw.append(char(RawInteger));
-    raw.append(reinterpret_cast<const char *>(&v), 8);
-}
-
-void appendRawFloat(QByteArray &raw, double v)
-{
-    raw.append(char(RawFloat));
-    raw.append(reinterpret_cast<const char *>(&v), 8);
-}
-
-void appendRawBytes(QByteArray &raw, RawTag tag, const char *bytes, quint32 len)
-{
-    raw.append(char(tag));
-    raw.append(reinterpret_cast<const char *>(&len), 4);
-    raw.append(bytes, int(len));
-}
-
 class PgBackend final : public Connection::Backend
 {
 public:
@@ -1052,12 +1033,36 @@ private:
         const std::vector<PgKind> &kinds = statement ? statement->kinds : m_kinds;
         const int rows = PQntuples(r);
         result.rawRows.reserve(size_t(rows));
-        QByteArray raw;
         for (int row = 0; row < rows; ++row) {
-            raw.resize(0); // keeps its capacity
+            // The row's size first, then its bytes written in place: one
+            // allocation a row.
+            int size = 0;
+            for (int i = 0; i < n; ++i) {
+                if (PQgetisnull(r, row, i))
+                    size += 1;
+                else if (kinds[size_t(i)] == PgKind::Text || kinds[size_t(i)] == PgKind::Bytes)
+                    size += 5 + PQgetlength(r, row, i); // unescaped bytea is shorter
+                else if (kinds[size_t(i)] == PgKind::Numeric)
+                    size += std::max(9, 5 + PQgetlength(r, row, i)); // a number, or its text
+                else
+                    size += 9;
+            }
+            QByteArray raw(size, Qt::Uninitialized);
+            char *out = raw.data();
+            auto putTag = [&out](RawTag tag) { *out++ = char(tag); };
+            auto put8 = [&out](const void *v) {
+                std::memcpy(out, v, 8);
+                out += 8;
+            };
+            auto putBytes = [&out](RawTag tag, const char *bytes, quint32 len) {
+                *out++ = char(tag);
+                std::memcpy(out, &len, 4);
+                std::memcpy(out + 4, bytes, len);
+                out += 4 + len;
+            };
             for (int i = 0; i < n; ++i) {
                 if (PQgetisnull(r, row, i)) {
-                    raw.append(char(RawNull));
+                    putTag(RawNull);
                     continue;
                 }
                 const char *text = PQgetvalue(r, row, i);
@@ -1066,41 +1071,50 @@ private:
                 case PgKind::Integer: {
                     qint64 v = 0;
                     std::from_chars(text, text + len, v);
-                    appendRawInteger(raw, v);
+                    putTag(RawInteger);
+                    put8(&v);
                     break;
                 }
-                case PgKind::Bool:
-                    appendRawInteger(raw, text[0] == 't' ? 1 : 0);
+                case PgKind::Bool: {
+                    const qint64 v = text[0] == 't' ? 1 : 0;
+                    putTag(RawInteger);
+                    put8(&v);
                     break;
+                }
                 case PgKind::Float: {
                     double v = 0;
                     const std::from_chars_result c = std::from_chars(text, text + len, v);
                     if (c.ec != std::errc())
                         v = QByteArray::fromRawData(text, len).toDouble(); // NaN, Infinity
-                    appendRawFloat(raw, v);
+                    putTag(RawFloat);
+                    put8(&v);
                     break;
                 }
                 case PgKind::Numeric: {
                     const QVariant v = numericFromText(text, len);
-                    if (v.typeId() == QMetaType::Double)
-                        appendRawFloat(raw, v.toDouble());
-                    else
-                        appendRawBytes(raw, RawText, text, quint32(len));
+                    if (v.typeId() == QMetaType::Double) {
+                        const double d = v.toDouble();
+                        putTag(RawFloat);
+                        put8(&d);
+                    } else {
+                        putBytes(RawText, text, quint32(len));
+                    }
                     break;
                 }
                 case PgKind::Bytes: {
-                    size_t size = 0;
-                    unsigned char *bytes = PQunescapeBytea(reinterpret_cast<const unsigned char *>(text), &size);
-                    appendRawBytes(raw, RawBlob, reinterpret_cast<const char *>(bytes), quint32(size));
+                    size_t bytesSize = 0;
+                    unsigned char *bytes = PQunescapeBytea(reinterpret_cast<const unsigned char *>(text), &bytesSize);
+                    putBytes(RawBlob, reinterpret_cast<const char *>(bytes), quint32(bytesSize));
                     PQfreemem(bytes);
                     break;
                 }
                 case PgKind::Text:
-                    appendRawBytes(raw, RawText, text, quint32(len));
+                    putBytes(RawText, text, quint32(len));
                     break;
                 }
             }
-            result.rawRows.push_back(QByteArray(raw.constData(), raw.size()));
+            raw.truncate(out - raw.constData());
+            result.rawRows.push_back(std::move(raw));
         }
         if (!lazy) {
             QVector<ColumnType> types(n);
