@@ -1,12 +1,16 @@
 // What a record set costs over reading the same rows straight from SQLite.
 //
 //   torvale-admin demo --size large --data /tmp/torvale-large
-//   bench_recordset --data /tmp/torvale-large [--accounts 200] [--repeat 7] [--cpu]
+//   torvale-admin demo --size large --connection "PROVIDER=PostgreSQL;...;Database=large;"
+//   bench_recordset --data /tmp/torvale-large [--pg CONNSTR] [--accounts 200] [--repeat 7] [--cpu]
 //
 // Each case runs the same statement twice in this process: once through
-// SQLite's C API (prepare, bind, step, every column of every row read with
-// the call for its type, text bytes copied out), once into a RecordSet. The
-// table shows the median of the repeats.
+// the engine's C library (SQLite's C API: prepare, bind, step; libpq: a
+// prepared statement executed with its values; every column of every row
+// read with the call for its type, text bytes copied out), once into a
+// RecordSet. The table shows the median of the repeats. With --pg the same
+// cases run on a PostgreSQL copy of the demo data as well, and the filters
+// and orders of the account list are explained on both databases.
 
 #include "core/Clock.h"
 #include "core/Connection.h"
@@ -20,10 +24,16 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include "accounts/FilterLists.h"
+#include "accounts/RiskSummary.h"
+
+#include <libpq-fe.h>
+#include <malloc.h>
 #include <sqlite3.h>
 #include <time.h>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -144,6 +154,114 @@ private:
     std::vector<sqlite3_stmt *> m_statements;
 };
 
+// Reading straight through libpq: statements prepared once, values as text.
+class PgDirect
+{
+public:
+    explicit PgDirect(const QString &connectionString)
+    {
+        const ConnectionString cs = ConnectionString::parse(connectionString);
+        const QByteArray host = cs.host().toUtf8(), port = QByteArray::number(cs.port()),
+                         db = cs.database().toUtf8(), user = cs.user().toUtf8();
+        const char *keys[] = {"host", "port", "dbname", "user", "options", nullptr};
+        const char *values[] = {host.constData(), port.constData(), db.constData(), user.constData(),
+                                "-c datestyle=ISO,YMD", nullptr};
+        m_conn = PQconnectdbParams(keys, values, 0);
+        if (PQstatus(m_conn) != CONNECTION_OK)
+            die(std::string("libpq: ") + PQerrorMessage(m_conn));
+    }
+    ~PgDirect() { PQfinish(m_conn); }
+    PgDirect(const PgDirect &) = delete;
+    PgDirect &operator=(const PgDirect &) = delete;
+
+    // Prepares a statement written with `?` marks; returns its name.
+    std::string prepare(const QString &sql)
+    {
+        QByteArray text;
+        int n = 0;
+        for (const char c : sql.toUtf8()) {
+            if (c == '?')
+                text += "$" + QByteArray::number(++n);
+            else
+                text += c;
+        }
+        const std::string name = "bench_" + std::to_string(++m_serial);
+        PGresult *r = PQprepare(m_conn, name.c_str(), text.constData(), 0, nullptr);
+        if (PQresultStatus(r) != PGRES_COMMAND_OK)
+            die(std::string("libpq: ") + PQresultErrorMessage(r));
+        PQclear(r);
+        return name;
+    }
+
+    // Runs a prepared statement and reads every column of every row.
+    void readAll(const std::string &name, const std::vector<QByteArray> &params, Sink &sink)
+    {
+        std::vector<const char *> values;
+        for (const QByteArray &p : params)
+            values.push_back(p.constData());
+        PGresult *r = PQexecPrepared(m_conn, name.c_str(), int(values.size()), values.data(), nullptr, nullptr, 0);
+        if (PQresultStatus(r) != PGRES_TUPLES_OK)
+            die(std::string("libpq: ") + PQresultErrorMessage(r));
+        const int rows = PQntuples(r), n = PQnfields(r);
+        std::vector<Oid> types(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i)
+            types[size_t(i)] = PQftype(r, i);
+        for (int row = 0; row < rows; ++row) {
+            ++sink.rows;
+            for (int i = 0; i < n; ++i) {
+                if (PQgetisnull(r, row, i)) {
+                    ++sink.nulls;
+                    continue;
+                }
+                const char *v = PQgetvalue(r, row, i);
+                const int len = PQgetlength(r, row, i);
+                switch (types[size_t(i)]) {
+                case 20: case 21: case 23: {
+                    long long x = 0;
+                    std::from_chars(v, v + len, x);
+                    sink.integers += x;
+                    break;
+                }
+                case 700: case 701: case 1700: {
+                    double x = 0;
+                    std::from_chars(v, v + len, x);
+                    sink.reals += x;
+                    break;
+                }
+                default:
+                    sink.text.assign(v, std::size_t(len));
+                    sink.textBytes += sink.text.size();
+                    break;
+                }
+            }
+        }
+        PQclear(r);
+    }
+
+    QStringList explain(const QString &sql, const QVariantList &params)
+    {
+        QString text = QStringLiteral("EXPLAIN ") + sql;
+        for (const QVariant &p : params)
+            text.replace(text.indexOf(QLatin1Char('?')), 1, QLatin1Char('\'') + p.toString() + QLatin1Char('\''));
+        PGresult *r = PQexec(m_conn, text.toUtf8().constData());
+        QStringList lines;
+        for (int i = 0; i < PQntuples(r); ++i)
+            lines << QString::fromUtf8(PQgetvalue(r, i, 0)).trimmed();
+        PQclear(r);
+        return lines;
+    }
+
+private:
+    PGconn *m_conn = nullptr;
+    int m_serial = 0;
+};
+
+// Bytes the heap holds now.
+long long heapInUse()
+{
+    return (long long)mallinfo2().uordblks;
+}
+
 double msSince(double start)
 {
     return nowMs() - start;
@@ -196,6 +314,7 @@ int main(int argc, char *argv[])
     torvale::pinLocalTimeZone();
     QCoreApplication app(argc, argv);
     QString folder;
+    QString pgConnection;
     int accountCount = 200;
     int repeat = 7;
     const QStringList args = QCoreApplication::arguments();
@@ -208,10 +327,12 @@ int main(int argc, char *argv[])
             accountCount = std::max(1, args.at(++i).toInt());
         else if (a == QLatin1String("--repeat") && hasValue)
             repeat = std::max(1, args.at(++i).toInt());
+        else if (a == QLatin1String("--pg") && hasValue)
+            pgConnection = args.at(++i);
         else if (a == QLatin1String("--cpu"))
             g_cpuTime = true;
         else
-            die("usage: bench_recordset --data DIR [--accounts N] [--repeat N] [--cpu]");
+            die("usage: bench_recordset --data DIR [--pg CONNSTR] [--accounts N] [--repeat N] [--cpu]");
     }
     if (folder.isEmpty())
         die("usage: bench_recordset --data DIR [--accounts N] [--repeat N] [--cpu]\n"
@@ -317,6 +438,16 @@ int main(int argc, char *argv[])
             return rows;
         };
 
+        // The account screen's risk summary: the four tables in one statement.
+        auto riskSummary = [&accounts](const std::shared_ptr<Connection> &connection) {
+            long long rows = 0;
+            for (qlonglong a : accounts) {
+                const RiskSummary::Rows r = RiskSummary::load(connection.get(), QString::number(a));
+                for (const RiskSummary::Row &row : r)
+                    rows += std::any_of(row.begin(), row.end(), [](const QVariant &v) { return !v.isNull(); }) ? 1 : 0;
+            }
+            return rows;
+        };
         const QString n = QString::number(accounts.size());
         const std::vector<Case> cases = {
             {QStringLiteral("account list"),
@@ -348,17 +479,164 @@ int main(int argc, char *argv[])
              }},
             {QStringLiteral("notes read-only, %1 accounts").arg(n), notesDirect,
              [&] { return notesRs(LockType::ReadOnly); }},
+            {QStringLiteral("risk summary (one statement), %1 accounts").arg(n), riskDirect,
+             [&] { return riskSummary(conn); }},
         };
 
         std::printf("Database: %s\nRecall day: %s, %zu accounts, median of %d runs, %s\n\n",
                     qPrintable(QDir::toNativeSeparators(path)), dayText.constData(), accounts.size(), repeat,
                     g_cpuTime ? "thread CPU time" : "wall-clock time");
-        std::printf("%-36s %10s %12s %16s %7s\n", "case", "rows", "direct ms", "record set ms", "ratio");
-        for (const Case &c : cases) {
-            const Result r = measure(c, repeat);
-            std::printf("%-36s %10lld %12.2f %16.2f %7.2f\n", qPrintable(r.name), r.rows, r.directMs,
+        auto printHead = [](const char *engine) {
+            std::printf("%-44s %10s %12s %16s %7s\n", engine, "rows", "direct ms", "record set ms", "ratio");
+        };
+        auto printResult = [](const Result &r) {
+            std::printf("%-44s %10lld %12.2f %16.2f %7.2f\n", qPrintable(r.name), r.rows, r.directMs,
                         r.recordSetMs, r.directMs > 0 ? r.recordSetMs / r.directMs : 0.0);
             std::fflush(stdout);
+        };
+        printHead("SQLite (direct: the C API)");
+        std::vector<Result> sqliteResults;
+        for (const Case &c : cases) {
+            sqliteResults.push_back(measure(c, repeat));
+            printResult(sqliteResults.back());
+        }
+
+        // The account list is re-queried after the screen changes it.
+        std::unique_ptr<RecordSet> kept;
+        auto requeryCase = [&](const std::shared_ptr<Connection> &connection, std::function<long long()> direct) {
+            return Case{QStringLiteral("account list requery"), std::move(direct), [&kept, connection] {
+                            if (!kept || kept->connection() != connection) {
+                                kept = std::make_unique<RecordSet>();
+                                kept->open(connection, QLatin1String(kAccountList), {}, LockType::Optimistic);
+                            }
+                            kept->requery();
+                            return (long long)kept->recordCount();
+                        }};
+        };
+        printResult(measure(requeryCase(conn, [&] { return directRows([&] { Direct::readAll(listSt, sink); }); }), repeat));
+        kept.reset();
+
+        // What the open account list holds in memory.
+        auto listMemory = [&](const std::shared_ptr<Connection> &connection) {
+            const long long before = heapInUse();
+            RecordSet rs;
+            rs.open(connection, QLatin1String(kAccountList), {}, LockType::Optimistic);
+            return double(heapInUse() - before) / (1024.0 * 1024.0);
+        };
+        const double sqliteListMb = listMemory(conn);
+        std::printf("%-44s %10.1f MB\n", "account list held in memory", sqliteListMb);
+
+        // The filters and orders of the account list, as each database plans them.
+        const AccountListQuery lists[] = {AccountListQuery::collector(QStringLiteral("AB")),
+                                          AccountListQuery::zone(QStringLiteral("CENTRAL")),
+                                          AccountListQuery::of(AccountListQuery::Kind::Alpha),
+                                          AccountListQuery::of(AccountListQuery::Kind::Balance),
+                                          AccountListQuery::of(AccountListQuery::Kind::Oldest)};
+        std::printf("\nFilters and orders: SQLite's EXPLAIN QUERY PLAN\n");
+        for (const AccountListQuery &q : lists) {
+            QStringList plan;
+            for (const QVariantList &row : conn->query(QStringLiteral("EXPLAIN QUERY PLAN ") + q.sql(), q.params()).rows)
+                plan << row.value(3).toString();
+            std::printf("  %-22s %s\n", qPrintable(q.name()), qPrintable(plan.join(QStringLiteral(" | "))));
+        }
+
+        if (!pgConnection.isEmpty()) {
+            const auto pg = Connection::open(pgConnection);
+            PgDirect pgDirect(pgConnection);
+            const std::string pgList = pgDirect.prepare(QLatin1String(kAccountList));
+            const std::string pgNotes = pgDirect.prepare(notesSql);
+            const std::string pgRecall = pgDirect.prepare(recallSql);
+            std::vector<std::string> pgRisk;
+            for (const QString &sql : std::as_const(riskSql))
+                pgRisk.push_back(pgDirect.prepare(sql));
+            const QString oneSql = QStringLiteral("select Company from Account where Account = ?");
+            const std::string pgOne = pgDirect.prepare(oneSql);
+            auto perAccountPg = [&](const std::string &name, bool withDay) {
+                return directRows([&] {
+                    for (qlonglong a : accounts) {
+                        std::vector<QByteArray> params{QByteArray::number(a)};
+                        if (withDay)
+                            params.push_back(dayText);
+                        pgDirect.readAll(name, params, sink);
+                    }
+                });
+            };
+            auto pgNotesDirect = [&] { return perAccountPg(pgNotes, false); };
+            auto pgRecallDirect = [&] { return perAccountPg(pgRecall, true); };
+            auto pgRiskDirect = [&] {
+                long long rows = 0;
+                for (const std::string &name : pgRisk)
+                    rows += perAccountPg(name, false);
+                return rows;
+            };
+            auto perAccountRs = [&](const QString &sql, const QVariantList &extra) {
+                long long rows = 0;
+                for (qlonglong a : accounts) {
+                    QVariantList params{a};
+                    params += extra;
+                    RecordSet rs;
+                    rs.open(pg, sql, params, LockType::Optimistic);
+                    rows += rs.recordCount();
+                }
+                return rows;
+            };
+            auto pgNotesRs = [&] { return perAccountRs(notesSql, {}); };
+            auto pgRecallRs = [&] { return perAccountRs(recallSql, {day}); };
+            auto pgRiskRs = [&] {
+                long long rows = 0;
+                for (const QString &sql : std::as_const(riskSql))
+                    rows += perAccountRs(sql, {});
+                return rows;
+            };
+            const std::vector<Case> pgCases = {
+                {QStringLiteral("one statement with a value, %1 accounts").arg(n), [&] { return perAccountPg(pgOne, false); },
+                 [&] {
+                     long long rows = 0;
+                     for (qlonglong a : accounts)
+                         rows += (long long)pg->query(oneSql, {a}).rows.size();
+                     return rows;
+                 }},
+                {QStringLiteral("account list"), [&] { return directRows([&] { pgDirect.readAll(pgList, {}, sink); }); },
+                 [&] {
+                     RecordSet rs;
+                     rs.open(pg, QLatin1String(kAccountList), {}, LockType::Optimistic);
+                     return (long long)rs.recordCount();
+                 }},
+                {QStringLiteral("notes, %1 accounts").arg(n), pgNotesDirect, pgNotesRs},
+                {QStringLiteral("recalls, %1 accounts").arg(n), pgRecallDirect, pgRecallRs},
+                {QStringLiteral("risk (4 tables), %1 accounts").arg(n), pgRiskDirect, pgRiskRs},
+                {QStringLiteral("one account's lists, %1 accounts").arg(n),
+                 [&] { return pgNotesDirect() + pgRecallDirect() + pgRiskDirect(); },
+                 [&] { return pgNotesRs() + pgRecallRs() + pgRiskRs(); }},
+                requeryCase(pg, [&] { return directRows([&] { pgDirect.readAll(pgList, {}, sink); }); }),
+                {QStringLiteral("risk summary (one statement), %1 accounts").arg(n), pgRiskDirect,
+                 [&] { return riskSummary(pg); }},
+            };
+            std::printf("\n");
+            printHead("PostgreSQL (direct: libpq)");
+            std::vector<Result> pgResults;
+            for (const Case &c : pgCases) {
+                pgResults.push_back(measure(c, repeat));
+                printResult(pgResults.back());
+            }
+            kept.reset();
+            const double pgListMb = listMemory(pg);
+            std::printf("%-44s %10.1f MB (SQLite %.1f MB)\n", "account list held in memory", pgListMb, sqliteListMb);
+            // One move's loads on the two databases, through record sets both.
+            const double sqliteMove = sqliteResults.at(4).recordSetMs, pgMove = pgResults.at(5).recordSetMs;
+            std::printf("%-44s %10s %12.2f %16.2f %7.2f\n", "one account's lists, PostgreSQL / SQLite", "",
+                        sqliteMove, pgMove, sqliteMove > 0 ? pgMove / sqliteMove : 0.0);
+
+            std::printf("\nFilters and orders: PostgreSQL's EXPLAIN\n");
+            for (const AccountListQuery &q : lists) {
+                const QStringList plan = pgDirect.explain(q.sql(), q.params());
+                QStringList nodes;
+                for (const QString &line : plan) {
+                    if (!line.contains(QLatin1String("Cond:")) && !line.contains(QLatin1String("Filter:")))
+                        nodes << line.section(QLatin1String("  (cost"), 0, 0).remove(QStringLiteral("->")).trimmed();
+                }
+                std::printf("  %-22s %s\n", qPrintable(q.name()), qPrintable(nodes.join(QStringLiteral(" | "))));
+            }
         }
         std::printf("\n(checksum %lld %.0f %zu %lld)\n", sink.integers, sink.reals, sink.textBytes,
                     sink.nulls);

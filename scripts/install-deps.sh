@@ -5,8 +5,8 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql
-  libsqlite3-dev sqlite3
+  qt6-base-dev
+  libsqlite3-dev sqlite3 libpq-dev
   postgresql
   xvfb xauth fonts-dejavu-core adwaita-icon-theme
 )

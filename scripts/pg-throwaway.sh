@@ -3,6 +3,8 @@
 #            it, creates the database "torvale_test" and prints its connection
 #            string. Runs the server as the postgres user when started as root.
 # stop DIR:  stops that cluster and removes DIR.
+# halt DIR:  stops that cluster's server and keeps DIR (for fault tests).
+# resume DIR: starts a halted server again on the same port.
 set -euo pipefail
 cmd=$1
 dir=$2
@@ -26,16 +28,26 @@ start)
   [[ $(id -u) -eq 0 ]] && chown postgres: "$dir"
   as_owner "$bindir/initdb" -D "$dir/data" -U "$user" -A trust -E UTF8 --locale=C.UTF-8 >"$dir/initdb.log" 2>&1 ||
     { cat "$dir/initdb.log" >&2; exit 1; }
+  echo "$port" >"$dir/port"
   as_owner "$bindir/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 \
     -o "-c listen_addresses=127.0.0.1 -c port=$port -c unix_socket_directories=$dir -c fsync=off" start >/dev/null ||
     { cat "$dir/server.log" >&2; exit 1; }
   as_owner "$bindir/createdb" -h 127.0.0.1 -p "$port" -U "$user" torvale_test
   echo "PROVIDER=PostgreSQL;Host=127.0.0.1;Port=$port;Database=torvale_test;User ID=$user;"
   ;;
+halt)
+  as_owner "$bindir/pg_ctl" -D "$dir/data" -m fast -w stop >/dev/null
+  ;;
+resume)
+  port=$(cat "$dir/port")
+  as_owner "$bindir/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 \
+    -o "-c listen_addresses=127.0.0.1 -c port=$port -c unix_socket_directories=$dir -c fsync=off" start >/dev/null ||
+    { cat "$dir/server.log" >&2; exit 1; }
+  ;;
 stop)
   as_owner "$bindir/pg_ctl" -D "$dir/data" -m fast -w stop >/dev/null 2>&1 || true
   rm -rf "$dir"
   ;;
 *)
-  echo "usage: $0 start|stop DIR" >&2; exit 2 ;;
+  echo "usage: $0 start|stop|halt|resume DIR" >&2; exit 2 ;;
 esac

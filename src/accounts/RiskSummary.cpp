@@ -5,6 +5,8 @@
 #include "core/FailureLog.h"
 #include "core/Money.h"
 
+#include <array>
+
 namespace torvale::RiskSummary {
 
 QStringList tables()
@@ -46,6 +48,31 @@ Rows load(Connection *connection, const QString &account, const std::function<vo
     for (const QString &column : columns())
         selected << connection->dialect().ident(column);
     const QStringList names = tables();
+    // The four tables in one statement: one round trip to a server.
+    QStringList parts;
+    QVariantList params;
+    for (int r = 0; r < rowCount; ++r) {
+        parts << QStringLiteral("select %1 as risk_row, %2 from %3 where AccountNumber = ?")
+                     .arg(r)
+                     .arg(selected.join(QStringLiteral(", ")), names.at(r));
+        params << number;
+    }
+    try {
+        const QueryResult result = connection->query(parts.join(QStringLiteral(" union all ")), params);
+        std::array<bool, rowCount> seen{};
+        for (const QVariantList &row : result.rows) {
+            const int r = row.value(0).toInt();
+            if (r < 0 || r >= rowCount || seen[size_t(r)])
+                continue; // the first row of a table counts
+            seen[size_t(r)] = true;
+            for (int c = 0; c < columnCount && c + 1 < row.size(); ++c)
+                rows[size_t(r)][size_t(c)] = row.at(c + 1);
+        }
+        return rows;
+    } catch (const DbError &e) {
+        qInfo("Risk summary in one statement failed, reading table by table: %s", qPrintable(e.description()));
+    }
+    // Table by table, so a table that cannot be read leaves only its row empty.
     for (int r = 0; r < rowCount; ++r) {
         try {
             const QueryResult result = connection->query(

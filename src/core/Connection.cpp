@@ -5,22 +5,27 @@
 #include "core/Money.h"
 #include "core/SqlValue.h"
 
-#include <QAtomicInt>
 #include <QDate>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHash>
-#include <QSqlDatabase>
-#include <QSqlDriver>
-#include <QSqlError>
-#include <QSqlField>
-#include <QSqlQuery>
-#include <QSqlRecord>
+#include <QLocale>
 #include <QTime>
 
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
+#include <poll.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <climits>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <utility>
 
 namespace torvale {
@@ -33,6 +38,17 @@ public:
     virtual QVariant insertReturningKey(const QString &sql, const QVariantList &params, const QString &key) = 0;
     virtual QueryResult query(const QString &sql, const QVariantList &params, bool lazy) = 0;
     virtual QStringList columnsOf(const QString &table) = 0;
+    // COPY ... FROM STDIN of whole rows; the values row after row.
+    virtual int copyIn(const QString &sql, int columnCount, const QVariantList &values)
+    {
+        Q_UNUSED(columnCount);
+        Q_UNUSED(values);
+        throw DbError(QStringLiteral("This database has no COPY: %1").arg(sql), DbError::InvalidOperation);
+    }
+    // Drops the statements kept prepared (before the tables under them change).
+    virtual void forgetStatements() {}
+    // Whether the connection was lost and is to be made again by the next command.
+    virtual bool isLost() const { return false; }
     virtual void close() = 0;
     virtual bool isOpen() const = 0;
 };
@@ -127,7 +143,10 @@ public:
     {
         Statement st(this, sql, params);
         QueryResult result;
-        const int n = sqlite3_column_count(st.stmt);
+        // The first step prepares the statement again when the tables under
+        // it have changed since it was kept: its columns are read after it.
+        bool more = st.step();
+        const int n = std::max(0, sqlite3_column_count(st.stmt));
         result.columns.resize(n);
         QVector<bool> declared(n);
         QVector<char> firstTag(n, RawNull);
@@ -138,7 +157,7 @@ public:
             result.columns[i].type = typeFromDecl(decl);
         }
         QByteArray raw;
-        while (st.step()) {
+        for (; more; more = st.step()) {
             raw.resize(0); // keeps its capacity
             for (int i = 0; i < n; ++i) {
                 const int kind = sqlite3_column_type(st.stmt, i);
@@ -312,115 +331,318 @@ private:
 
 // ------------------------------------------------------------ PostgreSQL ---
 
-ColumnType pgType(const QSqlField &field)
+// The server's built-in type numbers (pg_type).
+enum : Oid {
+    OidBool = 16,
+    OidBytea = 17,
+    OidInt8 = 20,
+    OidInt2 = 21,
+    OidInt4 = 23,
+    OidOid = 26,
+    OidFloat4 = 700,
+    OidFloat8 = 701,
+    OidDate = 1082,
+    OidTime = 1083,
+    OidTimestamp = 1114,
+    OidTimestamptz = 1184,
+    OidTimetz = 1266,
+    OidNumeric = 1700,
+};
+
+ColumnType pgColumnType(Oid oid)
 {
-    // QPSQL reports the server's type OID as the field's type ID.
-    switch (field.typeID()) {
-    case 1700: // numeric
+    switch (oid) {
+    case OidNumeric:
         return ColumnType::Amount;
-    case 700: // float4
-    case 701: // float8
+    case OidFloat4:
+    case OidFloat8:
         return ColumnType::Number;
-    case 1082:
+    case OidDate:
         return ColumnType::Date;
-    case 1114: // timestamp
-    case 1184: // timestamptz
+    case OidTimestamp:
+    case OidTimestamptz:
         return ColumnType::DateTime;
-    case 1083:
+    case OidTime:
+    case OidTimetz:
         return ColumnType::Time;
-    case 16:
+    case OidBool:
         return ColumnType::Bool;
-    case 20:
-    case 21:
-    case 23:
+    case OidInt2:
+    case OidInt4:
+    case OidInt8:
+    case OidOid:
         return ColumnType::Integer;
     default:
         return ColumnType::Text;
     }
 }
 
+// The statement with its `?` marks numbered for the server ($1, $2, ...);
+// marks inside quotes and comments stay as they are.
+QByteArray numberedMarks(const QString &sql, int *count)
+{
+    const QByteArray in = sql.toUtf8();
+    QByteArray out;
+    out.reserve(in.size() + 16);
+    int n = 0;
+    char quote = 0;
+    for (qsizetype i = 0; i < in.size(); ++i) {
+        const char c = in.at(i);
+        if (quote) {
+            out += c;
+            if (c == quote)
+                quote = 0;
+        } else if (c == '\'' || c == '"') {
+            quote = c;
+            out += c;
+        } else if (c == '-' && i + 1 < in.size() && in.at(i + 1) == '-') {
+            qsizetype end = in.indexOf('\n', i);
+            if (end < 0)
+                end = in.size();
+            out += in.mid(i, end - i);
+            i = end - 1;
+        } else if (c == '?') {
+            out += '$';
+            out += QByteArray::number(++n);
+        } else {
+            out += c;
+        }
+    }
+    *count = n;
+    return out;
+}
+
+// One line of server text: the blanks and line ends of a libpq message folded.
+QString oneLine(const char *text)
+{
+    return QString::fromUtf8(text).simplified();
+}
+
+// The values of a statement as the server takes them: each with its type,
+// as text (bytea as bytes), never spliced into the statement.
+struct BoundValues
+{
+    std::vector<QByteArray> texts;
+    std::vector<const char *> values;
+    std::vector<int> lengths;
+    std::vector<int> formats;
+    std::vector<Oid> types;
+
+    explicit BoundValues(const QVariantList &params)
+    {
+        const size_t n = size_t(params.size());
+        texts.resize(n);
+        values.resize(n, nullptr);
+        lengths.resize(n, 0);
+        formats.resize(n, 0);
+        types.resize(n, 0);
+        for (size_t i = 0; i < n; ++i) {
+            const QVariant &v = params.at(qsizetype(i));
+            if (!v.isValid() || v.isNull())
+                continue; // a null of the type the statement gives it
+            QByteArray &t = texts[i];
+            if (Money::isMoney(v)) {
+                t = v.value<Money>().toDecimalString().toLatin1();
+                types[i] = OidNumeric;
+                values[i] = t.constData();
+                lengths[i] = int(t.size());
+                continue;
+            }
+            switch (v.typeId()) {
+            case QMetaType::Bool:
+                t = v.toBool() ? "t" : "f";
+                types[i] = OidBool;
+                break;
+            case QMetaType::Int:
+            case QMetaType::UInt:
+            case QMetaType::Short:
+            case QMetaType::UShort:
+            case QMetaType::Long:
+            case QMetaType::LongLong:
+            case QMetaType::ULongLong: {
+                // As a literal would be: int4 when it fits, else int8.
+                const qlonglong x = v.toLongLong();
+                t = QByteArray::number(x);
+                types[i] = (x >= INT32_MIN && x <= INT32_MAX) ? OidInt4 : OidInt8;
+                break;
+            }
+            case QMetaType::Double:
+            case QMetaType::Float: {
+                const double x = v.toDouble();
+                if (std::isfinite(x)) {
+                    t = QByteArray::number(x, 'g', QLocale::FloatingPointShortest);
+                    types[i] = OidNumeric;
+                } else {
+                    t = std::isnan(x) ? "NaN" : (x > 0 ? "Infinity" : "-Infinity");
+                    types[i] = OidFloat8;
+                }
+                break;
+            }
+            case QMetaType::QDate:
+                t = v.toDate().toString(Qt::ISODate).toLatin1();
+                types[i] = OidDate;
+                break;
+            case QMetaType::QTime:
+                t = v.toTime().toString(QStringLiteral("HH:mm:ss")).toLatin1();
+                types[i] = OidTime;
+                break;
+            case QMetaType::QByteArray:
+                t = v.toByteArray();
+                types[i] = OidBytea;
+                formats[i] = 1;
+                break;
+            default:
+                // Texts (and date/times, which come as their wall-clock text)
+                // take the type of the place they are used in.
+                t = v.toString().toUtf8();
+                break;
+            }
+            values[i] = t.constData();
+            lengths[i] = int(t.size());
+        }
+    }
+};
+
+// One field of a COPY row in the server's text format.
+void appendCopyField(QByteArray &out, const QVariant &v)
+{
+    if (!v.isValid() || v.isNull()) {
+        out += "\\N";
+        return;
+    }
+    if (Money::isMoney(v)) {
+        out += v.value<Money>().toDecimalString().toLatin1();
+        return;
+    }
+    QByteArray text;
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+        out += v.toBool() ? 't' : 'f';
+        return;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        out += QByteArray::number(v.toLongLong());
+        return;
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        const double x = v.toDouble();
+        out += std::isfinite(x) ? QByteArray::number(x, 'g', QLocale::FloatingPointShortest)
+                                : QByteArray(std::isnan(x) ? "NaN" : (x > 0 ? "Infinity" : "-Infinity"));
+        return;
+    }
+    case QMetaType::QDate:
+        out += v.toDate().toString(Qt::ISODate).toLatin1();
+        return;
+    case QMetaType::QTime:
+        out += v.toTime().toString(QStringLiteral("HH:mm:ss")).toLatin1();
+        return;
+    case QMetaType::QDateTime:
+        out += v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toLatin1();
+        return;
+    case QMetaType::QByteArray:
+        // bytea's hex form; its backslash is doubled like any other.
+        out += "\\\\x";
+        out += v.toByteArray().toHex();
+        return;
+    default:
+        text = v.toString().toUtf8();
+        break;
+    }
+    for (const char c : std::as_const(text)) {
+        switch (c) {
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        default:
+            out += c;
+            break;
+        }
+    }
+}
+
+void logNotice(void *, const char *message)
+{
+    qInfo("PostgreSQL: %s", qPrintable(oneLine(message)));
+}
+
+struct PgResultFree
+{
+    void operator()(PGresult *r) const { PQclear(r); }
+};
+using PgResult = std::unique_ptr<PGresult, PgResultFree>;
+
+// How a column's values are kept in a raw row.
+enum class PgKind { Text, Integer, Bool, Float, Numeric, Bytes };
+
+PgKind pgKind(Oid oid)
+{
+    switch (oid) {
+    case OidInt2:
+    case OidInt4:
+    case OidInt8:
+    case OidOid:
+        return PgKind::Integer;
+    case OidBool:
+        return PgKind::Bool;
+    case OidFloat4:
+    case OidFloat8:
+        return PgKind::Float;
+    case OidNumeric:
+        return PgKind::Numeric;
+    case OidBytea:
+        return PgKind::Bytes;
+    default:
+        return PgKind::Text;
+    }
+}
+
 class PgBackend final : public Connection::Backend
 {
 public:
-    explicit PgBackend(const ConnectionString &cs)
+    explicit PgBackend(const ConnectionString &cs) : m_cs(cs)
     {
-        static QAtomicInt serial;
-        m_name = QStringLiteral("torvale-pg-%1").arg(serial.fetchAndAddRelaxed(1));
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_name);
-        if (!db.isValid()) {
-            QSqlDatabase::removeDatabase(m_name);
-            throw DbError(QStringLiteral("The PostgreSQL driver is not installed."), DbError::NotFound);
-        }
-        db.setHostName(cs.host());
-        db.setPort(cs.port());
-        db.setDatabaseName(cs.database());
-        db.setUserName(cs.user());
-        QStringList options{QStringLiteral("connect_timeout=10")};
-        if (cs.has(QStringLiteral("sslmode")))
-            options << QStringLiteral("sslmode=") + ConnectionString::conninfoValue(cs.value(QStringLiteral("sslmode")));
-        db.setConnectOptions(options.join(QLatin1Char(';')));
-        // NUMERIC comes as its text, read exactly into Money.
-        db.setNumericalPrecisionPolicy(QSql::HighPrecision);
-        if (!db.open()) {
-            const QString text = db.lastError().text();
-            db = QSqlDatabase();
-            QSqlDatabase::removeDatabase(m_name);
-            throw DbError(QStringLiteral("The database %1 on %2 cannot be opened: %3")
-                              .arg(cs.database(), cs.host(), text),
-                          DbError::NotFound);
-        }
-        QString failure;
-        {
-            QSqlQuery q(db);
-            q.exec(QStringLiteral("SET datestyle TO ISO, YMD"));
-            q.exec(QStringLiteral("SET client_min_messages TO WARNING"));
-            // A connection may be pointed at a schema of its own ("Search Path=name;").
-            const QString schema = cs.value(QStringLiteral("search path"));
-            if (!schema.isEmpty() && !q.exec(QStringLiteral("SET search_path TO ") + quoteName(schema)))
-                failure = QStringLiteral("The schema %1 cannot be used: %2").arg(schema, q.lastError().text());
-        }
-        db = QSqlDatabase();
-        if (!failure.isEmpty()) {
-            close();
-            throw DbError(failure, DbError::NotFound);
-        }
+        m_timeoutSeconds = wholeSeconds(QStringLiteral("Statement Timeout"), kDefaultStatementTimeout);
+        m_keepaliveSeconds = wholeSeconds(QStringLiteral("Keepalive"), kDefaultKeepalive);
+        if (m_keepaliveSeconds == 0)
+            throw DbError(QStringLiteral("Keepalive must be at least one second."), DbError::BadConnectionString);
+        connect();
     }
 
     ~PgBackend() override { close(); }
 
     int exec(const QString &sql, const QVariantList &params) override
     {
-        QSqlQuery q = run(sql, params);
-        return q.numRowsAffected();
+        const PgResult r = run(sql, params, nullptr);
+        return std::atoi(PQcmdTuples(r.get()));
     }
 
     QVariant insertReturningKey(const QString &sql, const QVariantList &params, const QString &key) override
     {
-        QSqlQuery q = run(sql + QStringLiteral(" RETURNING ") + key, params);
-        if (!q.next())
+        const QueryResult r = query(sql + QStringLiteral(" RETURNING ") + key, params, false);
+        if (r.rows.empty())
             throw DbError(QStringLiteral("The new row's key was not returned."), DbError::General);
-        return QVariant(q.value(0).toLongLong());
+        return QVariant(r.rows.front().at(0).toLongLong());
     }
 
-    QueryResult query(const QString &sql, const QVariantList &params, bool) override
+    QueryResult query(const QString &sql, const QVariantList &params, bool lazy) override
     {
-        QSqlQuery q = run(sql, params);
-        QueryResult result;
-        const QSqlRecord rec = q.record();
-        const int n = rec.count();
-        result.columns.resize(n);
-        for (int i = 0; i < n; ++i) {
-            result.columns[i].name = rec.fieldName(i);
-            result.columns[i].type = pgType(rec.field(i));
-        }
-        while (q.next()) {
-            QVariantList row;
-            row.reserve(n);
-            for (int i = 0; i < n; ++i)
-                row.append(normalise(q.value(i), result.columns[i].type));
-            result.rows.push_back(std::move(row));
-        }
-        return result;
+        Prepared *statement = nullptr;
+        const PgResult r = run(sql, params, &statement);
+        return toResult(r.get(), statement, lazy);
     }
 
     QStringList columnsOf(const QString &table) override
@@ -435,76 +657,489 @@ public:
         return names;
     }
 
+    int copyIn(const QString &sql, int columnCount, const QVariantList &values) override
+    {
+        ensureConnected();
+        if (columnCount <= 0 || values.size() % columnCount != 0)
+            throw DbError(QStringLiteral("The values do not fill whole rows of %1 columns.").arg(columnCount),
+                          DbError::InvalidOperation);
+        if (!PQsendQuery(m_conn, sql.toUtf8().constData()))
+            sendFailed(sql);
+        {
+            const PgResult start = awaitResult(sql);
+            if (PQresultStatus(start.get()) != PGRES_COPY_IN)
+                throw statementError(start.get(), sql);
+        }
+        QByteArray data;
+        data.reserve(values.size() * 12);
+        for (qsizetype i = 0; i < values.size(); ++i) {
+            appendCopyField(data, values.at(i));
+            data += (i + 1) % columnCount == 0 ? '\n' : '\t';
+        }
+        if (PQputCopyData(m_conn, data.constData(), int(data.size())) != 1 || PQputCopyEnd(m_conn, nullptr) != 1)
+            sendFailed(sql);
+        const PgResult done = awaitResult(sql);
+        if (PQresultStatus(done.get()) != PGRES_COMMAND_OK)
+            throw statementError(done.get(), sql);
+        return std::atoi(PQcmdTuples(done.get()));
+    }
+
+    void forgetStatements() override
+    {
+        if (!m_conn || m_statements.empty())
+            return;
+        m_statements.clear();
+        const QString sql = QStringLiteral("DEALLOCATE ALL");
+        if (!PQsendQuery(m_conn, "DEALLOCATE ALL"))
+            sendFailed(sql);
+        const PgResult r = awaitResult(sql);
+        if (PQresultStatus(r.get()) != PGRES_COMMAND_OK)
+            throw statementError(r.get(), sql);
+    }
+
+    bool isLost() const override { return !m_conn && !m_closed; }
+
     void close() override
     {
-        if (m_name.isEmpty())
-            return;
-        {
-            QSqlDatabase db = QSqlDatabase::database(m_name, false);
-            db.close();
+        m_closed = true;
+        m_statements.clear();
+        if (m_conn) {
+            PQfinish(m_conn);
+            m_conn = nullptr;
         }
-        QSqlDatabase::removeDatabase(m_name);
-        m_name.clear();
     }
 
-    bool isOpen() const override { return !m_name.isEmpty(); }
+    bool isOpen() const override { return !m_closed; }
 
 private:
-    QSqlQuery run(const QString &sql, const QVariantList &params)
+    static constexpr int kDefaultStatementTimeout = 30; // seconds
+    static constexpr int kDefaultKeepalive = 10;        // seconds
+    // How long past the statement timeout the program waits for the
+    // server's own answer before it takes the server for gone.
+    static constexpr int kGraceSeconds = 3;
+    static constexpr int kMaxStatements = 200;
+
+    // A statement prepared on this connection, with its result's columns.
+    struct Prepared
     {
-        if (m_name.isEmpty())
-            throw DbError(QStringLiteral("The connection is closed."), DbError::InvalidOperation);
-        QSqlQuery q(QSqlDatabase::database(m_name, false));
-        q.setForwardOnly(true);
-        bool ok;
-        if (params.isEmpty()) {
-            ok = q.exec(sql);
-        } else {
-            ok = q.prepare(sql);
-            if (ok) {
-                for (const QVariant &p : params)
-                    q.addBindValue(p);
-                ok = q.exec();
+        QByteArray name;
+        QVector<ResultColumn> columns;
+        std::vector<PgKind> kinds;
+    };
+
+    int wholeSeconds(const QString &key, int fallback) const
+    {
+        if (!m_cs.has(key))
+            return fallback;
+        bool ok = false;
+        const int v = m_cs.value(key).trimmed().toInt(&ok);
+        if (!ok || v < 0 || v > 86400)
+            throw DbError(QStringLiteral("%1 must be a whole number of seconds (0 to 86400).").arg(key),
+                          DbError::BadConnectionString);
+        return v;
+    }
+
+    void connect()
+    {
+        // Every value goes to libpq under its own keyword: none can carry another option.
+        std::vector<QByteArray> keys;
+        std::vector<QByteArray> values;
+        auto add = [&](const char *key, const QString &value) {
+            keys.emplace_back(key);
+            values.push_back(value.toUtf8());
+        };
+        add("host", m_cs.host());
+        add("port", QString::number(m_cs.port()));
+        if (!m_cs.database().isEmpty())
+            add("dbname", m_cs.database());
+        if (!m_cs.user().isEmpty())
+            add("user", m_cs.user());
+        if (m_cs.has(QStringLiteral("sslmode")))
+            add("sslmode", m_cs.value(QStringLiteral("sslmode")));
+        add("connect_timeout", QStringLiteral("10"));
+        add("application_name", QStringLiteral("Torvale"));
+        add("client_encoding", QStringLiteral("UTF8"));
+        // A server or network that has gone away is noticed by the operating
+        // system within a few keepalive intervals, even while nothing is sent.
+        add("keepalives", QStringLiteral("1"));
+        add("keepalives_idle", QString::number(m_keepaliveSeconds));
+        add("keepalives_interval", QString::number(std::max(1, m_keepaliveSeconds / 2)));
+        add("keepalives_count", QStringLiteral("3"));
+        add("tcp_user_timeout", QString::number((m_keepaliveSeconds + 3 * std::max(1, m_keepaliveSeconds / 2)) * 1000));
+        add("options", QStringLiteral("-c datestyle=ISO,YMD -c client_min_messages=warning -c statement_timeout=%1")
+                           .arg(qint64(m_timeoutSeconds) * 1000));
+        std::vector<const char *> k;
+        std::vector<const char *> v;
+        for (size_t i = 0; i < keys.size(); ++i) {
+            k.push_back(keys[i].constData());
+            v.push_back(values[i].constData());
+        }
+        k.push_back(nullptr);
+        v.push_back(nullptr);
+        PGconn *conn = PQconnectdbParams(k.data(), v.data(), 0);
+        if (!conn)
+            throw DbError(QStringLiteral("The PostgreSQL client library is out of memory."), DbError::NotFound);
+        if (PQstatus(conn) != CONNECTION_OK) {
+            const QString text = oneLine(PQerrorMessage(conn));
+            PQfinish(conn);
+            throw DbError(QStringLiteral("The database %1 on %2 cannot be opened: %3")
+                              .arg(m_cs.database(), m_cs.host(), text),
+                          DbError::NotFound);
+        }
+        PQsetNoticeProcessor(conn, logNotice, nullptr);
+        m_conn = conn;
+        m_closed = false;
+        m_statements.clear();
+        // A connection may be pointed at a schema of its own ("Search Path=name;").
+        const QString schema = m_cs.value(QStringLiteral("search path"));
+        if (!schema.isEmpty()) {
+            PgResult r(PQexec(m_conn, (QStringLiteral("SET search_path TO ") + quoteName(schema)).toUtf8().constData()));
+            if (PQresultStatus(r.get()) != PGRES_COMMAND_OK) {
+                const QString text = oneLine(PQerrorMessage(m_conn));
+                PQfinish(m_conn);
+                m_conn = nullptr;
+                m_closed = true;
+                throw DbError(QStringLiteral("The schema %1 cannot be used: %2").arg(schema, text), DbError::NotFound);
             }
         }
-        if (!ok) {
-            const QSqlError e = q.lastError();
-            const QString code = e.nativeErrorCode();
-            QString text = e.databaseText().trimmed();
-            if (text.isEmpty())
-                text = e.text();
-            throw DbError(text + QStringLiteral(" (in: ") + sql.simplified() + QLatin1Char(')'),
-                          code.startsWith(QLatin1String("23")) ? DbError::Constraint : DbError::General);
-        }
-        return q;
     }
 
-    static QVariant normalise(const QVariant &v, ColumnType type)
+    // A lost connection is made again by the next command; the command
+    // that found it lost is never repeated.
+    void ensureConnected()
     {
-        if (v.isNull())
-            return QVariant();
-        switch (type) {
-        case ColumnType::Integer:
-            return QVariant(v.toLongLong());
-        case ColumnType::Amount:
-            if (const auto money = Money::fromValue(v))
-                return money->toVariant();
-            return v;
-        case ColumnType::Number:
-            return QVariant(v.toDouble());
-        case ColumnType::DateTime: {
-            // A timestamp without zone is the wall-clock time as stored.
-            const QDateTime dt = v.toDateTime();
-            return QVariant(QDateTime(dt.date(), dt.time()));
+        if (m_closed)
+            throw DbError(QStringLiteral("The connection is closed."), DbError::InvalidOperation);
+        if (m_conn)
+            return;
+        try {
+            connect();
+        } catch (const DbError &e) {
+            m_closed = false;
+            throw DbError(QStringLiteral("The connection to the database server cannot be made again: %1")
+                              .arg(e.description()),
+                          DbError::ConnectionLost);
         }
-        default:
-            return v;
+        qInfo("PostgreSQL: connected again to %s on %s", qPrintable(m_cs.database()), qPrintable(m_cs.host()));
+    }
+
+    [[noreturn]] void lose(const QString &reason)
+    {
+        PQfinish(m_conn);
+        m_conn = nullptr;
+        m_statements.clear();
+        qWarning("PostgreSQL: %s", qPrintable(reason));
+        throw DbError(reason, DbError::ConnectionLost);
+    }
+
+    [[noreturn]] void lost(const QString &sql, const QString &serverText = QString())
+    {
+        QString text = serverText.isEmpty() ? oneLine(PQerrorMessage(m_conn)) : serverText;
+        if (text.endsWith(QLatin1Char('.')))
+            text.chop(1);
+        lose(QStringLiteral("The connection to the database server was lost: %1. The next command connects again; "
+                            "check whether the last change was saved. (in: %2)")
+                 .arg(text, sql.simplified()));
+    }
+
+    [[noreturn]] void sendFailed(const QString &sql)
+    {
+        if (PQstatus(m_conn) == CONNECTION_BAD)
+            lost(sql);
+        throw DbError(oneLine(PQerrorMessage(m_conn)) + QStringLiteral(" (in: ") + sql.simplified() + QLatin1Char(')'),
+                      DbError::General);
+    }
+
+    // Waits until the server's answer can be read, at most until the deadline
+    // (milliseconds of the monotonic clock, or -1 for no deadline).
+    bool waitReadable(qint64 deadline)
+    {
+        const int socket = PQsocket(m_conn);
+        if (socket < 0)
+            return true; // PQconsumeInput reports the fault
+        for (;;) {
+            int wait = -1;
+            if (deadline >= 0) {
+                const qint64 left = deadline - m_clock.elapsed();
+                if (left <= 0)
+                    return false;
+                wait = int(std::min<qint64>(left, INT_MAX));
+            }
+            pollfd p{socket, POLLIN, 0};
+            const int rc = ::poll(&p, 1, wait);
+            if (rc > 0)
+                return true;
+            if (rc == 0)
+                return false;
+            if (errno != EINTR)
+                return true;
         }
     }
 
-    QString m_name;
-};
+    // Reads the answer to what was sent: the first failure, or else the last
+    // result; a COPY waiting for its rows ends the wait at once.
+    PgResult awaitResult(const QString &sql)
+    {
+        if (!m_clock.isValid())
+            m_clock.start();
+        const qint64 deadline =
+            m_timeoutSeconds > 0 ? m_clock.elapsed() + qint64(m_timeoutSeconds + kGraceSeconds) * 1000 : -1;
+        PgResult kept;
+        for (;;) {
+            while (PQisBusy(m_conn)) {
+                if (!waitReadable(deadline))
+                    lose(QStringLiteral("The database server did not answer within %1 seconds; the connection was "
+                                        "closed. The next command connects again; check whether the last change "
+                                        "was saved. (in: %2)")
+                             .arg(m_timeoutSeconds + kGraceSeconds)
+                             .arg(sql.simplified()));
+                if (!PQconsumeInput(m_conn))
+                    lost(sql);
+            }
+            PGresult *r = PQgetResult(m_conn);
+            if (!r)
+                break;
+            const ExecStatusType status = PQresultStatus(r);
+            if (status == PGRES_COPY_IN || status == PGRES_COPY_OUT) {
+                kept.reset(r);
+                return kept;
+            }
+            const bool failed = status == PGRES_FATAL_ERROR;
+            if (!kept || (failed && PQresultStatus(kept.get()) != PGRES_FATAL_ERROR))
+                kept.reset(r);
+            else
+                PQclear(r);
+        }
+        if (PQstatus(m_conn) == CONNECTION_BAD) {
+            const char *primary = kept ? PQresultErrorField(kept.get(), PG_DIAG_MESSAGE_PRIMARY) : nullptr;
+            lost(sql, primary ? oneLine(primary) : QString());
+        }
+        if (!kept)
+            throw DbError(oneLine(PQerrorMessage(m_conn)) + QStringLiteral(" (in: ") + sql.simplified() +
+                              QLatin1Char(')'),
+                          DbError::General);
+        return kept;
+    }
 
+    // The server's own words, without the detail lines that can quote values.
+    DbError statementError(const PGresult *r, const QString &sql) const
+    {
+        const char *state = PQresultErrorField(r, PG_DIAG_SQLSTATE);
+        const char *primary = PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY);
+        const QString text = primary ? oneLine(primary) : oneLine(PQresultErrorMessage(r));
+        const bool constraint = state && std::strncmp(state, "23", 2) == 0;
+        return DbError(text + QStringLiteral(" (in: ") + sql.simplified() + QLatin1Char(')'),
+                       constraint ? DbError::Constraint : DbError::General);
+    }
+
+    static bool preparable(const QString &sql)
+    {
+        static const char *const heads[] = {"SELECT", "INSERT", "UPDATE", "DELETE", "WITH", "VALUES"};
+        QStringView s = QStringView(sql).trimmed();
+        for (const char *h : heads) {
+            const QLatin1String head(h);
+            if (s.size() >= head.size() && s.left(head.size()).compare(head, Qt::CaseInsensitive) == 0 &&
+                (s.size() == head.size() || !s.at(head.size()).isLetterOrNumber()))
+                return true;
+        }
+        return false;
+    }
+
+    // Runs a statement and returns its result. Queries and changes go
+    // through statements prepared once per text and connection; other
+    // statements without values are sent as they are.
+    PgResult run(const QString &sql, const QVariantList &params, Prepared **used)
+    {
+        ensureConnected();
+        if (params.isEmpty() && !preparable(sql)) {
+            if (!PQsendQuery(m_conn, sql.toUtf8().constData()))
+                sendFailed(sql);
+            PgResult r = awaitResult(sql);
+            const ExecStatusType status = PQresultStatus(r.get());
+            if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
+                throw statementError(r.get(), sql);
+            return r;
+        }
+        const BoundValues bound(params);
+        QString key = sql;
+        key += QChar(0);
+        for (const Oid t : bound.types)
+            key += QString::number(t) + QLatin1Char(',');
+        for (int attempt = 0;; ++attempt) {
+            Prepared &p = prepared(key, sql, bound);
+            const bool idle = PQtransactionStatus(m_conn) == PQTRANS_IDLE;
+            if (!PQsendQueryPrepared(m_conn, p.name.constData(), int(bound.values.size()), bound.values.data(),
+                                     bound.lengths.data(), bound.formats.data(), 0))
+                sendFailed(sql);
+            PgResult r = awaitResult(sql);
+            const ExecStatusType status = PQresultStatus(r.get());
+            if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) {
+                if (used)
+                    *used = &p;
+                return r;
+            }
+            // The table under a kept statement changed its columns (or the
+            // statement was dropped on the server): prepared again, it runs
+            // once more. Nothing was done by the failed run, and outside a
+            // transaction nothing was undone by it either.
+            const char *state = PQresultErrorField(r.get(), PG_DIAG_SQLSTATE);
+            const bool stale = state && (std::strcmp(state, "0A000") == 0 || std::strcmp(state, "26000") == 0);
+            if (stale && idle && attempt == 0) {
+                const QByteArray name = p.name;
+                m_statements.remove(key);
+                PgResult(PQexec(m_conn, ("DEALLOCATE " + name).constData()));
+                continue;
+            }
+            throw statementError(r.get(), sql);
+        }
+    }
+
+    Prepared &prepared(const QString &key, const QString &sql, const BoundValues &bound)
+    {
+        auto it = m_statements.find(key);
+        if (it != m_statements.end())
+            return it.value();
+        int marks = 0;
+        const QByteArray text = numberedMarks(sql, &marks);
+        if (marks != int(bound.values.size()))
+            throw DbError(QStringLiteral("The statement needs %1 values, %2 were given: %3")
+                              .arg(marks)
+                              .arg(bound.values.size())
+                              .arg(sql),
+                          DbError::InvalidOperation);
+        if (m_statements.size() >= kMaxStatements)
+            forgetStatements();
+        Prepared p;
+        p.name = "torvale_" + QByteArray::number(++m_serial);
+        if (!PQsendPrepare(m_conn, p.name.constData(), text.constData(), int(bound.types.size()), bound.types.data()))
+            sendFailed(sql);
+        const PgResult r = awaitResult(sql);
+        if (PQresultStatus(r.get()) != PGRES_COMMAND_OK)
+            throw statementError(r.get(), sql);
+        return m_statements.insert(key, p).value();
+    }
+
+    QueryResult toResult(const PGresult *r, Prepared *statement, bool lazy)
+    {
+        QueryResult result;
+        const int n = PQnfields(r);
+        if (statement && statement->columns.size() == n) {
+            result.columns = statement->columns;
+        } else {
+            result.columns.resize(n);
+            std::vector<PgKind> kinds(static_cast<size_t>(n));
+            for (int i = 0; i < n; ++i) {
+                result.columns[i].name = QString::fromUtf8(PQfname(r, i));
+                result.columns[i].type = pgColumnType(PQftype(r, i));
+                kinds[size_t(i)] = pgKind(PQftype(r, i));
+            }
+            if (statement) {
+                statement->columns = result.columns;
+                statement->kinds = kinds;
+            }
+            m_kinds = std::move(kinds);
+        }
+        const std::vector<PgKind> &kinds = statement ? statement->kinds : m_kinds;
+        const int rows = PQntuples(r);
+        result.rawRows.reserve(size_t(rows));
+        for (int row = 0; row < rows; ++row) {
+            // The row's size first, then its bytes written in place: one
+            // allocation a row.
+            int size = 0;
+            for (int i = 0; i < n; ++i) {
+                if (PQgetisnull(r, row, i))
+                    size += 1;
+                else if (kinds[size_t(i)] == PgKind::Text || kinds[size_t(i)] == PgKind::Bytes)
+                    size += 5 + PQgetlength(r, row, i); // unescaped bytea is shorter
+                else if (kinds[size_t(i)] == PgKind::Numeric)
+                    size += std::max(9, 5 + PQgetlength(r, row, i)); // a number, or its text
+                else
+                    size += 9;
+            }
+            QByteArray raw(size, Qt::Uninitialized);
+            char *out = raw.data();
+            auto putTag = [&out](RawTag tag) { *out++ = char(tag); };
+            auto put8 = [&out](const void *v) {
+                std::memcpy(out, v, 8);
+                out += 8;
+            };
+            auto putBytes = [&out](RawTag tag, const char *bytes, quint32 len) {
+                *out++ = char(tag);
+                std::memcpy(out, &len, 4);
+                std::memcpy(out + 4, bytes, len);
+                out += 4 + len;
+            };
+            for (int i = 0; i < n; ++i) {
+                if (PQgetisnull(r, row, i)) {
+                    putTag(RawNull);
+                    continue;
+                }
+                const char *text = PQgetvalue(r, row, i);
+                const int len = PQgetlength(r, row, i);
+                switch (kinds[size_t(i)]) {
+                case PgKind::Integer: {
+                    qint64 v = 0;
+                    std::from_chars(text, text + len, v);
+                    putTag(RawInteger);
+                    put8(&v);
+                    break;
+                }
+                case PgKind::Bool: {
+                    const qint64 v = text[0] == 't' ? 1 : 0;
+                    putTag(RawInteger);
+                    put8(&v);
+                    break;
+                }
+                case PgKind::Float: {
+                    double v = 0;
+                    const std::from_chars_result c = std::from_chars(text, text + len, v);
+                    if (c.ec != std::errc())
+                        v = QByteArray::fromRawData(text, len).toDouble(); // NaN, Infinity
+                    putTag(RawFloat);
+                    put8(&v);
+                    break;
+                }
+                case PgKind::Numeric:
+                    // Kept as the server's exact text; an amount column reads it as Money.
+                    putBytes(RawText, text, quint32(len));
+                    break;
+                case PgKind::Bytes: {
+                    size_t bytesSize = 0;
+                    unsigned char *bytes = PQunescapeBytea(reinterpret_cast<const unsigned char *>(text), &bytesSize);
+                    putBytes(RawBlob, reinterpret_cast<const char *>(bytes), quint32(bytesSize));
+                    PQfreemem(bytes);
+                    break;
+                }
+                case PgKind::Text:
+                    putBytes(RawText, text, quint32(len));
+                    break;
+                }
+            }
+            raw.truncate(out - raw.constData());
+            result.rawRows.push_back(std::move(raw));
+        }
+        if (!lazy) {
+            QVector<ColumnType> types(n);
+            for (int i = 0; i < n; ++i)
+                types[i] = result.columns[i].type;
+            result.rows.reserve(result.rawRows.size());
+            for (const QByteArray &row : result.rawRows)
+                result.rows.push_back(decodeRawRow(row, types));
+            result.rawRows.clear();
+        }
+        return result;
+    }
+
+    ConnectionString m_cs;
+    PGconn *m_conn = nullptr;
+    bool m_closed = false;
+    int m_timeoutSeconds = kDefaultStatementTimeout;
+    int m_keepaliveSeconds = kDefaultKeepalive;
+    QElapsedTimer m_clock;
+    QHash<QString, Prepared> m_statements; // statement text and value types -> prepared statement
+    std::vector<PgKind> m_kinds;           // of the last result of a statement not kept
+    quint64 m_serial = 0;
+};
 } // namespace
 
 // ------------------------------------------------------------ Connection ---
@@ -545,27 +1180,42 @@ QVariantList Connection::bindables(const QVariantList &params) const
     return out;
 }
 
+void Connection::requireLiveTransaction() const
+{
+    if (m_depth > 0 && m_backend && m_backend->isLost())
+        throw DbError(QStringLiteral("The connection to the database server was lost during a transaction; "
+                                     "its changes were not saved."),
+                      DbError::ConnectionLost);
+}
+
 int Connection::exec(const QString &sql, const QVariantList &params)
 {
+    requireLiveTransaction();
     const QString head = sql.left(16).trimmed().toUpper();
     if (head.startsWith(QLatin1String("CREATE")) || head.startsWith(QLatin1String("ALTER")) ||
-        head.startsWith(QLatin1String("DROP")))
+        head.startsWith(QLatin1String("DROP"))) {
         m_columnCache.clear();
+        m_plans.clear();
+        m_backend->forgetStatements();
+    }
     return m_backend->exec(sql, bindables(params));
 }
 
 QVariant Connection::insertReturningKey(const QString &sql, const QVariantList &params, const QString &keyColumn)
 {
+    requireLiveTransaction();
     return m_backend->insertReturningKey(sql, bindables(params), keyColumn);
 }
 
 QueryResult Connection::query(const QString &sql, const QVariantList &params)
 {
+    requireLiveTransaction();
     return m_backend->query(sql, bindables(params), false);
 }
 
 QueryResult Connection::queryLazy(const QString &sql, const QVariantList &params)
 {
+    requireLiveTransaction();
     return m_backend->query(sql, bindables(params), true);
 }
 
@@ -575,6 +1225,23 @@ QVariant Connection::scalar(const QString &sql, const QVariantList &params)
     if (r.rows.empty() || r.columns.isEmpty())
         return QVariant();
     return r.rows.front().at(0);
+}
+
+int Connection::copyRows(const QString &table, const QStringList &columns, const QVariantList &values)
+{
+    requireLiveTransaction();
+    QStringList names;
+    for (const QString &c : columns)
+        names << m_dialect.ident(c);
+    const QString sql = QStringLiteral("COPY %1 (%2) FROM STDIN").arg(m_dialect.ident(table), names.join(QStringLiteral(", ")));
+    return m_backend->copyIn(sql, int(columns.size()), bindables(values));
+}
+
+void Connection::keepPlan(const QString &key, std::shared_ptr<const void> plan)
+{
+    if (m_plans.size() >= 500)
+        m_plans.clear();
+    m_plans.insert(key, std::move(plan));
 }
 
 bool Connection::tableExists(const QString &table)
@@ -588,6 +1255,7 @@ QStringList Connection::columnsOf(const QString &table)
     const auto cached = m_columnCache.constFind(key);
     if (cached != m_columnCache.cend())
         return cached.value();
+    requireLiveTransaction();
     const QStringList columns = m_backend->columnsOf(table);
     if (!columns.isEmpty())
         m_columnCache.insert(key, columns);
@@ -619,6 +1287,9 @@ void Connection::rollback()
     if (m_depth <= 0)
         return;
     --m_depth;
+    // The server has undone a transaction whose connection broke.
+    if (m_backend->isLost())
+        return;
     if (m_depth == 0) {
         exec(QStringLiteral("ROLLBACK"));
     } else {

@@ -41,6 +41,17 @@ struct QueryResult
 // as a number: read it through Money::fromValue.
 //
 // Every failure throws DbError with the database's own description.
+//
+// PostgreSQL: statements are prepared once per text and connection and kept.
+// A connection that breaks (the server stopped, the network went) throws
+// DbError::ConnectionLost with the reason; the next command connects again,
+// the failed one is never repeated. A transaction that was open when the
+// connection broke is gone: its further commands fail until it is rolled
+// back. Two connection-string keys tune how a dead server is noticed:
+// "Statement Timeout" (seconds a statement may run, 30 by default, 0 for no
+// limit; a server that does not answer at all is given up a few seconds
+// later) and "Keepalive" (seconds of silence before the operating system
+// probes the server, 10 by default).
 class Connection
 {
 public:
@@ -68,12 +79,23 @@ public:
     QueryResult queryLazy(const QString &sql, const QVariantList &params = {});
     // The first column of the first row, or an invalid QVariant when there is none.
     QVariant scalar(const QString &sql, const QVariantList &params = {});
+    // Whether the database loads rows in bulk with copyRows (PostgreSQL's COPY).
+    bool canCopy() const { return provider() == Provider::Postgres; }
+    // Writes whole rows into a table in one bulk load; `values` holds the
+    // rows one after the other, one value per column. Returns the rows written.
+    int copyRows(const QString &table, const QStringList &columns, const QVariantList &values);
 
     bool tableExists(const QString &table);
     // Lower-case column names of a table or view, in their order. Remembered
     // per connection; a statement that creates, alters or drops something
     // through this connection forgets them.
     QStringList columnsOf(const QString &table);
+
+    // What a user of the connection (a record set) worked out once for a
+    // statement, kept under a key of its own; forgotten, like the columns,
+    // when a statement through this connection creates, alters or drops.
+    std::shared_ptr<const void> cachedPlan(const QString &key) const { return m_plans.value(key); }
+    void keepPlan(const QString &key, std::shared_ptr<const void> plan);
 
     // Transactions nest: an inner one becomes a savepoint. Prefer Transaction.
     void begin();
@@ -90,10 +112,12 @@ private:
     Connection(const QString &connectionString, Provider provider, std::unique_ptr<Backend> backend);
 
     QVariantList bindables(const QVariantList &params) const;
+    void requireLiveTransaction() const;
 
     QString m_connectionString;
     Dialect m_dialect;
     QHash<QString, QStringList> m_columnCache; // table (lower case) -> its columns
+    QHash<QString, std::shared_ptr<const void>> m_plans;
     std::unique_ptr<Backend> m_backend;
     int m_depth = 0;
 };

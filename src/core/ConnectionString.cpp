@@ -36,7 +36,8 @@ bool isKnownKey(const QString &key)
     static const QStringList known{QStringLiteral("provider"), QStringLiteral("data source"),
                                    QStringLiteral("host"),     QStringLiteral("port"),
                                    QStringLiteral("database"), QStringLiteral("user id"),
-                                   QStringLiteral("sslmode"),  QStringLiteral("search path")};
+                                   QStringLiteral("sslmode"),  QStringLiteral("search path"),
+                                   QStringLiteral("statement timeout"), QStringLiteral("keepalive")};
     return known.contains(key);
 }
 

@@ -20,6 +20,7 @@ public:
         Constraint = 6,     // a key or check of the table refused the change
         InvalidOperation = 7,
         NoSuchField = 8,
+        ConnectionLost = 9, // the server went away or stopped answering; the next command connects again
     };
 
     explicit DbError(const QString &description, int code = General);

@@ -31,6 +31,7 @@ namespace {
 constexpr std::uint32_t kSeed = 20261215;
 constexpr std::uint32_t kPlacementSeed = 20261216;
 constexpr int kRowsPerStatement = 100;
+constexpr int kRowsPerCopy = 5000;
 
 // ------------------------------------------------------------ randomness ---
 
@@ -400,17 +401,20 @@ private:
 
 // Rows of one table, written kRowsPerStatement at a time through one
 // multi-row INSERT whose text stays the same (so the prepared statement is
-// reused).
+// reused), or where the database has it kRowsPerCopy at a time by COPY.
 class Inserter
 {
 public:
     Inserter(Connection &conn, FillTransaction &chunks, const QString &table,
              std::initializer_list<const char *> columns)
-        : m_conn(conn), m_chunks(chunks), m_table(table), m_columnCount(int(columns.size()))
+        : m_conn(conn), m_chunks(chunks), m_table(table), m_columnCount(int(columns.size())),
+          m_batch(conn.canCopy() ? kRowsPerCopy : kRowsPerStatement)
     {
         QStringList names;
-        for (const char *c : columns)
+        for (const char *c : columns) {
+            m_columns << latin(c);
             names << conn.dialect().ident(latin(c));
+        }
         m_head = QStringLiteral("INSERT INTO %1 (%2) VALUES ")
                      .arg(conn.dialect().ident(table), names.join(QStringLiteral(", ")));
         QStringList marks;
@@ -418,7 +422,7 @@ public:
             marks << QStringLiteral("?");
         m_tuple = QLatin1Char('(') + marks.join(QLatin1Char(',')) + QLatin1Char(')');
         m_fullSql = statementFor(kRowsPerStatement);
-        m_values.reserve(m_columnCount * kRowsPerStatement);
+        m_values.reserve(m_columnCount * m_batch);
     }
     ~Inserter() = default;
     Inserter(const Inserter &) = delete;
@@ -429,7 +433,7 @@ public:
         Q_ASSERT(int(row.size()) == m_columnCount);
         for (const QVariant &v : row)
             m_values.append(v);
-        if (++m_pending == kRowsPerStatement)
+        if (++m_pending == m_batch)
             flush();
     }
 
@@ -457,11 +461,16 @@ private:
     void flush()
     {
         try {
-            m_conn.exec(m_pending == kRowsPerStatement ? m_fullSql : statementFor(m_pending), m_values);
+            if (m_conn.canCopy())
+                m_conn.copyRows(m_table, m_columns, m_values);
+            else
+                m_conn.exec(m_pending == kRowsPerStatement ? m_fullSql : statementFor(m_pending), m_values);
         } catch (const DbError &e) {
             // The database's text without the statement, which runs to pages.
             QString text = e.description();
-            const int statement = int(text.indexOf(QLatin1String(" (in: INSERT")));
+            int statement = int(text.indexOf(QLatin1String(" (in: INSERT")));
+            if (statement < 0)
+                statement = int(text.indexOf(QLatin1String(" (in: COPY")));
             if (statement > 0)
                 text.truncate(statement);
             throw DbError(QStringLiteral("The demo rows of %1 cannot be written: %2").arg(m_table, text),
@@ -476,6 +485,8 @@ private:
     FillTransaction &m_chunks; // the transaction the rows are written in
     QString m_table;
     int m_columnCount;
+    int m_batch;
+    QStringList m_columns;
     QString m_head;
     QString m_tuple;
     QString m_fullSql;

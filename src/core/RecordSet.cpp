@@ -122,6 +122,42 @@ void RecordSet::resolveBaseTable(const QString &table)
     m_baseColumns = m_connection->columnsOf(table);
 }
 
+// What an open works out from a statement's text and its result's columns:
+// the table written to, its key, the statement actually run and the fields.
+// Kept per connection and statement, so reopening the same statement (the
+// lists of every account the screen moves to) pays for it once.
+struct RecordSetPlan
+{
+    QString baseTable;
+    QStringList baseColumns;
+    QString fetchSql;
+    QString keyName;
+    bool surrogateKey = false;
+    bool addedKey = false;
+    // Filled from the first result; reused while the result has these columns.
+    QVector<ResultColumn> resultColumns;
+    QVector<RecordSet::ColumnInfo> columns;
+    QVector<ColumnType> types;
+    QVector<int> visible;
+    QHash<QString, int> fieldByName;
+    int keyColumn = -1;
+};
+
+namespace {
+
+bool sameColumns(const QVector<ResultColumn> &a, const QVector<ResultColumn> &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (int i = 0; i < a.size(); ++i) {
+        if (a.at(i).type != b.at(i).type || a.at(i).name != b.at(i).name)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 void RecordSet::load()
 {
     m_open = false;
@@ -137,67 +173,105 @@ void RecordSet::load()
     m_currentDeleted = false;
     m_beforeAdd = -1;
 
-    QString keyName;
-    if (m_lock != LockType::ReadOnly) {
-        resolveBaseTable(m_requestedBase);
-        if (const TableDef *def = Schema::table(m_baseTable)) {
-            keyName = def->keyColumn().toLower();
-            m_surrogateKey = def->hasSurrogateKey();
-        }
+    const QString planKey = (m_lock == LockType::ReadOnly ? QStringLiteral("r:") : QStringLiteral("w:")) +
+                            m_requestedBase + QLatin1Char(':') + m_sql;
+    std::shared_ptr<const RecordSetPlan> kept =
+        std::static_pointer_cast<const RecordSetPlan>(m_connection->cachedPlan(planKey));
+    auto plan = std::make_shared<RecordSetPlan>();
+    QueryResult result;
+    if (kept) {
+        *plan = *kept;
+        m_baseTable = plan->baseTable;
+        m_baseColumns = plan->baseColumns;
+        m_fetchSql = plan->fetchSql;
+        m_surrogateKey = plan->surrogateKey;
+        result = m_connection->queryLazy(m_fetchSql, m_params);
     } else {
-        m_fetchSql = m_sql;
-    }
+        QString keyName;
+        if (m_lock != LockType::ReadOnly) {
+            resolveBaseTable(m_requestedBase);
+            if (const TableDef *def = Schema::table(m_baseTable)) {
+                keyName = def->keyColumn().toLower();
+                m_surrogateKey = def->hasSurrogateKey();
+            }
+        } else {
+            m_baseTable.clear();
+            m_baseColumns.clear();
+            m_fetchSql = m_sql;
+        }
 
-    // A writable set fetches its table's key beside the statement's own
-    // columns (hidden) when the statement does not select it.
-    bool addedKey = false;
-    const int from = topLevelFrom(m_sql);
-    if (!keyName.isEmpty() && from > 0) {
-        const QString list = m_sql.left(from);
-        if (!list.contains(QLatin1Char('*')) && !containsWord(list, keyName)) {
-            m_fetchSql = list.trimmed() + QStringLiteral(", ") + m_connection->dialect().ident(keyName) +
+        // A writable set fetches its table's key beside the statement's own
+        // columns (hidden) when the statement does not select it.
+        bool addedKey = false;
+        const int from = topLevelFrom(m_sql);
+        if (!keyName.isEmpty() && from > 0) {
+            const QString list = m_sql.left(from);
+            if (!list.contains(QLatin1Char('*')) && !containsWord(list, keyName)) {
+                m_fetchSql = list.trimmed() + QStringLiteral(", ") + m_connection->dialect().ident(keyName) +
+                             QLatin1Char(' ') + m_sql.mid(from);
+                addedKey = true;
+            }
+        }
+        result = m_connection->queryLazy(m_fetchSql, m_params);
+        auto hasColumn = [&result](const QString &lower) {
+            return std::any_of(result.columns.cbegin(), result.columns.cend(),
+                               [&lower](const ResultColumn &c) { return c.name.toLower() == lower; });
+        };
+        if (!keyName.isEmpty() && !addedKey && !hasColumn(keyName) && from > 0) {
+            // The key's name stood in the list but not as a column of its own.
+            m_fetchSql = m_sql.left(from).trimmed() + QStringLiteral(", ") + m_connection->dialect().ident(keyName) +
                          QLatin1Char(' ') + m_sql.mid(from);
+            result = m_connection->queryLazy(m_fetchSql, m_params);
             addedKey = true;
         }
-    }
-    QueryResult result = m_connection->queryLazy(m_fetchSql, m_params);
-    auto hasColumn = [&result](const QString &lower) {
-        return std::any_of(result.columns.cbegin(), result.columns.cend(),
-                           [&lower](const ResultColumn &c) { return c.name.toLower() == lower; });
-    };
-    if (!keyName.isEmpty() && !addedKey && !hasColumn(keyName) && from > 0) {
-        // The key's name stood in the list but not as a column of its own.
-        m_fetchSql = m_sql.left(from).trimmed() + QStringLiteral(", ") + m_connection->dialect().ident(keyName) +
-                     QLatin1Char(' ') + m_sql.mid(from);
-        result = m_connection->queryLazy(m_fetchSql, m_params);
-        addedKey = true;
-    }
-    if (addedKey && !hasColumn(keyName))
-        addedKey = false;
-
-    const QString surrogate = Schema::surrogateKey().toLower();
-    for (int i = 0; i < result.columns.size(); ++i) {
-        Column c;
-        const QString lower = result.columns.at(i).name.toLower();
-        c.name = Schema::canonicalName(result.columns.at(i).name);
-        c.type = result.columns.at(i).type;
-        c.baseColumn = int(m_baseColumns.indexOf(lower));
-        if (!keyName.isEmpty() && lower == keyName && m_keyColumn < 0) {
-            m_keyColumn = i;
-            c.hidden = addedKey || m_surrogateKey;
-        }
-        if (lower == surrogate)
-            c.hidden = true;
-        m_columns.append(c);
-        if (!c.hidden) {
-            m_fieldByName.insert(lower, int(m_visible.size()));
-            m_visible.append(i);
-        }
+        if (addedKey && !hasColumn(keyName))
+            addedKey = false;
+        plan->baseTable = m_baseTable;
+        plan->baseColumns = m_baseColumns;
+        plan->fetchSql = m_fetchSql;
+        plan->keyName = keyName;
+        plan->surrogateKey = m_surrogateKey;
+        plan->addedKey = addedKey;
     }
 
-    m_types.clear();
-    for (const Column &c : std::as_const(m_columns))
-        m_types.append(c.type);
+    if (kept && sameColumns(kept->resultColumns, result.columns)) {
+        m_columns = kept->columns;
+        m_types = kept->types;
+        m_visible = kept->visible;
+        m_fieldByName = kept->fieldByName;
+        m_keyColumn = kept->keyColumn;
+    } else {
+        const QString surrogate = Schema::surrogateKey().toLower();
+        for (int i = 0; i < result.columns.size(); ++i) {
+            Column c;
+            const QString lower = result.columns.at(i).name.toLower();
+            c.name = Schema::canonicalName(result.columns.at(i).name);
+            c.type = result.columns.at(i).type;
+            c.baseColumn = int(m_baseColumns.indexOf(lower));
+            if (!plan->keyName.isEmpty() && lower == plan->keyName && m_keyColumn < 0) {
+                m_keyColumn = i;
+                c.hidden = plan->addedKey || m_surrogateKey;
+            }
+            if (lower == surrogate)
+                c.hidden = true;
+            m_columns.append(c);
+            if (!c.hidden) {
+                m_fieldByName.insert(lower, int(m_visible.size()));
+                m_visible.append(i);
+            }
+        }
+        m_types.clear();
+        for (const Column &c : std::as_const(m_columns))
+            m_types.append(c.type);
+        plan->resultColumns = result.columns;
+        plan->columns = m_columns;
+        plan->types = m_types;
+        plan->visible = m_visible;
+        plan->fieldByName = m_fieldByName;
+        plan->keyColumn = m_keyColumn;
+        m_connection->keepPlan(planKey, plan);
+    }
+
     m_rows.reserve(result.rows.size() + result.rawRows.size());
     for (QVariantList &values : result.rows) {
         Row row;

@@ -41,6 +41,7 @@ class RecordSet : public QObject
 
 public:
     enum class EditMode { None, InProgress, Add };
+    struct ColumnInfo;
     using Bookmark = qint64;
 
     explicit RecordSet(QObject *parent = nullptr);
@@ -116,6 +117,14 @@ public:
     int addFlushHook(std::function<void()> hook);
     void removeFlushHook(int id);
 
+    struct ColumnInfo
+    {
+        QString name;
+        ColumnType type = ColumnType::Text;
+        int baseColumn = -1; // index into the base table's columns, -1 when not one of them
+        bool hidden = false;
+    };
+
 signals:
     void currentChanged();
     void modelReset();
@@ -135,13 +144,7 @@ private:
         RowState state = RowState::Unchanged;
         Bookmark id = 0;
     };
-    struct Column
-    {
-        QString name;
-        ColumnType type = ColumnType::Text;
-        int baseColumn = -1; // index into m_baseColumns, -1 when not a column of the base table
-        bool hidden = false;
-    };
+    using Column = ColumnInfo;
 
     void load();
     void runFlushHooks();

@@ -67,8 +67,13 @@ QVector<TableDef> buildTables()
                col("WatchReason", T::Text), col("Collector", T::Text, 3), col("HVNotes", T::LongText),
                col("Email", T::Text, 35), col("Contact", T::Text, 30), col("COM", T::Text),
                col("LastWorked", T::DateTime)},
-              {idx("account_collector", {"Collector"}), idx("account_state", {"STATE"}),
-               idx("account_company", {"Company"})}});
+              // What the account lists filter and sort by, written as their
+              // statements write it, with ties by account number.
+              {idx("account_collector_upper", {"upper:Collector", "Account"}),
+               idx("account_state_upper", {"upper:STATE", "Account"}),
+               idx("account_company_lower", {"lower:Company", "Account"}),
+               idx("account_balance_order", {"nulls-last:Balance", "desc:Balance", "Account"}),
+               idx("account_lastworked", {"LastWorked", "Account"})}});
     t.append({QStringLiteral("Notes"),
               {col("Account", T::Integer), col("Note", T::LongText), col("Code", T::Text), col("Date", T::DateTime),
                surrogate()},
@@ -324,6 +329,14 @@ QStringList Schema::createIndexSql(const Dialect &dialect, const TableDef &table
         for (const QString &c : i.columns) {
             if (c.startsWith(QLatin1String("val:")))
                 parts << QLatin1Char('(') + dialect.val(dialect.ident(c.mid(4))) + QLatin1Char(')');
+            else if (c.startsWith(QLatin1String("upper:")))
+                parts << QStringLiteral("upper(%1)").arg(dialect.ident(c.mid(6)));
+            else if (c.startsWith(QLatin1String("lower:")))
+                parts << QStringLiteral("lower(%1)").arg(dialect.ident(c.mid(6)));
+            else if (c.startsWith(QLatin1String("nulls-last:")))
+                parts << QStringLiteral("(case when %1 is null then 1 else 0 end)").arg(dialect.ident(c.mid(11)));
+            else if (c.startsWith(QLatin1String("desc:")))
+                parts << dialect.ident(c.mid(5)) + QStringLiteral(" DESC");
             else
                 parts << dialect.ident(c);
         }
@@ -457,6 +470,9 @@ Schema::InitOutcome Schema::init(Connection &connection, QStringList *added)
         connection.exec(pgValFunction());
         connection.exec(pgValNumberFunction());
     }
+    // Indexes that newer ones replace.
+    for (const char *old : {"account_collector", "account_state", "account_company"})
+        connection.exec(QStringLiteral("DROP INDEX IF EXISTS %1").arg(d.ident(QLatin1String(old))));
     for (const TableDef &t : tables()) {
         const QStringList existing = connection.columnsOf(t.name);
         if (existing.isEmpty()) {

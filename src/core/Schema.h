@@ -23,7 +23,10 @@ struct ColumnDef
 struct IndexDef
 {
     QString name;
-    QStringList columns; // plain column names, or "val:Column" for the numeric value of a text
+    // Plain column names, or an expression of one column: "val:Column" (the
+    // numeric value of a text), "upper:Column", "lower:Column",
+    // "nulls-last:Column" (1 for a null, else 0), "desc:Column" (descending).
+    QStringList columns;
     bool unique = false;
 };
 
@@ -44,7 +47,7 @@ struct TableDef
 class Schema
 {
 public:
-    static constexpr int currentVersion = 1;
+    static constexpr int currentVersion = 2;
     // The surrogate key of tables without a natural key; never shown.
     static QString surrogateKey() { return QStringLiteral("RecId"); }
     // The file beside the database that holds the placement register.
