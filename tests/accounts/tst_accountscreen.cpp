@@ -59,6 +59,7 @@ class TestAccountScreen : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase_data() { TestDatabase::addBackendRows(); }
     void initTestCase();
     void cleanup();
 
@@ -125,8 +126,9 @@ void TestAccountScreen::settingsGiveTheCaption()
     QFETCH(bool, present);
     QFETCH(QByteArray, content);
     QFETCH(QString, caption);
-    AccountFixture f;
-    QVERIFY(f.isValid());
+    TORVALE_BACKEND();
+    AccountFixture f(backend);
+    QVERIFY2(f.isValid(), qPrintable(f.error()));
     if (present)
         f.writeFile(QStringLiteral("Settings.ini"), content);
     QVERIFY(f.loadScreen());
@@ -137,8 +139,9 @@ void TestAccountScreen::settingsGiveTheCaption()
 
 void TestAccountScreen::unreadableSettingsEndTheProgram()
 {
-    AccountFixture f;
-    QVERIFY(f.isValid());
+    TORVALE_BACKEND();
+    AccountFixture f(backend);
+    QVERIFY2(f.isValid(), qPrintable(f.error()));
     QVERIFY(QDir(f.folder()).mkdir(QStringLiteral("Settings.ini"))); // there, and not readable as a file
     ProgramShell shell(f.context());
     QSignalSpy finished(&shell, &ProgramShell::finished);
@@ -173,8 +176,9 @@ void TestAccountScreen::missingDatabaseShowsOneMessage()
 
 void TestAccountScreen::splashQuitNeverOpensTheDatabase()
 {
-    AccountFixture f;
-    QVERIFY(f.isValid());
+    TORVALE_BACKEND();
+    AccountFixture f(backend);
+    QVERIFY2(f.isValid(), qPrintable(f.error()));
     ProgramShell shell(f.context());
     QSignalSpy finished(&shell, &ProgramShell::finished);
     shell.start();
@@ -188,9 +192,10 @@ void TestAccountScreen::splashQuitNeverOpensTheDatabase()
 
 void TestAccountScreen::splashStartAndFreeTrial()
 {
+    TORVALE_BACKEND();
     {
-        AccountFixture f;
-        QVERIFY(f.isValid());
+        AccountFixture f(backend);
+        QVERIFY2(f.isValid(), qPrintable(f.error()));
         ProgramShell shell(f.context());
         QSignalSpy finished(&shell, &ProgramShell::finished);
         shell.start();
@@ -204,8 +209,8 @@ void TestAccountScreen::splashStartAndFreeTrial()
         QCOMPARE(finished.count(), 1);
     }
     {
-        AccountFixture f;
-        QVERIFY(f.isValid());
+        AccountFixture f(backend);
+        QVERIFY2(f.isValid(), qPrintable(f.error()));
         ProgramShell shell(f.context());
         QSignalSpy finished(&shell, &ProgramShell::finished);
         shell.start();
@@ -220,8 +225,9 @@ void TestAccountScreen::splashStartAndFreeTrial()
 
 void TestAccountScreen::loadSequenceShowsTheFirstAccount()
 {
-    AccountFixture f;
-    QVERIFY(f.isValid());
+    TORVALE_BACKEND();
+    AccountFixture f(backend);
+    QVERIFY2(f.isValid(), qPrintable(f.error()));
     QVERIFY(f.loadScreen());
     AccountScreen &s = *f.screen;
     QCOMPARE(s.shownAccount(), QStringLiteral("10"));
@@ -264,8 +270,9 @@ void TestAccountScreen::navigationAtTheEnds()
     QFETCH(int, startAt);
     QFETCH(QString, shown);
     QFETCH(int, beeps);
-    AccountFixture f;
-    QVERIFY(f.isValid());
+    TORVALE_BACKEND();
+    AccountFixture f(backend);
+    QVERIFY2(f.isValid(), qPrintable(f.error()));
     QVERIFY(f.loadScreen());
     AccountScreen &s = *f.screen;
     s.adoPrimaryRS()->setAbsolutePosition(startAt);
@@ -295,8 +302,9 @@ void TestAccountScreen::navigationOnAnEmptyTable()
 {
     QFETCH(QString, button);
     QFETCH(int, messages);
-    AccountFixture f(false);
-    QVERIFY(f.isValid());
+    TORVALE_BACKEND();
+    AccountFixture f(backend, false);
+    QVERIFY2(f.isValid(), qPrintable(f.error()));
     QVERIFY(f.loadScreen());
     AccountScreen &s = *f.screen;
     QVERIFY(s.shownAccount().isEmpty());
@@ -341,8 +349,9 @@ void TestAccountScreen::keysReachTheWindowFirst()
     QFETCH(int, key);
     QFETCH(int, modifiers);
     QFETCH(QString, shown);
-    AccountFixture f;
-    QVERIFY(f.isValid());
+    TORVALE_BACKEND();
+    AccountFixture f(backend);
+    QVERIFY2(f.isValid(), qPrintable(f.error()));
     QVERIFY(f.loadScreen());
     AccountScreen &s = *f.screen;
     s.adoPrimaryRS()->setAbsolutePosition(3);
@@ -356,8 +365,9 @@ void TestAccountScreen::keysReachTheWindowFirst()
 
 void TestAccountScreen::downInsideNotesWritesTheAccountLeft()
 {
-    AccountFixture f;
-    QVERIFY(f.isValid());
+    TORVALE_BACKEND();
+    AccountFixture f(backend);
+    QVERIFY2(f.isValid(), qPrintable(f.error()));
     QVERIFY(f.loadScreen());
     AccountScreen &s = *f.screen;
     QPlainTextEdit *note = s.form().txtMessageNote;
@@ -372,8 +382,9 @@ void TestAccountScreen::downInsideNotesWritesTheAccountLeft()
 
 void TestAccountScreen::closingDoesNotWriteTypedNotes()
 {
-    AccountFixture f;
-    QVERIFY(f.isValid());
+    TORVALE_BACKEND();
+    AccountFixture f(backend);
+    QVERIFY2(f.isValid(), qPrintable(f.error()));
     QVERIFY(f.loadScreen());
     QTest::keyClicks(f.screen->form().txtMessageNote, QStringLiteral("not kept"));
     f.screen->close();
@@ -384,8 +395,9 @@ void TestAccountScreen::closingDoesNotWriteTypedNotes()
 
 void TestAccountScreen::restrictionColours()
 {
-    AccountFixture f;
-    QVERIFY(f.isValid());
+    TORVALE_BACKEND();
+    AccountFixture f(backend);
+    QVERIFY2(f.isValid(), qPrintable(f.error()));
     const QColor red(255, 0, 0);
     const QColor grey(192, 192, 192);
     {
@@ -427,8 +439,9 @@ void TestAccountScreen::updateRecord()
     QFETCH(int, messages);
     QFETCH(QString, company);
     QFETCH(QString, shownBalance);
-    AccountFixture f;
-    QVERIFY(f.isValid());
+    TORVALE_BACKEND();
+    AccountFixture f(backend);
+    QVERIFY2(f.isValid(), qPrintable(f.error()));
     QVERIFY(f.loadScreen());
     AccountScreen &s = *f.screen;
     s.moveList(ListMove::Next); // account 20
@@ -464,8 +477,9 @@ void TestAccountScreen::modes()
     QFETCH(QString, item);
     QFETCH(QString, modeName);
     QFETCH(QStringList, visibleMenus);
-    AccountFixture f;
-    QVERIFY(f.isValid());
+    TORVALE_BACKEND();
+    AccountFixture f(backend);
+    QVERIFY2(f.isValid(), qPrintable(f.error()));
     QVERIFY(f.loadScreen());
     AccountScreen &s = *f.screen;
     const AccountScreenMenus &m = s.menus();
@@ -501,8 +515,9 @@ void TestAccountScreen::editSwitch()
 {
     QFETCH(bool, supervisor);
     QFETCH(QList<int>, opened);
-    AccountFixture f;
-    QVERIFY(f.isValid());
+    TORVALE_BACKEND();
+    AccountFixture f(backend);
+    QVERIFY2(f.isValid(), qPrintable(f.error()));
     QVERIFY(f.loadScreen());
     AccountScreen &s = *f.screen;
     QAction *editSwitch = s.menus().mnuEditCollectorAccount;
@@ -547,8 +562,9 @@ void TestAccountScreen::riskRows()
 {
     QFETCH(QString, account);
     QFETCH(QStringList, totals);
-    AccountFixture f;
-    QVERIFY(f.isValid());
+    TORVALE_BACKEND();
+    AccountFixture f(backend);
+    QVERIFY2(f.isValid(), qPrintable(f.error()));
     const RiskSummary::Rows rows = RiskSummary::load(f.open().get(), account);
     for (int r = 0; r < 4; ++r)
         QCOMPARE(RiskSummary::cellText(0, rows[size_t(r)][0]), totals.at(r));
@@ -556,8 +572,9 @@ void TestAccountScreen::riskRows()
 
 void TestAccountScreen::riskSummaryFollowsTheList()
 {
-    AccountFixture f;
-    QVERIFY(f.isValid());
+    TORVALE_BACKEND();
+    AccountFixture f(backend);
+    QVERIFY2(f.isValid(), qPrintable(f.error()));
     QVERIFY(f.loadScreen());
     AccountScreen &s = *f.screen;
     RiskSummaryPanel *risk = s.form().riskSummary;
@@ -574,8 +591,9 @@ void TestAccountScreen::riskSummaryFollowsTheList()
 
 void TestAccountScreen::webPages()
 {
-    AccountFixture f;
-    QVERIFY(f.isValid());
+    TORVALE_BACKEND();
+    AccountFixture f(backend);
+    QVERIFY2(f.isValid(), qPrintable(f.error()));
     {
         QSettings ini(f.context().settingsFile(), QSettings::IniFormat);
         ini.setValue(QStringLiteral("Agency/WebHost"), QStringLiteral("https://agency.test/pages"));
@@ -592,8 +610,9 @@ void TestAccountScreen::webPages()
 
 void TestAccountScreen::helpAndAbout()
 {
-    AccountFixture f;
-    QVERIFY(f.isValid());
+    TORVALE_BACKEND();
+    AccountFixture f(backend);
+    QVERIFY2(f.isValid(), qPrintable(f.error()));
     QVERIFY(f.loadScreen());
     AccountScreen &s = *f.screen;
     s.menus().mnuHelpContext->trigger();
@@ -625,8 +644,9 @@ void TestAccountScreen::helpAndAbout()
 
 void TestAccountScreen::menusAndClash()
 {
-    AccountFixture f;
-    QVERIFY(f.isValid());
+    TORVALE_BACKEND();
+    AccountFixture f(backend);
+    QVERIFY2(f.isValid(), qPrintable(f.error()));
     QVERIFY(f.loadScreen());
     AccountScreen &s = *f.screen;
     const AccountScreenMenus &m = s.menus();

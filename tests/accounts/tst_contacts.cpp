@@ -59,7 +59,7 @@ QList<QStringList> gridRows(const FlexGrid &grid)
 // lets the test act on it, and closes what the test left open.
 struct Bench
 {
-    Bench()
+    explicit Bench(const QString &backend) : f(backend)
     {
         if (f.isValid())
             seed(*f.open());
@@ -109,6 +109,7 @@ class TestContacts : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase_data() { TestDatabase::addBackendRows(); }
     void initTestCase();
     void cleanup();
 
@@ -151,8 +152,9 @@ void TestContacts::grid()
 {
     QFETCH(int, account);
     QFETCH(QList<QStringList>, rows);
-    Bench b;
-    QVERIFY(b.f.isValid());
+    TORVALE_BACKEND();
+    Bench b(backend);
+    QVERIFY2(b.f.isValid(), qPrintable(b.f.error()));
     QVERIFY(b.load(account));
     QString shownNumber;
     QStringList titles;
@@ -183,8 +185,9 @@ void TestContacts::grid()
 
 void TestContacts::gridWithoutAConnection()
 {
-    Bench b;
-    QVERIFY(b.f.isValid());
+    TORVALE_BACKEND();
+    Bench b(backend);
+    QVERIFY2(b.f.isValid(), qPrintable(b.f.error()));
     AppContext broken(b.f.services, b.f.clock, b.f.folder(),
                       QStringLiteral("PROVIDER=SQLite;Data Source=%1/missing/folder/TORVALE.db;").arg(b.f.folder()));
     ContactsWindow window(broken, [] { return QStringLiteral("20"); });
@@ -200,8 +203,9 @@ void TestContacts::gridWithoutAConnection()
 
 void TestContacts::addWindowOpensIntoAnAdd()
 {
-    Bench b;
-    QVERIFY(b.f.isValid());
+    TORVALE_BACKEND();
+    Bench b(backend);
+    QVERIFY2(b.f.isValid(), qPrintable(b.f.error()));
     AddContactsWindow window(b.f.context(), QStringLiteral("20"));
     QCOMPARE(window.mode(), RecordBrowser::Mode::Add);
     QCOMPARE(window.statusText(), QStringLiteral("Add record"));
@@ -227,8 +231,9 @@ void TestContacts::newContact_data()
 void TestContacts::newContact()
 {
     QFETCH(bool, throughContacts);
-    Bench b;
-    QVERIFY(b.f.isValid());
+    TORVALE_BACKEND();
+    Bench b(backend);
+    QVERIFY2(b.f.isValid(), qPrintable(b.f.error()));
     QVERIFY(b.load(30));
     if (throughContacts)
         b.acts << [](QDialog &d) { click(d, "cmdAdd"); };
@@ -284,8 +289,9 @@ void TestContacts::leavingStoresNothing_data()
 void TestContacts::leavingStoresNothing()
 {
     QFETCH(QString, how);
-    Bench b;
-    QVERIFY(b.f.isValid());
+    TORVALE_BACKEND();
+    Bench b(backend);
+    QVERIFY2(b.f.isValid(), qPrintable(b.f.error()));
     QVERIFY(b.load(20));
     b.acts << [&](QDialog &d) {
         auto &window = static_cast<AddContactsWindow &>(d);

@@ -31,8 +31,7 @@ namespace {
 using Kind = FakeDesktopServices::Kind;
 using FieldTexts = QMap<int, QString>;
 
-// Notes, recalls and contacts for accounts 20 and 30, portfolios, collectors,
-// and a phone and fax for account 10.
+// Notes, recalls and contacts for accounts 20 and 30, portfolios and collectors.
 void seed(Connection &c)
 {
     const Dialect &d = c.dialect();
@@ -53,8 +52,6 @@ void seed(Connection &c)
         c.exec(QStringLiteral("INSERT INTO Portfolio (PortfolioName) VALUES (?)"), {QString::fromLatin1(name)});
     c.exec(QStringLiteral("INSERT INTO Collectors VALUES (?, ?)"), {QStringLiteral("TRV"), QStringLiteral("TRAVIS")});
     c.exec(QStringLiteral("INSERT INTO Collectors VALUES (?, ?)"), {QStringLiteral("ABC"), QStringLiteral("ALICE")});
-    c.exec(QStringLiteral("UPDATE Account SET Phone = ?, Fax = ? WHERE Account = 10"),
-           {QStringLiteral("(713) 555-0100"), QStringLiteral("(713) 555-0199")});
 }
 
 int countOf(AccountFixture &f, const char *table, int account)
@@ -78,7 +75,7 @@ QVariant columnOf(AccountFixture &f, int account, const QString &column)
 // dialog, lets the test act on it, notes whether it stayed open and closes it.
 struct Bench
 {
-    explicit Bench(bool withAccounts = true) : f(withAccounts)
+    explicit Bench(const QString &backend, bool withAccounts = true) : f(backend, withAccounts)
     {
         if (f.isValid() && withAccounts)
             seed(*f.open());
@@ -131,6 +128,7 @@ class TestMaintenance : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase_data() { TestDatabase::addBackendRows(); }
     void initTestCase();
     void cleanup();
 
@@ -190,8 +188,9 @@ void TestMaintenance::proposedNumber()
 {
     QFETCH(QList<int>, accounts);
     QFETCH(QString, proposed);
-    AccountFixture f(false);
-    QVERIFY(f.isValid());
+    TORVALE_BACKEND();
+    AccountFixture f(backend, false);
+    QVERIFY2(f.isValid(), qPrintable(f.error()));
     auto c = f.open();
     for (int account : accounts)
         c->exec(QStringLiteral("INSERT INTO Account (Account, Collector) VALUES (?, ?)"),
@@ -241,8 +240,9 @@ void TestMaintenance::addAccountStoresTheRow()
     QFETCH(QString, placed);
     QFETCH(QString, storedCompany);
     QFETCH(double, balance);
-    Bench b;
-    QVERIFY(b.f.isValid());
+    TORVALE_BACKEND();
+    Bench b(backend);
+    QVERIFY2(b.f.isValid(), qPrintable(b.f.error()));
     QVERIFY(b.load());
     const std::shared_ptr<Connection> sharedBefore = b.f.context().sharedConnection();
     b.act = [&](QDialog &d) {
@@ -297,8 +297,9 @@ void TestMaintenance::addAccountRefusals()
     QFETCH(bool, portfolios);
     QFETCH(QString, message);
     QFETCH(QString, fieldAfter);
-    Bench b;
-    QVERIFY(b.f.isValid());
+    TORVALE_BACKEND();
+    Bench b(backend);
+    QVERIFY2(b.f.isValid(), qPrintable(b.f.error()));
     if (!portfolios)
         b.f.open()->exec(QStringLiteral("DELETE FROM Portfolio"));
     QVERIFY(b.load());
@@ -347,8 +348,9 @@ void TestMaintenance::editAccountRefusals()
     QFETCH(QString, message);
     QFETCH(QString, title);
     QFETCH(QString, fieldAfter);
-    Bench b;
-    QVERIFY(b.f.isValid());
+    TORVALE_BACKEND();
+    Bench b(backend);
+    QVERIFY2(b.f.isValid(), qPrintable(b.f.error()));
     QVERIFY(b.load());
     b.showAccount(20);
     QString after;
@@ -389,8 +391,9 @@ void TestMaintenance::editAccountWrites()
     QFETCH(QString, typed);
     QFETCH(QString, column);
     QFETCH(QString, stored);
-    Bench b;
-    QVERIFY(b.f.isValid());
+    TORVALE_BACKEND();
+    Bench b(backend);
+    QVERIFY2(b.f.isValid(), qPrintable(b.f.error()));
     QVERIFY(b.load());
     b.showAccount(20);
     b.act = [&](QDialog &d) {
@@ -421,8 +424,9 @@ void TestMaintenance::renumbering()
     QFETCH(QString, number);
     QFETCH(bool, moved);
     QFETCH(QStringList, messages);
-    Bench b;
-    QVERIFY(b.f.isValid());
+    TORVALE_BACKEND();
+    Bench b(backend);
+    QVERIFY2(b.f.isValid(), qPrintable(b.f.error()));
     QVERIFY(b.load());
     b.showAccount(20);
     b.act = [&](QDialog &d) {
@@ -448,8 +452,9 @@ void TestMaintenance::renumbering()
 
 void TestMaintenance::failedRenumberingMovesNothing()
 {
-    Bench b;
-    QVERIFY(b.f.isValid());
+    TORVALE_BACKEND();
+    Bench b(backend);
+    QVERIFY2(b.f.isValid(), qPrintable(b.f.error()));
     QVERIFY(b.load());
     b.showAccount(20);
     QStringList fields;
@@ -465,7 +470,10 @@ void TestMaintenance::failedRenumberingMovesNothing()
     QCOMPARE(countOf(b.f, "Recall", 20), 1);
     QCOMPARE(countOf(b.f, "Contacts", 20), 2);
     QCOMPARE(b.screen().shownAccount(), QStringLiteral("20"));
-    QCOMPARE(b.f.open()->transactionDepth(), 0);
+    // No transaction is left open on the connection the account list writes through.
+    const std::shared_ptr<Connection> &listConnection = b.screen().adoPrimaryRS()->connection();
+    QVERIFY(listConnection);
+    QCOMPARE(listConnection->transactionDepth(), 0);
 }
 
 // ---------------------------------------------------------------------------
@@ -513,8 +521,9 @@ void TestMaintenance::editFields()
     QFETCH(QStringList, columns);
     QFETCH(QStringList, stored);
     QFETCH(bool, update);
-    Bench b;
-    QVERIFY(b.f.isValid());
+    TORVALE_BACKEND();
+    Bench b(backend);
+    QVERIFY2(b.f.isValid(), qPrintable(b.f.error()));
     QVERIFY(b.load());
     QVariantList before;
     for (const QString &column : columns)
@@ -574,8 +583,9 @@ void TestMaintenance::restrictionToggle()
     QFETCH(int, account);
     QFETCH(QString, first);
     QFETCH(QString, second);
-    Bench b;
-    QVERIFY(b.f.isValid());
+    TORVALE_BACKEND();
+    Bench b(backend);
+    QVERIFY2(b.f.isValid(), qPrintable(b.f.error()));
     QVERIFY(b.load());
     b.showAccount(account);
     auto colour = [&b] { return b.screen().form().lblWatchStatus->palette().color(QPalette::Window); };
@@ -618,11 +628,12 @@ void TestMaintenance::deleteAccount()
     QFETCH(bool, refused);
     QFETCH(bool, gone);
     QFETCH(QStringList, messages);
-    Bench b;
-    QVERIFY(b.f.isValid());
+    TORVALE_BACKEND();
+    Bench b(backend);
+    QVERIFY2(b.f.isValid(), qPrintable(b.f.error()));
     if (refused)
-        b.f.open()->exec(QStringLiteral("CREATE TRIGGER keep_twenty BEFORE DELETE ON account WHEN old.account = 20 "
-                                        "BEGIN SELECT RAISE(ABORT, 'account 20 is kept'); END"));
+        refuseChanges(*b.f.open(), QStringLiteral("keep_twenty"), QStringLiteral("account"), QStringLiteral("DELETE"),
+                      QStringLiteral("account 20 is kept"), QStringLiteral("old.account = 20"));
     QVERIFY(b.load());
     b.showAccount(20);
     b.f.services.expectMessage(ok ? MessageAnswer::Ok : MessageAnswer::Cancel);
@@ -658,8 +669,9 @@ void TestMaintenance::deleteAccount()
 
 void TestMaintenance::deleteContacts()
 {
-    Bench b;
-    QVERIFY(b.f.isValid());
+    TORVALE_BACKEND();
+    Bench b(backend);
+    QVERIFY2(b.f.isValid(), qPrintable(b.f.error()));
     QVERIFY(b.load());
     b.showAccount(20);
     b.screen().menus().mnuDeleteContacts->trigger();
@@ -685,8 +697,9 @@ void TestMaintenance::commandsWithoutAnAccount()
 {
     QFETCH(QString, command);
     QFETCH(QStringList, messages);
-    Bench b(false);
-    QVERIFY(b.f.isValid());
+    TORVALE_BACKEND();
+    Bench b(backend, false);
+    QVERIFY2(b.f.isValid(), qPrintable(b.f.error()));
     QVERIFY(b.load());
     b.f.services.clear();
     // Installing again keeps one set of commands: each runs once.
@@ -727,8 +740,9 @@ void TestMaintenance::addCollector()
     QFETCH(QString, message);
     QFETCH(QString, title);
     QFETCH(bool, added);
-    Bench b;
-    QVERIFY(b.f.isValid());
+    TORVALE_BACKEND();
+    Bench b(backend);
+    QVERIFY2(b.f.isValid(), qPrintable(b.f.error()));
     QVERIFY(b.load());
     b.act = [&](QDialog &d) {
         auto &dialog = static_cast<AddCollectorDialog &>(d);

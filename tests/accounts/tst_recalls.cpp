@@ -58,7 +58,7 @@ class RecallFixture : public AccountFixture
 public:
     using Step = std::function<void(QDialog &)>;
 
-    explicit RecallFixture(bool withAccounts = true) : AccountFixture(withAccounts) {}
+    explicit RecallFixture(const QString &backend, bool withAccounts = true) : AccountFixture(backend, withAccounts) {}
     ~RecallFixture() { recalls.reset(); }
 
     bool start()
@@ -161,6 +161,7 @@ class TestRecalls : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase_data() { TestDatabase::addBackendRows(); }
     void initTestCase();
     void cleanup();
 
@@ -295,8 +296,9 @@ void TestRecalls::panelTexts()
 {
     QFETCH(int, recallsToday);
     QFETCH(QString, panel);
-    RecallFixture f;
-    QVERIFY(f.isValid());
+    TORVALE_BACKEND();
+    RecallFixture f(backend);
+    QVERIFY2(f.isValid(), qPrintable(f.error()));
     for (int i = 0; i < recallsToday; ++i)
         f.addRecall(10, today, QTime(9 + i, 30), i == 2 ? QStringLiteral("DONE") : QStringLiteral("open"));
     // Not counted: other days, other accounts.
@@ -314,7 +316,8 @@ void TestRecalls::panelTexts()
 
 void TestRecalls::blankAccountLeavesThePanel()
 {
-    RecallFixture f(false);
+    TORVALE_BACKEND();
+    RecallFixture f(backend, false);
     QVERIFY(f.start());
     QCOMPARE(f.screen->shownAccount(), QString());
     f.screen->setPanelText(4, QStringLiteral("as it was"));
@@ -327,7 +330,8 @@ void TestRecalls::blankAccountLeavesThePanel()
 
 void TestRecalls::noAccountShownOpensNothing()
 {
-    RecallFixture f(false);
+    TORVALE_BACKEND();
+    RecallFixture f(backend, false);
     QVERIFY(f.start());
     f.recalls->showRecall();
     f.recalls->editRecalls();
@@ -407,7 +411,8 @@ void TestRecalls::recallDialogCancelAndCloseBox()
 void TestRecalls::scheduledRecallComesDueAtItsMinute()
 {
     // A collector schedules a recall a minute ahead and stays on the account.
-    RecallFixture f;
+    TORVALE_BACKEND();
+    RecallFixture f(backend);
     QVERIFY(f.start());
     f.clock.set(QDateTime(today, QTime(21, 29, 10)));
     f.steps << [](QDialog &dialog) {
@@ -436,7 +441,8 @@ void TestRecalls::scheduledRecallComesDueAtItsMinute()
 
 void TestRecalls::duplicateMessage()
 {
-    RecallFixture f;
+    TORVALE_BACKEND();
+    RecallFixture f(backend);
     f.writeFile(QStringLiteral("Settings.ini"), "dana\r\n");
     QVERIFY(f.start());
     f.clock.set(QDateTime(today, QTime(8, 0)));
@@ -475,7 +481,8 @@ void TestRecalls::duplicateMessage()
 
 void TestRecalls::raisedDuringItsMinuteOnly()
 {
-    RecallFixture f;
+    TORVALE_BACKEND();
+    RecallFixture f(backend);
     f.addRecall(10, today, QTime(21, 30));
     f.addRecall(10, today.addDays(-1), QTime(21, 30)); // yesterday's is not in the list
     QVERIFY(f.start());
@@ -506,7 +513,8 @@ void TestRecalls::raisedDuringItsMinuteOnly()
 
 void TestRecalls::twoRecallsOfOneMinuteOneAfterTheOther()
 {
-    RecallFixture f;
+    TORVALE_BACKEND();
+    RecallFixture f(backend);
     f.addRecall(10, today, QTime(9, 0));
     f.addRecall(10, today, QTime(9, 30));
     f.addRecall(10, today, QTime(9, 0));
@@ -527,7 +535,8 @@ void TestRecalls::twoRecallsOfOneMinuteOneAfterTheOther()
 
 void TestRecalls::ticksWhileTheTaskWindowIsOpenDoNothing()
 {
-    RecallFixture f;
+    TORVALE_BACKEND();
+    RecallFixture f(backend);
     f.addRecall(10, today, QTime(9, 0));
     f.addRecall(10, today, QTime(9, 0));
     QVERIFY(f.start());
@@ -574,7 +583,8 @@ void TestRecalls::snooze()
     QFETCH(QDate, newDay);
     QFETCH(QTime, newTime);
     QFETCH(QStringList, messages);
-    RecallFixture f;
+    TORVALE_BACKEND();
+    RecallFixture f(backend);
     f.addRecall(10, today, due);
     QVERIFY(f.start());
     f.recalls->load();
@@ -605,7 +615,8 @@ void TestRecalls::rescheduleThenCancelLeavesNone_data()
 void TestRecalls::rescheduleThenCancelLeavesNone()
 {
     QFETCH(bool, closeBox);
-    RecallFixture f;
+    TORVALE_BACKEND();
+    RecallFixture f(backend);
     f.addRecall(10, today, QTime(9, 30));
     QVERIFY(f.start());
     f.recalls->load();
@@ -629,7 +640,8 @@ void TestRecalls::rescheduleThenCancelLeavesNone()
 
 void TestRecalls::rescheduleThenSet()
 {
-    RecallFixture f;
+    TORVALE_BACKEND();
+    RecallFixture f(backend);
     f.addRecall(10, today, QTime(9, 30));
     QVERIFY(f.start());
     f.recalls->load();
@@ -649,7 +661,8 @@ void TestRecalls::rescheduleThenSet()
 
 void TestRecalls::failuresAreIgnored()
 {
-    RecallFixture f;
+    TORVALE_BACKEND();
+    RecallFixture f(backend);
     f.addRecall(10, today, QTime(9, 0));
     QVERIFY(f.start());
     f.recalls->load();
@@ -676,8 +689,9 @@ void TestRecalls::realModalTaskWindow()
 {
     // The default runner: the task window is truly modal, the timer keeps
     // ticking under it, and only one task window opens.
-    AccountFixture f;
-    QVERIFY(f.isValid());
+    TORVALE_BACKEND();
+    AccountFixture f(backend);
+    QVERIFY2(f.isValid(), qPrintable(f.error()));
     f.open()->exec(QStringLiteral("insert into Recall (RecallDate, RecallTime, Collector, Account, Status) "
                                   "values (?, ?, 'Guest', 10, 'open')"),
                    {today, QTime(9, 0)});
@@ -717,7 +731,8 @@ void TestRecalls::realModalTaskWindow()
 
 void TestRecalls::browserListsEveryRecallOfTheAccount()
 {
-    RecallFixture f;
+    TORVALE_BACKEND();
+    RecallFixture f(backend);
     f.addRecall(10, today, QTime(9, 30));
     f.addRecall(10, today.addDays(-30), QTime(14, 0), QStringLiteral("DONE"),
                 QStringLiteral("Ask for the check number"));
@@ -758,7 +773,8 @@ void TestRecalls::browserListsEveryRecallOfTheAccount()
 
 void TestRecalls::browserDelete()
 {
-    RecallFixture f;
+    TORVALE_BACKEND();
+    RecallFixture f(backend);
     f.addRecall(10, today, QTime(9, 0));
     f.addRecall(10, today, QTime(10, 0));
     f.addRecall(10, today, QTime(11, 0));
@@ -788,7 +804,8 @@ void TestRecalls::browserDelete()
 
 void TestRecalls::deleteInAnEmptyBrowser()
 {
-    RecallFixture f;
+    TORVALE_BACKEND();
+    RecallFixture f(backend);
     f.addRecall(20, today, QTime(9, 0));
     QVERIFY(f.start());
     f.steps << [&f](QDialog &dialog) {
@@ -826,7 +843,8 @@ void TestRecalls::browserKeys()
     QFETCH(int, modifiers);
     QFETCH(int, from);
     QFETCH(int, to);
-    RecallFixture f;
+    TORVALE_BACKEND();
+    RecallFixture f(backend);
     for (int i = 0; i < 4; ++i)
         f.addRecall(10, today.addDays(i), QTime(9, 0));
     QVERIFY(f.start());

@@ -132,7 +132,7 @@ DialogScript::Act closing()
 
 struct SearchScreen
 {
-    explicit SearchScreen(bool withAccounts = true) : f(false)
+    explicit SearchScreen(const QString &backend, bool withAccounts = true) : f(backend, false)
     {
         if (f.isValid() && withAccounts)
             fill(*f.open());
@@ -163,6 +163,7 @@ class TestSearch : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase_data() { TestDatabase::addBackendRows(); }
     void initTestCase();
     void cleanup();
     void searches_data();
@@ -250,7 +251,8 @@ void TestSearch::searches()
     QFETCH(QString, message);
     QFETCH(QString, status);
 
-    SearchScreen s;
+    TORVALE_BACKEND();
+    SearchScreen s(backend);
     QVERIFY(s.start());
     s.goTo(5);
     QCOMPARE(s.shown(), QStringLiteral("300"));
@@ -271,7 +273,8 @@ void TestSearch::searches()
 
 void TestSearch::foundAccountShownAtOnceListsWait()
 {
-    SearchScreen s;
+    TORVALE_BACKEND();
+    SearchScreen s(backend);
     QVERIFY(s.start());
     RiskSummaryPanel *risk = s.screen().form().riskSummary;
     QCOMPARE(risk->cellText(0, 0), QStringLiteral("$150,000.00")); // account 7's
@@ -307,7 +310,8 @@ void TestSearch::cancelPathsChangeNothing()
     QFETCH(QString, how);
     QFETCH(QStringList, opened);
 
-    SearchScreen s;
+    TORVALE_BACKEND();
+    SearchScreen s(backend);
     QVERIFY(s.start());
     s.goTo(4);
     // Words left in the slots by an earlier window must not start a search.
@@ -342,7 +346,8 @@ void TestSearch::sharedCompanyFollowsTheOrder()
 {
     QFETCH(bool, byBalance);
     QFETCH(QString, found);
-    SearchScreen s;
+    TORVALE_BACKEND();
+    SearchScreen s(backend);
     QVERIFY(s.start());
     if (byBalance)
         s.filters->BalanceSort();
@@ -356,7 +361,8 @@ void TestSearch::sharedCompanyFollowsTheOrder()
 
 void TestSearch::emptyList()
 {
-    SearchScreen s(false);
+    TORVALE_BACKEND();
+    SearchScreen s(backend, false);
     QVERIFY(s.start());
     QVERIFY(!s.search->FindCompany(QStringLiteral("Alpha")));
     QVERIFY(!s.search->FindAccount(QStringLiteral("7")));
