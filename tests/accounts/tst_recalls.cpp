@@ -10,6 +10,7 @@
 #include "accounts/Recalls.h"
 #include "accounts/SetRecallDialog.h"
 #include "accounts/ViewRecallWindow.h"
+#include "core/DbError.h"
 #include "core/RecordSet.h"
 #include "core/RecordSetModel.h"
 #include "ui/Twips.h"
@@ -26,9 +27,14 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <thread>
+#include <vector>
 
 using namespace torvale;
 
@@ -179,6 +185,7 @@ private slots:
     void recallDialogCancelAndCloseBox();
     void scheduledRecallComesDueAtItsMinute();
     void duplicateMessage();
+    void racingWorkstationsSetOneRecall();
 
     void raisedDuringItsMinuteOnly();
     void twoRecallsOfOneMinuteOneAfterTheOther();
@@ -474,6 +481,64 @@ void TestRecalls::duplicateMessage()
     QCOMPARE(f.recallsOf(10).size(), 3);
     QCOMPARE(f.screen->panelText(4), QStringLiteral("3 recalls"));
     QVERIFY(f.unexpected.isEmpty());
+}
+
+void TestRecalls::racingWorkstationsSetOneRecall()
+{
+    // Several workstations, each with its own connection, set the same
+    // recall at the same moment: one stores it, the others are told it is
+    // already set up. Each round races for a recall of another hour.
+    TORVALE_BACKEND();
+    RecallFixture f(backend);
+    QVERIFY2(f.isValid(), qPrintable(f.error()));
+    const int stations = 6;
+    const int rounds = 8;
+
+    for (int round = 0; round < rounds; ++round) {
+        const QTime time(8 + round, 30);
+        std::mutex mutex;
+        std::condition_variable gate;
+        bool go = false;
+        int ready = 0;
+        std::atomic<int> stored{0};
+        std::atomic<int> refused{0};
+        QStringList failures;
+        std::vector<std::thread> threads;
+        for (int i = 0; i < stations; ++i) {
+            // A connection belongs to the thread that opens it.
+            threads.emplace_back([&] {
+                try {
+                    const std::shared_ptr<Connection> connection = f.open();
+                    {
+                        std::unique_lock<std::mutex> lock(mutex);
+                        ++ready;
+                        gate.notify_all();
+                        gate.wait(lock, [&] { return go; });
+                    }
+                    if (RecallStore::setUp(*connection, today, time, QStringLiteral("Guest"), 10))
+                        ++stored;
+                    else
+                        ++refused;
+                } catch (const DbError &e) {
+                    std::lock_guard<std::mutex> lock(mutex);
+                    failures << e.description();
+                }
+            });
+        }
+        {
+            // All connections open first, then every station sets the recall at once.
+            std::unique_lock<std::mutex> lock(mutex);
+            gate.wait(lock, [&] { return ready == stations; });
+            go = true;
+        }
+        gate.notify_all();
+        for (std::thread &thread : threads)
+            thread.join();
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1Char('\n'))));
+        QCOMPARE(stored.load(), 1);
+        QCOMPARE(refused.load(), stations - 1);
+    }
+    QCOMPARE(f.recallsOf(10).size(), rounds);
 }
 
 // ---------------------------------------------------------------------------
