@@ -14,6 +14,7 @@
 #include "accounts/SearchOthersDialog.h"
 #include "accounts/RiskSummaryPanel.h"
 #include "core/RecordSet.h"
+#include "ui/FlexGrid.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -168,7 +169,8 @@ private slots:
     void cleanup();
     void searches_data();
     void searches();
-    void foundAccountShownAtOnceListsWait();
+    void foundAccountBringsItsLists_data();
+    void foundAccountBringsItsLists();
     void cancelPathsChangeNothing_data();
     void cancelPathsChangeNothing();
     void sharedCompanyFollowsTheOrder_data();
@@ -271,21 +273,66 @@ void TestSearch::searches()
     QCOMPARE(s.screen().dialogResults().value(0), typed.trimmed());
 }
 
-void TestSearch::foundAccountShownAtOnceListsWait()
+void TestSearch::foundAccountBringsItsLists_data()
 {
+    QTest::addColumn<int>("startPosition"); // the list position shown before the search
+    QTest::addColumn<QString>("kind");      // "account", "company" or "phone"
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("note");      // the first note shown, "" for none
+    QTest::addColumn<QString>("recalls");   // the recall panel
+    QTest::addColumn<QString>("risk");      // the first risk cell
+    QTest::newRow("account 108 from 7") << 1 << "account" << "108" << "108" << "on 108" << "No recalls"
+                                        << "$999.00";
+    QTest::newRow("company of 42 from 108") << 3 << "company" << "O'Brien Cargo" << "42" << "on 42" << "2 recalls"
+                                            << "";
+    QTest::newRow("phone of 215 from 42") << 2 << "phone" << "(713) 555-0101" << "215" << "" << "No recalls" << "";
+    QTest::newRow("nothing found, back on 7 from 108") << 3 << "company" << "Nobody Inc" << "7" << ""
+                                                        << "No recalls" << "$150,000.00";
+}
+
+void TestSearch::foundAccountBringsItsLists()
+{
+    QFETCH(int, startPosition);
+    QFETCH(QString, kind);
+    QFETCH(QString, value);
+    QFETCH(QString, shown);
+    QFETCH(QString, note);
+    QFETCH(QString, recalls);
+    QFETCH(QString, risk);
     TORVALE_BACKEND();
     SearchScreen s(backend);
+    {
+        auto c = s.f.open();
+        const QString insertNote = QStringLiteral("INSERT INTO Notes (Account, Note, Code, %1) VALUES (?, ?, ?, ?)")
+                                       .arg(c->dialect().ident(QStringLiteral("Date")));
+        c->exec(insertNote, {42, QStringLiteral("on 42"), QStringLiteral("Active Account"),
+                             QDateTime(QDate(2025, 12, 1), QTime(10, 0))});
+        c->exec(insertNote, {108, QStringLiteral("on 108"), QStringLiteral("Active Account"),
+                             QDateTime(QDate(2025, 12, 2), QTime(11, 0))});
+        for (const QTime &time : {QTime(10, 0), QTime(11, 30)})
+            c->exec(QStringLiteral("INSERT INTO Recall (RecallDate, RecallTime, Collector, Account, Status) "
+                                   "VALUES (?, ?, 'Guest', 42, 'open')"),
+                    {s.f.clock.today(), time});
+    }
     QVERIFY(s.start());
-    RiskSummaryPanel *risk = s.screen().form().riskSummary;
-    QCOMPARE(risk->cellText(0, 0), QStringLiteral("$150,000.00")); // account 7's
-    QVERIFY(s.search->FindCompany(QStringLiteral("O'Brien Cargo")));
-    QCOMPARE(s.screen().txtFields(0)->text(), QStringLiteral("42"));
-    QCOMPARE(s.screen().txtFields(1)->text(), QStringLiteral("O'Brien Cargo"));
-    QCOMPARE(s.screen().txtFields(3)->text(), QStringLiteral("Suite 4"));
-    QCOMPARE(risk->cellText(0, 0), QStringLiteral("$150,000.00")); // still the previous account's
-    s.screen().moveList(ListMove::Next);
-    QCOMPARE(s.shown(), QStringLiteral("108"));
-    QCOMPARE(risk->cellText(0, 0), QStringLiteral("$999.00"));
+    // A move to the starting account loads its lists.
+    for (int i = 1; i < startPosition; ++i)
+        s.screen().moveList(ListMove::Next);
+    QVERIFY(s.shown() != shown);
+
+    if (kind == QLatin1String("account"))
+        s.search->FindAccount(value);
+    else if (kind == QLatin1String("company"))
+        s.search->FindCompany(value);
+    else
+        s.search->FindOthers(QStringLiteral("Phone"), value);
+
+    QCOMPARE(s.shown(), shown);
+    const FlexGrid &notes = *s.screen().form().msfNotes;
+    QCOMPARE(notes.rows() > 1 ? notes.textMatrix(1, 2) : QString(), note);
+    QCOMPARE(s.screen().panelText(4), recalls);
+    QCOMPARE(s.screen().form().riskSummary->cellText(0, 0), risk);
 }
 
 void TestSearch::cancelPathsChangeNothing_data()
