@@ -121,6 +121,9 @@ private slots:
     void newContact();
     void leavingStoresNothing_data();
     void leavingStoresNothing();
+    void typingStartsInTheName();
+    void contactWithoutANameIsRefused_data();
+    void contactWithoutANameIsRefused();
 };
 
 void TestContacts::initTestCase()
@@ -310,6 +313,71 @@ void TestContacts::leavingStoresNothing()
     QCOMPARE(contactsOf(b.f, 20), 3);
     QCOMPARE(b.f.open()->scalar(QStringLiteral("SELECT count(*) FROM Contacts")).toInt(), 4);
     QVERIFY(!b.f.services.isBusy());
+}
+
+void TestContacts::typingStartsInTheName()
+{
+    // A user who opens the window and types a name, then presses "&Add",
+    // stores that name: the keys do not go to a button.
+    TORVALE_BACKEND();
+    Bench b(backend);
+    QVERIFY2(b.f.isValid(), qPrintable(b.f.error()));
+    QVERIFY(b.load(30));
+    QWidget *focused = nullptr;
+    b.acts << [&](QDialog &d) {
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+        focused = QApplication::focusWidget();
+        QVERIFY(focused);
+        QTest::keyClicks(focused, QStringLiteral("Nina Hart"));
+        if (d.isVisible())
+            click(d, "cmdUpdate");
+    };
+    b.f.screen->menus().mnuAddContact->trigger();
+    QCOMPARE(b.f.services.messages(), QStringList{QStringLiteral("Added new contact")});
+    QCOMPARE(b.f.open()->scalar(QStringLiteral("SELECT ContactName FROM Contacts WHERE Account = 30")).toString(),
+             QStringLiteral("Nina Hart"));
+}
+
+void TestContacts::contactWithoutANameIsRefused_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("empty") << "";
+    QTest::newRow("blanks only") << "   ";
+}
+
+void TestContacts::contactWithoutANameIsRefused()
+{
+    QFETCH(QString, name);
+    TORVALE_BACKEND();
+    Bench b(backend);
+    QVERIFY2(b.f.isValid(), qPrintable(b.f.error()));
+    QVERIFY(b.load(30));
+    b.acts << [&](QDialog &d) {
+        auto &window = static_cast<AddContactsWindow &>(d);
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+        window.txtFields(1)->setText(name);
+        window.txtFields(2)->setText(QStringLiteral("nobody@charlie.example"));
+        window.chkFields(4)->setChecked(true);
+        click(d, "cmdUpdate");
+        // Refused: the window stays in its add, the keyboard back in the name.
+        QVERIFY(d.isVisible());
+        QCOMPARE(window.mode(), RecordBrowser::Mode::Add);
+        QCOMPARE(QApplication::focusWidget(), window.txtFields(1));
+        QCOMPARE(b.f.services.messages(), QStringList{QStringLiteral("Please enter the contact's name.")});
+        QCOMPARE(contactsOf(b.f, 30), 0);
+        // A name typed now is stored with what was entered before.
+        QTest::keyClicks(window.txtFields(1), QStringLiteral("Omar Reyes"));
+        click(d, "cmdUpdate");
+    };
+    b.f.screen->menus().mnuAddContact->trigger();
+    QCOMPARE(b.f.services.messages(), (QStringList{QStringLiteral("Please enter the contact's name."),
+                                                   QStringLiteral("Added new contact")}));
+    const QueryResult stored =
+        b.f.open()->query(QStringLiteral("SELECT ContactName, Email, MakeCall FROM Contacts WHERE Account = 30"));
+    QCOMPARE(stored.rows.size(), std::size_t(1));
+    QCOMPARE(stored.rows.at(0).at(0).toString(), name + QStringLiteral("Omar Reyes"));
+    QCOMPARE(stored.rows.at(0).at(1).toString(), QStringLiteral("nobody@charlie.example"));
+    QCOMPARE(stored.rows.at(0).at(2).toBool(), true);
 }
 
 QTEST_MAIN(TestContacts)
