@@ -17,6 +17,7 @@
 #include "ui/FlexGrid.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -177,6 +178,8 @@ private slots:
     void sharedCompanyFollowsTheOrder();
     void emptyList();
     void windowsNameTheirControls();
+    void chooserTakesEveryWayOfChoosing_data();
+    void chooserTakesEveryWayOfChoosing();
 };
 
 void TestSearch::initTestCase()
@@ -444,6 +447,56 @@ void TestSearch::windowsNameTheirControls()
                                    "Street Address"}));
     QVERIFY(chooser.option(0)->isChecked());
     QCOMPARE(chooser.chosenKind(), QStringLiteral("Account Number"));
+}
+
+void TestSearch::chooserTakesEveryWayOfChoosing_data()
+{
+    QTest::addColumn<int>("option");
+    QTest::addColumn<QString>("how"); // how the option is set
+    QTest::addColumn<QString>("leave"); // how the window is left
+    QTest::newRow("click, Enter") << 1 << "click" << "Enter";
+    QTest::newRow("arrow keys, keypad Enter") << 2 << "keys" << "keypad Enter";
+    QTest::newRow("screen reader toggle, Enter") << 4 << "toggle" << "Enter";
+    QTest::newRow("set checked, Search") << 5 << "set" << "cmdSearch";
+    QTest::newRow("first option kept, Enter") << 0 << "" << "Enter";
+}
+
+void TestSearch::chooserTakesEveryWayOfChoosing()
+{
+    QFETCH(int, option);
+    QFETCH(QString, how);
+    QFETCH(QString, leave);
+    DialogResults results;
+    GetSearchDialog chooser(results);
+    chooser.show();
+    QVERIFY(QTest::qWaitForWindowActive(&chooser));
+    QRadioButton *target = chooser.option(option);
+    if (how == QLatin1String("click")) {
+        QTest::mouseClick(target, Qt::LeftButton);
+    } else if (how == QLatin1String("keys")) {
+        for (int i = 0; i < option; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    } else if (how == QLatin1String("set")) {
+        target->setChecked(true);
+    } else if (how == QLatin1String("toggle")) {
+        QAccessibleInterface *button = QAccessible::queryAccessibleInterface(target);
+        QVERIFY(button && button->actionInterface());
+        const QString action = QAccessibleActionInterface::toggleAction();
+        QVERIFY2(button->actionInterface()->actionNames().contains(action), qPrintable(action));
+        button->actionInterface()->doAction(action);
+        QTRY_VERIFY(target->isChecked());
+    }
+    QVERIFY(target->isChecked());
+    QCOMPARE(chooser.chosenKind(), target->text());
+
+    if (leave == QLatin1String("cmdSearch"))
+        chooser.searchButton()->click();
+    else
+        QTest::keyClick(QApplication::focusWidget(), leave == QLatin1String("Enter") ? Qt::Key_Return : Qt::Key_Enter,
+                        leave == QLatin1String("Enter") ? Qt::NoModifier : Qt::KeypadModifier);
+    QVERIFY(!chooser.isVisible());
+    QCOMPARE(chooser.result(), int(QDialog::Accepted));
+    QCOMPARE(results.status(), target->text());
 }
 
 QTEST_MAIN(TestSearch)
