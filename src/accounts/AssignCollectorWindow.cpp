@@ -4,6 +4,7 @@
 #include "accounts/DialogResults.h"
 #include "accounts/SearchWindow.h"
 #include "core/Connection.h"
+#include "ui/ValueLabel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -41,7 +42,7 @@ AssignCollectorWindow::AssignCollectorWindow(AppContext &context, DialogResults 
     label2->setObjectName(QStringLiteral("Label2"));
     m_account = new QLabel(account, this);
     m_account->setObjectName(QStringLiteral("lblAccount"));
-    m_account->setAccessibleName(tr("Account Number"));
+    nameFollowsText(m_account, tr("Account Number"));
     m_account->setFrameShape(QFrame::Panel);
     m_account->setFrameShadow(QFrame::Sunken);
     m_account->setMinimumWidth(120);

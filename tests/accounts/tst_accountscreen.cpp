@@ -11,6 +11,7 @@
 #include "core/RecordSet.h"
 #include "ui/FlexGrid.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
@@ -83,6 +84,7 @@ private slots:
 
     void updateRecord_data();
     void updateRecord();
+    void labelsReadTheirValues();
     void modes_data();
     void modes();
     void editSwitch_data();
@@ -472,6 +474,37 @@ void TestAccountScreen::modes_data()
                              << QStringList{"mnuCollector", "mnuSupervisor", "mnuBookKeeper", "mnuAdministrator"};
 }
 
+// What a screen reader hears for a label, by its object name.
+QString heard(QWidget &window, const char *label)
+{
+    auto *widget = window.findChild<QLabel *>(QString::fromLatin1(label));
+    if (!widget)
+        return QStringLiteral("<no %1>").arg(QString::fromLatin1(label));
+    return QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name);
+}
+
+void TestAccountScreen::labelsReadTheirValues()
+{
+    TORVALE_BACKEND();
+    AccountFixture f(backend);
+    QVERIFY2(f.isValid(), qPrintable(f.error()));
+    QVERIFY(f.loadScreen());
+    AccountScreen &s = *f.screen;
+    s.menus().mnuCollectorMode->trigger();
+    QCOMPARE(heard(s, "StatusBar1_Panel1"), QStringLiteral("Mode: Collector"));
+    QCOMPARE(heard(s, "StatusBar1_Panel2"), QStringLiteral("Account list: ALL"));
+    QCOMPARE(heard(s, "StatusBar1_Panel4"), QStringLiteral("Recalls: No recalls"));
+    QCOMPARE(heard(s, "lblWatchStatus"), QStringLiteral("Restriction: Cash Restricted"));
+    // The names follow the texts.
+    s.menus().mnuSupervisorMode->trigger();
+    QCOMPARE(heard(s, "StatusBar1_Panel1"), QStringLiteral("Mode: Supervisor"));
+    s.moveList(ListMove::Next);
+    QCOMPARE(heard(s, "lblWatchStatus"), QStringLiteral("Restriction: ") + s.form().lblWatchStatus->text().simplified());
+    QVERIFY(heard(s, "lblWatchStatus") != QStringLiteral("Restriction: Cash Restricted"));
+    s.setPanelText(4, QStringLiteral("2 recalls"));
+    QCOMPARE(heard(s, "StatusBar1_Panel4"), QStringLiteral("Recalls: 2 recalls"));
+}
+
 void TestAccountScreen::modes()
 {
     QFETCH(QString, item);
@@ -582,7 +615,9 @@ void TestAccountScreen::riskSummaryFollowsTheList()
     QCOMPARE(risk->cellText(0, 6), QStringLiteral("20.0"));
     QCOMPARE(risk->cellText(2, 1), QString()); // a missing value leaves its cell empty
     QCOMPARE(risk->cellText(2, 2), QStringLiteral("$2,000.00"));
-    QCOMPARE(risk->cell(2, 2)->accessibleName(), QStringLiteral("10,000+ 31-60"));
+    // A screen reader hears the cell's row and column with its value.
+    QCOMPARE(QAccessible::queryAccessibleInterface(risk->cell(2, 2))->text(QAccessible::Name),
+             QStringLiteral("10,000+ 31-60: $2,000.00"));
     s.moveList(ListMove::Last); // account 50: no risk rows
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 7; ++c)

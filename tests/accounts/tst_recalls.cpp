@@ -16,6 +16,7 @@
 #include "ui/Twips.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QDateEdit>
 #include <QDialog>
@@ -182,6 +183,7 @@ private slots:
     void noAccountShownOpensNothing();
 
     void recallDialog();
+    void labelsReadTheirValues();
     void recallDialogCancelAndCloseBox();
     void scheduledRecallComesDueAtItsMinute();
     void duplicateMessage();
@@ -481,6 +483,41 @@ void TestRecalls::duplicateMessage()
     QCOMPARE(f.recallsOf(10).size(), 3);
     QCOMPARE(f.screen->panelText(4), QStringLiteral("3 recalls"));
     QVERIFY(f.unexpected.isEmpty());
+}
+
+void TestRecalls::labelsReadTheirValues()
+{
+    // A screen reader hears the value a label shows, and its change.
+    auto heard = [](const QWidget &window, const char *name) {
+        auto *label = window.findChild<QLabel *>(QString::fromLatin1(name));
+        return label ? QAccessible::queryAccessibleInterface(label)->text(QAccessible::Name)
+                     : QStringLiteral("<no %1>").arg(QString::fromLatin1(name));
+    };
+    TORVALE_BACKEND();
+    RecallFixture f(backend);
+    QVERIFY2(f.isValid(), qPrintable(f.error()));
+    DialogResults results;
+
+    SetRecallDialog recall(results, f.clock, QStringLiteral("1000002"));
+    recall.show();
+    QCOMPARE(heard(recall, "lblAccount"), QStringLiteral("Account: 1000002"));
+    QCOMPARE(heard(recall, "Label2"), QStringLiteral("Hour: 9"));
+    QCOMPARE(heard(recall, "Label4"), QStringLiteral("Minutes: 00"));
+    QCOMPARE(heard(recall, "Label5"), QStringLiteral("AM or PM: AM"));
+    click(recall, QStringLiteral("UpDown1_up"));
+    click(recall, QStringLiteral("UpDown2_up"));
+    click(recall, QStringLiteral("UpDown3_up"));
+    QCOMPARE(heard(recall, "Label2"), QStringLiteral("Hour: 10"));
+    QCOMPARE(heard(recall, "Label4"), QStringLiteral("Minutes: 30"));
+    QCOMPARE(heard(recall, "Label5"), QStringLiteral("AM or PM: PM"));
+    recall.close();
+
+    HandleTaskDialog task(results, QStringLiteral("Call Account 1000002"));
+    QCOMPARE(heard(task, "lblTask"), QStringLiteral("Call Account 1000002"));
+
+    ViewRecallWindow browser(f.context());
+    browser.setAccount(QStringLiteral("20"));
+    QCOMPARE(heard(browser, "lblData"), QStringLiteral("Account Number: 20"));
 }
 
 void TestRecalls::racingWorkstationsSetOneRecall()
