@@ -158,6 +158,8 @@ private slots:
     void commandsWithoutAnAccount_data();
     void commandsWithoutAnAccount();
 
+    void textBoxesHoldTheirColumns_data();
+    void textBoxesHoldTheirColumns();
     void addCollector_data();
     void addCollector();
 };
@@ -715,6 +717,71 @@ void TestMaintenance::commandsWithoutAnAccount()
 
 // ---------------------------------------------------------------------------
 // Collectors
+
+void TestMaintenance::textBoxesHoldTheirColumns_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<int>("length"); // that of the column the box is stored in
+    const QList<std::tuple<const char *, const char *, int>> rows{
+        {"frmAddAccount", "txtFields_5", 2},      {"frmAddAccount", "txtFields_6", 10},
+        {"frmAddAccount", "txtFields_9", 30},     {"frmAddAccount", "txtFields_8", 35},
+        {"frmEditAccount", "txtFields_5", 2},     {"frmEditAccount", "txtFields_6", 10},
+        {"frmEditAccount", "txtFields_9", 30},    {"frmEditAccount", "txtFields_8", 35},
+        {"frmEditAccount", "txtFields_10", 3},    {"contact and e-mail", "txtFields_0", 30},
+        {"contact and e-mail", "txtFields_1", 35}, {"address", "txtFields_3", 2},
+        {"address", "txtFields_4", 10},           {"frmEditCollector", "cboCollectors", 3},
+        {"frmEditStatus", "cboStatus", 5},        {"frmAddCollector", "txtCollector_0", 3},
+        {"frmAddCollector", "txtCollector_1", 50}, {"TORVALE", "txtFields_5", 2},
+        {"TORVALE", "txtFields_6", 10},           {"TORVALE", "txtFields_8", 35},
+        {"TORVALE", "txtFields_9", 30},           {"TORVALE", "txtFields_10", 3},
+        {"TORVALE", "txtFields_14", 5},
+    };
+    for (const auto &[window, box, length] : rows)
+        QTest::addRow("%s %s", window, box) << QString::fromLatin1(window) << QString::fromLatin1(box) << length;
+}
+
+void TestMaintenance::textBoxesHoldTheirColumns()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, box);
+    QFETCH(int, length);
+    TORVALE_BACKEND();
+    Bench b(backend);
+    QVERIFY2(b.f.isValid(), qPrintable(b.f.error()));
+    QVERIFY(b.load());
+    DialogResults results;
+    std::unique_ptr<QWidget> owned;
+    QWidget *w = &b.screen();
+    if (window == QLatin1String("frmAddAccount"))
+        owned = std::make_unique<AddAccountDialog>(b.f.context());
+    else if (window == QLatin1String("frmEditAccount"))
+        owned = std::make_unique<EditAccountDialog>(b.f.services, results);
+    else if (window == QLatin1String("contact and e-mail"))
+        owned = std::make_unique<EditColFieldsDialog>(EditColFieldsDialog::Layout::ContactEmail, results);
+    else if (window == QLatin1String("address"))
+        owned = std::make_unique<EditColFieldsDialog>(EditColFieldsDialog::Layout::Address, results);
+    else if (window == QLatin1String("frmEditCollector"))
+        owned = std::make_unique<EditCollectorDialog>(results);
+    else if (window == QLatin1String("frmEditStatus"))
+        owned = std::make_unique<EditStatusDialog>(results);
+    else if (window == QLatin1String("frmAddCollector"))
+        owned = std::make_unique<AddCollectorDialog>(b.f.context());
+    if (owned)
+        w = owned.get();
+    auto *widget = w->findChild<QWidget *>(box);
+    QVERIFY2(widget, qPrintable(box));
+    auto *edit = qobject_cast<QLineEdit *>(widget);
+    if (auto *combo = qobject_cast<QComboBox *>(widget))
+        edit = combo->lineEdit();
+    QVERIFY(edit);
+    QCOMPARE(edit->maxLength(), length);
+    // A longer text is cut to the column's length as it is typed.
+    edit->setEnabled(true);
+    edit->clear();
+    QTest::keyClicks(edit, QString(length + 1, QLatin1Char('W')));
+    QCOMPARE(edit->text().size(), length);
+}
 
 void TestMaintenance::addCollector_data()
 {
