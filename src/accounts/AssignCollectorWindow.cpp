@@ -7,6 +7,7 @@
 #include "ui/ValueLabel.h"
 
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QShowEvent>
@@ -57,6 +58,8 @@ AssignCollectorWindow::AssignCollectorWindow(AppContext &context, DialogResults 
     headerLayout()->addWidget(label1);
     grid()->setAccessibleName(tr("Collector"));
     grid()->setMinimumSize(360, 200);
+    // The collector's name takes the width the ID leaves, so it is read whole.
+    grid()->horizontalHeader()->setStretchLastSection(true);
 
     m_assign = addBarButton(QStringLiteral("cmdSetCollector"), tr("&Assign"));
     m_back = addBarButton(QStringLiteral("cmdBack"), tr("&Back"));

@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QQueue>
+#include <QHeaderView>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -857,6 +858,17 @@ void TestRecalls::browserListsEveryRecallOfTheAccount()
         const QList<double> widths{900, 900, 900, 900, 950, 4300};
         for (int c = 0; c < widths.size(); ++c)
             QCOMPARE(grid->columnWidth(c), twipsToPixels(widths.at(c), &window));
+        // Every heading and value is read whole in its column.
+        const QFontMetrics headings = grid->horizontalHeader()->fontMetrics();
+        const QFontMetrics cells = grid->fontMetrics();
+        for (int c = 0; c < widths.size(); ++c) {
+            const QString heading = grid->model()->headerData(c, Qt::Horizontal).toString();
+            QVERIFY2(headings.horizontalAdvance(heading) + 8 <= grid->columnWidth(c), qPrintable(heading));
+            for (int r = 0; r < grid->model()->rowCount(); ++r) {
+                const QString value = grid->model()->index(r, c).data().toString();
+                QVERIFY2(cells.horizontalAdvance(value) + 6 <= grid->columnWidth(c), qPrintable(value));
+            }
+        }
         QCOMPARE(window.statusText(), QStringLiteral("Record: 1"));
         // Delete and Back only: no add, edit, update or refresh.
         for (const char *absent : {"cmdAdd", "cmdEdit", "cmdUpdate", "cmdRefresh"})
