@@ -1,8 +1,10 @@
 #include "accounts/AccountScreenForm.h"
 
 #include "accounts/RiskSummaryPanel.h"
+#include "core/Schema.h"
 #include "ui/ButtonPictures.h"
 #include "ui/FlexGrid.h"
+#include "ui/ValueLabel.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -22,8 +24,10 @@ namespace {
 
 const int pictureSize = 32;
 
-QLineEdit *makeField(QWidget *parent, int index, const QString &accessibleName, int maxLength = 0)
+// A bound field of the account; it holds no more than its column does.
+QLineEdit *makeField(QWidget *parent, int index, const QString &accessibleName, const char *column = nullptr)
 {
+    const int maxLength = column ? Schema::columnLength(QStringLiteral("Account"), QString::fromLatin1(column)) : 0;
     auto *edit = new QLineEdit(parent);
     edit->setObjectName(QStringLiteral("txtFields_%1").arg(index));
     edit->setAccessibleName(accessibleName);
@@ -79,7 +83,7 @@ QLabel *panel(QStatusBar *bar, int number, const QString &accessibleName, int mi
 {
     auto *label = new QLabel(bar);
     label->setObjectName(QStringLiteral("StatusBar1_Panel%1").arg(number));
-    label->setAccessibleName(accessibleName);
+    nameFollowsText(label, accessibleName); // "Mode: Collector"
     label->setFrameShape(QFrame::StyledPanel);
     label->setFrameShadow(QFrame::Sunken);
     label->setMinimumWidth(minimumWidth);
@@ -139,7 +143,7 @@ void AccountScreenForm::setupUi(QMainWindow *window)
     txtFields[7] = makeField(fraAccount, 7, QObject::tr("Portfolio"));
     txtFields[15] = makeField(fraAccount, 15, QObject::tr("Balance"));
     txtFields[11] = makeField(fraAccount, 11, QObject::tr("Start"));
-    txtFields[10] = makeField(fraAccount, 10, QObject::tr("Collector"), 3);
+    txtFields[10] = makeField(fraAccount, 10, QObject::tr("Collector"), "Collector");
     accountGrid->addWidget(caption(QObject::tr("Account:"), fraAccount, txtFields[0]), 0, 0);
     accountGrid->addWidget(txtFields[0], 0, 1);
     accountGrid->addWidget(caption(QObject::tr("Collector"), fraAccount, txtFields[10]), 0, 2);
@@ -161,8 +165,8 @@ void AccountScreenForm::setupUi(QMainWindow *window)
     txtFields[2] = makeField(fraAddress, 2, QObject::tr("Address line 1"));
     txtFields[3] = makeField(fraAddress, 3, QObject::tr("Address line 2"));
     txtFields[4] = makeField(fraAddress, 4, QObject::tr("City"));
-    txtFields[5] = makeField(fraAddress, 5, QObject::tr("State"), 2);
-    txtFields[6] = makeField(fraAddress, 6, QObject::tr("Zip"), 10);
+    txtFields[5] = makeField(fraAddress, 5, QObject::tr("State"), "State");
+    txtFields[6] = makeField(fraAddress, 6, QObject::tr("Zip"), "Zip");
     txtFields[5]->setMaximumWidth(txtFields[5]->fontMetrics().horizontalAdvance(QStringLiteral("WWW")) + 16);
     txtFields[6]->setMaximumWidth(txtFields[6]->fontMetrics().horizontalAdvance(QStringLiteral("00000-00000")) + 16);
     addressGrid->addWidget(txtFields[2], 0, 0, 1, 3);
@@ -176,8 +180,8 @@ void AccountScreenForm::setupUi(QMainWindow *window)
 
     auto *fraContact = group(central, "fraContact", QObject::tr("Contact"));
     auto *contactGrid = new QGridLayout(fraContact);
-    txtFields[9] = makeField(fraContact, 9, QObject::tr("Contact"), 30);
-    txtFields[8] = makeField(fraContact, 8, QObject::tr("Email"), 35);
+    txtFields[9] = makeField(fraContact, 9, QObject::tr("Contact"), "Contact");
+    txtFields[8] = makeField(fraContact, 8, QObject::tr("Email"), "Email");
     txtFields[12] = makeField(fraContact, 12, QObject::tr("Phone"));
     txtFields[13] = makeField(fraContact, 13, QObject::tr("Fax"));
     contactGrid->addWidget(caption(QObject::tr("Contact"), fraContact, txtFields[9]), 0, 0);
@@ -197,7 +201,7 @@ void AccountScreenForm::setupUi(QMainWindow *window)
     auto *restrictionGrid = new QGridLayout(fraRestriction);
     lblWatchStatus = new QLabel(fraRestriction);
     lblWatchStatus->setObjectName(QStringLiteral("lblWatchStatus"));
-    lblWatchStatus->setAccessibleName(QObject::tr("Restriction"));
+    nameFollowsText(lblWatchStatus, QObject::tr("Restriction"));
     lblWatchStatus->setFrameShape(QFrame::Panel);
     lblWatchStatus->setFrameShadow(QFrame::Sunken);
     lblWatchStatus->setAlignment(Qt::AlignCenter);
@@ -208,7 +212,7 @@ void AccountScreenForm::setupUi(QMainWindow *window)
     lblWatchStatus->setFont(watchFont);
     lblWatchReason = new QLabel(fraRestriction);
     lblWatchReason->setObjectName(QStringLiteral("lblWatchReason"));
-    lblWatchReason->setAccessibleName(QObject::tr("Restriction reason"));
+    nameFollowsText(lblWatchReason, QObject::tr("Restriction reason"));
     lblWatchReason->setAutoFillBackground(true);
     lblWatchReason->hide();
     for (QLabel *l : {lblWatchStatus, lblWatchReason}) {
@@ -216,7 +220,7 @@ void AccountScreenForm::setupUi(QMainWindow *window)
         pal.setColor(QPalette::Window, QColor(192, 255, 255)); // the design colour, until the first change
         l->setPalette(pal);
     }
-    txtFields[14] = makeField(fraRestriction, 14, QObject::tr("Status"), 5);
+    txtFields[14] = makeField(fraRestriction, 14, QObject::tr("Status"), "Status");
     cmdRestrict = new QToolButton(fraRestriction);
     cmdRestrict->setObjectName(QStringLiteral("cmdRestrict"));
     cmdRestrict->setText(QObject::tr("Change"));

@@ -7,6 +7,7 @@
 #include "core/DbError.h"
 #include "core/DesktopServices.h"
 #include "core/FailureLog.h"
+#include "core/Schema.h"
 #include "core/TextHelpers.h"
 #include "core/Money.h"
 #include "core/ValueText.h"
@@ -40,11 +41,11 @@ AddAccountDialog::AddAccountDialog(AppContext &context, QWidget *parent)
     field(2, tr("Address"));
     field(3, tr("Address"))->setAccessibleName(tr("Address line 2"));
     field(4, tr("City"));
-    field(5, tr("State"), 2);
-    field(6, tr("Zip"), 10);
+    field(5, tr("State"), Schema::columnLength(QStringLiteral("Account"), QStringLiteral("STATE")));
+    field(6, tr("Zip"), Schema::columnLength(QStringLiteral("Account"), QStringLiteral("ZIP")));
     m_portfolio = addComboBox(QStringLiteral("cboSelectPortfolio"), tr("Portfolio"), false);
-    field(9, tr("Contact"));
-    field(8, tr("Email"), 35);
+    field(9, tr("Contact"), Schema::columnLength(QStringLiteral("Account"), QStringLiteral("Contact")));
+    field(8, tr("Email"), Schema::columnLength(QStringLiteral("Account"), QStringLiteral("Email")));
     m_collector = addComboBox(QStringLiteral("cboSelectCollector"), tr("Collector"), false);
     field(13, tr("Placed Amount"));
 

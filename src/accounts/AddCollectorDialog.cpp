@@ -5,6 +5,7 @@
 #include "core/Connection.h"
 #include "core/DbError.h"
 #include "core/DesktopServices.h"
+#include "core/Schema.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -23,8 +24,10 @@ AddCollectorDialog::AddCollectorDialog(AppContext &context, QWidget *parent)
     QPalette pal = palette();
     pal.setColor(QPalette::Window, QColor(192, 192, 192));
     setPalette(pal);
-    m_id = addLineEdit(QStringLiteral("txtCollector_0"), tr("Collector ID:"), 3);
-    m_name = addLineEdit(QStringLiteral("txtCollector_1"), tr("Collector Name:"), 50);
+    m_id = addLineEdit(QStringLiteral("txtCollector_0"), tr("Collector ID:"),
+                       Schema::columnLength(QStringLiteral("Collectors"), QStringLiteral("COLID")));
+    m_name = addLineEdit(QStringLiteral("txtCollector_1"), tr("Collector Name:"),
+                         Schema::columnLength(QStringLiteral("Collectors"), QStringLiteral("CollectorName")));
     QPushButton *add = addButton(QStringLiteral("cmdAdd"), tr("Add"));
     add->setDefault(true);
     connect(add, &QPushButton::clicked, this, [this] { addCollector(); });

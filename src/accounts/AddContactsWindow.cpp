@@ -75,10 +75,30 @@ QCheckBox *AddContactsWindow::chkFields(int index) const
     return m_checks.value(index);
 }
 
+void AddContactsWindow::add()
+{
+    RecordBrowser::add();
+    if (m_texts.value(1))
+        m_texts[1]->setFocus(Qt::OtherFocusReason);
+}
+
+void AddContactsWindow::showEvent(QShowEvent *event)
+{
+    RecordBrowser::showEvent(event);
+    // The button bar comes first in the window; typing starts in the name.
+    if (mode() == Mode::Add && m_texts.value(1))
+        m_texts[1]->setFocus(Qt::OtherFocusReason);
+}
+
 bool AddContactsWindow::update()
 {
     if (mode() != Mode::Add)
         return false;
+    if (m_texts[1]->text().trimmed().isEmpty()) {
+        services().message(tr("Please enter the contact's name."), QString(), MessageIcon::Warning);
+        m_texts[1]->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
     try {
         // What was typed goes into the row first; then every mark is set,
         // so an unticked box is stored as no rather than as nothing.

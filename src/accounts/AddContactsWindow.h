@@ -21,13 +21,17 @@ public:
     QLineEdit *txtFields(int index) const;
     QCheckBox *chkFields(int index) const;
 
+    // Starts the new contact with the keyboard in its name.
+    void add() override;
     // "&Add": writes the new contact, waits two seconds, says so and closes.
+    // A contact without a name is refused with a message and stays open.
     bool update() override;
     // "&Cancel": drops the new contact and closes.
     void cancel() override;
 
 protected:
     void done(int result) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     QList<QLineEdit *> m_texts;   // by index, nullptr where a check box is

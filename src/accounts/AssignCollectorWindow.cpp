@@ -4,8 +4,10 @@
 #include "accounts/DialogResults.h"
 #include "accounts/SearchWindow.h"
 #include "core/Connection.h"
+#include "ui/ValueLabel.h"
 
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QShowEvent>
@@ -41,7 +43,7 @@ AssignCollectorWindow::AssignCollectorWindow(AppContext &context, DialogResults 
     label2->setObjectName(QStringLiteral("Label2"));
     m_account = new QLabel(account, this);
     m_account->setObjectName(QStringLiteral("lblAccount"));
-    m_account->setAccessibleName(tr("Account Number"));
+    nameFollowsText(m_account, tr("Account Number"));
     m_account->setFrameShape(QFrame::Panel);
     m_account->setFrameShadow(QFrame::Sunken);
     m_account->setMinimumWidth(120);
@@ -56,6 +58,8 @@ AssignCollectorWindow::AssignCollectorWindow(AppContext &context, DialogResults 
     headerLayout()->addWidget(label1);
     grid()->setAccessibleName(tr("Collector"));
     grid()->setMinimumSize(360, 200);
+    // The collector's name takes the width the ID leaves, so it is read whole.
+    grid()->horizontalHeader()->setStretchLastSection(true);
 
     m_assign = addBarButton(QStringLiteral("cmdSetCollector"), tr("&Assign"));
     m_back = addBarButton(QStringLiteral("cmdBack"), tr("&Back"));

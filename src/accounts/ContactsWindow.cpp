@@ -8,6 +8,7 @@
 #include "core/FailureLog.h"
 #include "ui/FlexGrid.h"
 #include "ui/Twips.h"
+#include "ui/ValueLabel.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -31,7 +32,7 @@ ContactsWindow::ContactsWindow(AppContext &context, std::function<QString()> sho
     label->setObjectName(QStringLiteral("Label1"));
     m_account = new QLabel(this);
     m_account->setObjectName(QStringLiteral("lblContactSearch"));
-    m_account->setAccessibleName(tr("Account"));
+    nameFollowsText(m_account, tr("Account"));
     m_account->setFrameShape(QFrame::Panel);
     m_account->setFrameShadow(QFrame::Sunken);
     m_account->setMinimumWidth(twipsToPixels(1500, this));

@@ -2,6 +2,7 @@
 
 #include "accounts/AccountMaintenanceRules.h"
 #include "core/DesktopServices.h"
+#include "core/Schema.h"
 #include "core/TextHelpers.h"
 
 #include <QLineEdit>
@@ -26,12 +27,12 @@ EditAccountDialog::EditAccountDialog(DesktopServices &services, DialogResults &r
     field(2, tr("Address:"));
     field(3, QString())->setAccessibleName(tr("Address line 2"));
     field(4, tr("City"));
-    field(5, tr("State"), 2);
-    field(6, tr("Zip"), 10);
+    field(5, tr("State"), Schema::columnLength(QStringLiteral("Account"), QStringLiteral("STATE")));
+    field(6, tr("Zip"), Schema::columnLength(QStringLiteral("Account"), QStringLiteral("ZIP")));
     field(7, tr("Portfolio"));
-    field(9, tr("Contact"), 30);
-    field(8, tr("Email"), 35);
-    field(10, tr("Collector"), 3);
+    field(9, tr("Contact"), Schema::columnLength(QStringLiteral("Account"), QStringLiteral("Contact")));
+    field(8, tr("Email"), Schema::columnLength(QStringLiteral("Account"), QStringLiteral("Email")));
+    field(10, tr("Collector"), Schema::columnLength(QStringLiteral("Account"), QStringLiteral("Collector")));
     QLineEdit *start = field(11, tr("Start"));
     field(15, tr("Balance"));
     connect(start, &QLineEdit::editingFinished, this, [this] { checkStart(); });

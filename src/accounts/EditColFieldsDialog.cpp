@@ -1,5 +1,7 @@
 #include "accounts/EditColFieldsDialog.h"
 
+#include "core/Schema.h"
+
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -18,18 +20,14 @@ EditColFieldsDialog::EditColFieldsDialog(Layout layout, DialogResults &results, 
 {
     setObjectName(QStringLiteral("frmEditColFields"));
     setWindowTitle(tr("Edit Collector Fields"));
-    struct Row
-    {
-        QString label;
-        int maxLength;
-    };
-    // The lengths are those of the account's columns.
-    const QList<Row> rows = layout == Layout::ContactEmail
-                                ? QList<Row>{{tr("Contact"), 30}, {tr("Email"), 35}}
-                                : QList<Row>{{tr("Address1"), 0}, {tr("Address2"), 0}, {tr("City"), 0},
-                                             {tr("State"), 2}, {tr("Zip"), 10}};
-    for (const Row &row : rows)
-        m_fields << addLineEdit(QStringLiteral("txtFields_%1").arg(m_fields.size()), row.label, row.maxLength);
+    const QStringList labels = layout == Layout::ContactEmail
+                                   ? QStringList{tr("Contact"), tr("Email")}
+                                   : QStringList{tr("Address1"), tr("Address2"), tr("City"), tr("State"), tr("Zip")};
+    // Each box holds no more than its column of the account.
+    const QStringList edited = columns(layout);
+    for (int i = 0; i < labels.size(); ++i)
+        m_fields << addLineEdit(QStringLiteral("txtFields_%1").arg(m_fields.size()), labels.at(i),
+                                Schema::columnLength(QStringLiteral("Account"), edited.at(i)));
 
     QPushButton *update = addButton(QStringLiteral("cmdUpdate"), tr("&Update"));
     update->setDefault(true);

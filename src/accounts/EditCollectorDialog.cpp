@@ -1,5 +1,7 @@
 #include "accounts/EditCollectorDialog.h"
 
+#include "core/Schema.h"
+
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -11,7 +13,8 @@ EditCollectorDialog::EditCollectorDialog(DialogResults &results, QWidget *parent
 {
     setObjectName(QStringLiteral("frmEditCollector"));
     setWindowTitle(tr("Edit Collector ID"));
-    m_collectors = addComboBox(QStringLiteral("cboCollectors"), tr("Collector ID:"), true, 3);
+    m_collectors = addComboBox(QStringLiteral("cboCollectors"), tr("Collector ID:"), true,
+                                Schema::columnLength(QStringLiteral("Account"), QStringLiteral("Collector")));
     QPushButton *update = addButton(QStringLiteral("cmdUpdate"), tr("Update"));
     update->setDefault(true);
     connect(update, &QPushButton::clicked, this, &QDialog::accept);

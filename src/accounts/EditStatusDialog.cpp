@@ -1,5 +1,7 @@
 #include "accounts/EditStatusDialog.h"
 
+#include "core/Schema.h"
+
 #include <QComboBox>
 #include <QPushButton>
 
@@ -17,7 +19,8 @@ EditStatusDialog::EditStatusDialog(DialogResults &results, QWidget *parent)
     setObjectName(QStringLiteral("frmEditStatus"));
     setWindowTitle(tr("Edit Status"));
     // The status column holds up to five characters.
-    m_status = addComboBox(QStringLiteral("cboStatus"), tr("STATUS:"), true, 5);
+    m_status = addComboBox(QStringLiteral("cboStatus"), tr("STATUS:"), true,
+                           Schema::columnLength(QStringLiteral("Account"), QStringLiteral("Status")));
     m_status->addItems(statusCodes());
     QPushButton *update = addButton(QStringLiteral("cmdUpdate"), tr("Update"));
     update->setDefault(true);

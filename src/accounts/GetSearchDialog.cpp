@@ -7,6 +7,7 @@
 
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QRadioButton>
 #include <QShowEvent>
 #include <QToolButton>
@@ -45,7 +46,11 @@ GetSearchDialog::GetSearchDialog(DialogResults &results, QWidget *parent) : QDia
         auto *option = new QRadioButton(kinds.at(i).option, frame);
         option->setObjectName(QStringLiteral("optSearch_%1").arg(i));
         option->setAccessibleName(kinds.at(i).option);
-        connect(option, &QRadioButton::clicked, this, [this, i] { choose(i); });
+        // Chosen however it is set: a click, the keyboard or a screen reader.
+        connect(option, &QRadioButton::toggled, this, [this, i](bool on) {
+            if (on)
+                choose(i);
+        });
         column->addWidget(option);
         m_options.append(option);
     }
@@ -73,6 +78,17 @@ GetSearchDialog::GetSearchDialog(DialogResults &results, QWidget *parent) : QDia
 
     m_options.first()->setChecked(true);
     m_chosen = kinds.first().option;
+}
+
+void GetSearchDialog::keyPressEvent(QKeyEvent *event)
+{
+    if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+            m_search->click();
+            return;
+        }
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void GetSearchDialog::choose(int index)

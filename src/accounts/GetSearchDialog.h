@@ -29,6 +29,8 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    // Enter is "&Search", the window's default; Escape leaves as the close box does.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void choose(int index);

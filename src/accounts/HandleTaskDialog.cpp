@@ -4,6 +4,7 @@
 #include "accounts/RecallWindows.h"
 #include "ui/WindowPlacement.h"
 #include "accounts/Recalls.h"
+#include "ui/ValueLabel.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -20,7 +21,7 @@ HandleTaskDialog::HandleTaskDialog(DialogResults &results, const QString &task, 
 
     m_lblTask = new QLabel(task, this);
     m_lblTask->setObjectName(QStringLiteral("lblTask"));
-    m_lblTask->setAccessibleName(tr("Task"));
+    nameFollowsText(m_lblTask); // "Call Account 1000002"
     m_lblTask->setWordWrap(true);
     m_lblTask->setAlignment(Qt::AlignCenter);
     QFont f = m_lblTask->font();

@@ -16,6 +16,7 @@
 #include "ui/FlexGrid.h"
 #include "ui/ReportSource.h"
 
+#include <QDir>
 #include <QHeaderView>
 
 namespace torvale {
@@ -187,6 +188,7 @@ bool Notes::printNotes(const QString &account)
     DesktopServices &services = m_context.services();
     services.setBusyPointer(true);
     QString failure;
+    QString savedAs;
     try {
         RecordSet accountRow;
         accountRow.open(m_context.sharedConnection(),
@@ -195,7 +197,9 @@ bool Notes::printNotes(const QString &account)
         const ReportDocument report =
             reportFromRecordSet(accountRow, QStringLiteral("Account Notes"), m_context.clock().now());
         accountRow.close();
-        failure = services.printReport(report);
+        const PrintOutcome outcome = services.printReport(report);
+        failure = outcome.error;
+        savedAs = outcome.savedAs;
     } catch (const DbError &e) {
         failure = e.description();
     }
@@ -204,8 +208,14 @@ bool Notes::printNotes(const QString &account)
         services.message(failure);
         return false;
     }
-    services.message(QStringLiteral("Report was sent to the printer..."), QStringLiteral("Printing the report..."),
-                     MessageIcon::Information);
+    // One message: where the report went.
+    if (savedAs.isEmpty())
+        services.message(QStringLiteral("Report was sent to the printer..."), QStringLiteral("Printing the report..."),
+                         MessageIcon::Information);
+    else
+        services.message(QStringLiteral("There is no printer on this computer. The report was saved as\n%1")
+                             .arg(QDir::toNativeSeparators(savedAs)),
+                         QStringLiteral("Printing the report..."), MessageIcon::Information);
     return true;
 }
 

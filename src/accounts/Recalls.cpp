@@ -129,6 +129,18 @@ std::optional<qlonglong> accountNumber(const QString &shown)
 
 } // namespace
 
+bool RecallStore::setUp(Connection &connection, const QDate &day, const QTime &time, const QString &collector,
+                        qlonglong account)
+{
+    const QVariantList recall{day, time, collector, account, RecallText::openStatus()};
+    Transaction transaction(connection, {QStringLiteral("Recall")});
+    if (connection.scalar(QString::fromLatin1(duplicateSql), recall).toLongLong() > 0)
+        return false;
+    connection.exec(QString::fromLatin1(insertSql), recall);
+    transaction.commit();
+    return true;
+}
+
 Recalls::Recalls(AccountScreen &screen, QObject *parent)
     : QObject(parent), m_screen(screen), m_list(new RecordSet(this))
 {
@@ -204,15 +216,13 @@ void Recalls::saveRecallData()
         return;
     }
     const QString collector = m_screen.UserName();
-    const QVariantList recall{day, *time, collector, m_account, RecallText::openStatus()};
     try {
         const std::shared_ptr<Connection> connection = m_screen.context().sharedConnection();
-        if (connection->scalar(QString::fromLatin1(duplicateSql), recall).toLongLong() > 0) {
+        if (!RecallStore::setUp(*connection, day, *time, collector, m_account)) {
             services.message(tr("You have already the same recall set up!"), QString(),
                              MessageIcon::Information);
             return;
         }
-        connection->exec(QString::fromLatin1(insertSql), recall);
     } catch (const DbError &e) {
         services.message(e.description());
         return;

@@ -54,6 +54,20 @@ Snoozed snooze(const QDate &day, const QTime &time);
 
 } // namespace RecallText
 
+class Connection;
+
+// The recalls as stored.
+namespace RecallStore {
+
+// Sets up an open recall of `account` for `collector` at `day` and `time`,
+// unless the same open recall is already set up; false when it is. The check
+// and the insert are one step: of several workstations setting the same
+// recall at once, one stores it and the others are told it exists.
+bool setUp(Connection &connection, const QDate &day, const QTime &time, const QString &collector,
+           qlonglong account);
+
+} // namespace RecallStore
+
 // The recalls of the account screen: the list of today's recalls of the
 // shown account (adoRecallRS), scheduling a recall (ShowRecall and
 // SaveRecallData), the due check of every timer tick with its task window,

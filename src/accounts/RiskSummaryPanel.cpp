@@ -1,4 +1,5 @@
 #include "accounts/RiskSummaryPanel.h"
+#include "ui/ValueLabel.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -35,7 +36,7 @@ RiskSummaryPanel::RiskSummaryPanel(QWidget *parent) : QGroupBox(tr("Risk Summary
         for (int c = 0; c < RiskSummary::columnCount; ++c) {
             auto *cell = new QLabel(this);
             cell->setObjectName(QStringLiteral("lblRisk_%1_%2").arg(r).arg(c));
-            cell->setAccessibleName(QStringLiteral("%1 %2").arg(rowTitles.at(r), columnTitles.at(c)));
+            nameFollowsText(cell, QStringLiteral("%1 %2").arg(rowTitles.at(r), columnTitles.at(c)));
             cell->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
             cell->setFrameShape(QFrame::StyledPanel);
             cell->setFrameShadow(QFrame::Sunken);

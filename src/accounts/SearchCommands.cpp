@@ -122,27 +122,37 @@ bool SearchCommands::findInList(const QStringList &fields, const QString &value,
 {
     DesktopServices &services = m_screen.context().services();
     RecordSet *list = m_screen.adoPrimaryRS();
+    bool found = false;
+    bool moved = false;
     try {
         const bool hasRows = list && list->isOpen() && list->recordCount() > 0;
         if (hasRows) {
             // Leaving the shown account writes what was typed into it.
             list->moveFirst();
+            moved = true;
             if (waitFirst)
                 services.processEvents();
             for (const QString &field : fields) {
                 const int row = SearchList::findRow(*list, field, value, how);
                 if (row >= 0) {
                     list->setAbsolutePosition(row + 1);
-                    return true;
+                    found = true;
+                    break;
                 }
             }
-            list->moveFirst();
+            if (!found)
+                list->moveFirst();
         }
-        services.message(notFound);
+        if (!found)
+            services.message(notFound);
     } catch (const DbError &e) {
         services.message(e.description());
     }
-    return false;
+    // The account now shown brings its notes, recalls and risk summary, as
+    // after every other move, so no list speaks of the account left behind.
+    if (moved)
+        m_screen.LoadAllData();
+    return found;
 }
 
 SearchCommands *installSearch(AccountScreen &screen)

@@ -17,8 +17,9 @@ class RecordSet;
 
 // The account screen's search: the "Search" button, the chooser and the
 // search windows, and the searches inside the screen's current account list
-// (never in the database). A found account is shown at once; the note,
-// recall and risk lists follow at the next move of the list.
+// (never in the database). A found account is shown at once with its note,
+// recall and risk lists, as after every other move of the list; so is the
+// first account, where a search that finds nothing leaves the list.
 class SearchCommands : public QObject
 {
     Q_OBJECT

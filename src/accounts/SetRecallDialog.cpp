@@ -5,6 +5,7 @@
 #include "ui/WindowPlacement.h"
 #include "accounts/Recalls.h"
 #include "core/Clock.h"
+#include "ui/ValueLabel.h"
 
 #include <QDateEdit>
 #include <QGridLayout>
@@ -25,7 +26,7 @@ QLabel *timePart(QWidget *parent, const char *name, const QString &text, const Q
 {
     auto *label = new QLabel(text, parent);
     label->setObjectName(QString::fromLatin1(name));
-    label->setAccessibleName(accessibleName);
+    nameFollowsText(label, accessibleName);
     label->setFrameShape(QFrame::Box);
     label->setAlignment(Qt::AlignCenter);
     QFont f = label->font();
@@ -73,7 +74,7 @@ SetRecallDialog::SetRecallDialog(DialogResults &results, const Clock &clock, con
     label6->setObjectName(QStringLiteral("Label6"));
     m_lblAccount = new QLabel(this);
     m_lblAccount->setObjectName(QStringLiteral("lblAccount"));
-    m_lblAccount->setAccessibleName(tr("Account"));
+    nameFollowsText(m_lblAccount, tr("Account"));
     grid->addWidget(label6, 0, 0);
     grid->addWidget(m_lblAccount, 0, 1);
 

@@ -4,6 +4,7 @@
 #include "ui/WindowPlacement.h"
 #include "core/DesktopServices.h"
 #include "ui/Twips.h"
+#include "ui/ValueLabel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -46,7 +47,7 @@ ViewRecallWindow::ViewRecallWindow(AppContext &context, QWidget *parent)
     caption->setObjectName(QStringLiteral("Label1"));
     m_lblData = new QLabel(this);
     m_lblData->setObjectName(QStringLiteral("lblData"));
-    m_lblData->setAccessibleName(tr("Account Number"));
+    nameFollowsText(m_lblData, tr("Account Number"));
     m_lblData->setFrameShape(QFrame::Panel);
     m_lblData->setFrameShadow(QFrame::Sunken);
     m_lblData->setMinimumWidth(twipsToPixels(1200, this));

@@ -42,8 +42,10 @@ ZoomNotesWindow::ZoomNotesWindow(AppContext &context, const QString &account, QW
     bold.setBold(true);
     m_accountField->setFont(bold);
     m_accountField->setEnabled(false);
+    // Grey, yet the number reads in black: a disabled box greys its text too.
     QPalette grey = m_accountField->palette();
     grey.setColor(QPalette::Disabled, QPalette::Base, QColor(192, 192, 192));
+    grey.setColor(QPalette::Disabled, QPalette::Text, QColor(Qt::black));
     m_accountField->setPalette(grey);
     m_accountField->setMaximumWidth(m_accountField->fontMetrics().averageCharWidth() * 16);
     caption->setBuddy(m_accountField);

@@ -79,7 +79,7 @@ public:
     bool openInEditor(const QString &) override { return false; }
     bool openUrl(const QUrl &) override { return false; }
     QString previewReport(const ReportDocument &) override { return QString(); }
-    QString printReport(const ReportDocument &) override { return QString(); }
+    PrintOutcome printReport(const ReportDocument &) override { return {}; }
 };
 
 bool save(QWidget *window, const QString &folder)

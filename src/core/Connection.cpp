@@ -1271,6 +1271,31 @@ void Connection::begin()
     ++m_depth;
 }
 
+void Connection::beginWrite(const QStringList &tables)
+{
+    if (provider() == Provider::Sqlite) {
+        if (m_depth == 0) {
+            exec(QStringLiteral("BEGIN IMMEDIATE"));
+            ++m_depth;
+            m_writeLocked = true;
+            return;
+        }
+        if (!m_writeLocked)
+            throw DbError(QStringLiteral("A write transaction cannot start inside a read transaction."),
+                          DbError::InvalidOperation);
+        begin();
+        return;
+    }
+    begin();
+    try {
+        for (const QString &table : tables)
+            exec(QStringLiteral("LOCK TABLE %1 IN SHARE ROW EXCLUSIVE MODE").arg(m_dialect.ident(table)));
+    } catch (...) {
+        rollback();
+        throw;
+    }
+}
+
 void Connection::commit()
 {
     if (m_depth <= 0)
@@ -1280,6 +1305,8 @@ void Connection::commit()
     else
         exec(QStringLiteral("RELEASE SAVEPOINT torvale_sp%1").arg(m_depth - 1));
     --m_depth;
+    if (m_depth == 0)
+        m_writeLocked = false;
 }
 
 void Connection::rollback()
@@ -1291,6 +1318,7 @@ void Connection::rollback()
     if (m_backend->isLost())
         return;
     if (m_depth == 0) {
+        m_writeLocked = false;
         exec(QStringLiteral("ROLLBACK"));
     } else {
         exec(QStringLiteral("ROLLBACK TO SAVEPOINT torvale_sp%1").arg(m_depth));
@@ -1312,6 +1340,11 @@ bool Connection::isOpen() const
 Transaction::Transaction(Connection &connection) : m_connection(connection)
 {
     m_connection.begin();
+}
+
+Transaction::Transaction(Connection &connection, const QStringList &writtenTables) : m_connection(connection)
+{
+    m_connection.beginWrite(writtenTables);
 }
 
 Transaction::~Transaction()

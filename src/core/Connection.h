@@ -99,6 +99,13 @@ public:
 
     // Transactions nest: an inner one becomes a savepoint. Prefer Transaction.
     void begin();
+    // A transaction that holds the right to write `tables` from its start:
+    // no other connection writes them until it ends, so a check and the
+    // write that depends on it are one step. SQLite takes the database's
+    // write lock; PostgreSQL locks the tables against other writers (readers
+    // go on). Inside another transaction, PostgreSQL adds the table locks;
+    // SQLite needs the outer transaction to be a write transaction.
+    void beginWrite(const QStringList &tables);
     void commit();
     void rollback();
     int transactionDepth() const { return m_depth; }
@@ -120,6 +127,7 @@ private:
     QHash<QString, std::shared_ptr<const void>> m_plans;
     std::unique_ptr<Backend> m_backend;
     int m_depth = 0;
+    bool m_writeLocked = false; // the outermost transaction holds SQLite's write lock
 };
 
 // Rolls back unless committed, so an early return or an exception never
@@ -128,6 +136,8 @@ class Transaction
 {
 public:
     explicit Transaction(Connection &connection);
+    // A write transaction over `tables` (see Connection::beginWrite).
+    Transaction(Connection &connection, const QStringList &writtenTables);
     ~Transaction();
     Transaction(const Transaction &) = delete;
     Transaction &operator=(const Transaction &) = delete;

@@ -15,6 +15,15 @@ enum class MessageIcon { None, Information, Warning, Critical, Question };
 enum class MessageButtons { Ok, OkCancel, YesNo, YesNoCancel };
 enum class MessageAnswer { Ok, Cancel, Yes, No };
 
+// How a direct print ended: a description of the failure (empty on success)
+// and, where there is no printer, the PDF file the report was saved as.
+struct PrintOutcome
+{
+    QString error;
+    QString savedAs;
+    bool ok() const { return error.isEmpty(); }
+};
+
 // Everything the program hands to the desktop: message boxes, input boxes,
 // file choices, the beep, the busy pointer, event processing, the text editor, the web
 // browser and mail program, and printed reports. Windows receive it through
@@ -49,11 +58,12 @@ public:
     virtual bool openInEditor(const QString &filePath) = 0;
     // Hands a web or mailto: address to the desktop.
     virtual bool openUrl(const QUrl &url) = 0;
-    // Reports: a modal preview from which the user prints or saves, and a
-    // direct print to the default printer. They return a description of the
-    // failure, or an empty string on success.
+    // Reports: a modal preview from which the user prints or saves, which
+    // returns a description of the failure or an empty string on success,
+    // and a direct print to the default printer (or, with no printer, to a
+    // PDF file in the current folder), which shows no message of its own.
     virtual QString previewReport(const ReportDocument &report) = 0;
-    virtual QString printReport(const ReportDocument &report) = 0;
+    virtual PrintOutcome printReport(const ReportDocument &report) = 0;
 };
 
 } // namespace torvale

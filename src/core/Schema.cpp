@@ -296,6 +296,17 @@ const TableDef *Schema::table(const QString &name)
     return byName.value(name.toLower(), nullptr);
 }
 
+int Schema::columnLength(const QString &tableName, const QString &column)
+{
+    if (const TableDef *t = table(tableName)) {
+        for (const ColumnDef &c : t->columns) {
+            if (c.name.compare(column, Qt::CaseInsensitive) == 0)
+                return c.length;
+        }
+    }
+    return 0;
+}
+
 QString Schema::canonicalName(const QString &name)
 {
     static const QHash<QString, QString> names = [] {

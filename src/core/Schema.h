@@ -57,6 +57,9 @@ public:
     static const QVector<TableDef> &tables();
     static const TableDef &placementTable();
     static const TableDef *table(const QString &name);
+    // The longest text a column holds (its fixed length); 0 for a column of
+    // any length or one that is not known.
+    static int columnLength(const QString &table, const QString &column);
 
     // The program's spelling of a column name returned in any letter case
     // ("accountname" -> "AccountName"); the name itself when unknown.

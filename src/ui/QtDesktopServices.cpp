@@ -164,18 +164,15 @@ QString QtDesktopServices::previewReport(const ReportDocument &report)
     return QString();
 }
 
-QString QtDesktopServices::printReport(const ReportDocument &report)
+PrintOutcome QtDesktopServices::printReport(const ReportDocument &report)
 {
     const QDateTime printedAt = report.printedAt.isValid() ? report.printedAt : SystemClock().now();
     const ReportOutput::PrintResult result = ReportOutput::printDirect(report, printedAt, QDir::currentPath());
-    if (!result.ok())
-        return result.error;
-    // Without a printer the report is a file; the user is told where it is.
-    if (!result.pdfPath.isEmpty())
-        message(QStringLiteral("There is no printer on this computer. The report was saved as\n%1")
-                    .arg(QDir::toNativeSeparators(result.pdfPath)),
-                QString(), MessageIcon::Information);
-    return QString();
+    PrintOutcome outcome;
+    outcome.error = result.error;
+    if (result.ok())
+        outcome.savedAs = result.pdfPath;
+    return outcome;
 }
 
 } // namespace torvale

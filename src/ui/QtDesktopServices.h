@@ -43,7 +43,7 @@ public:
     bool openInEditor(const QString &filePath) override;
     bool openUrl(const QUrl &url) override;
     QString previewReport(const ReportDocument &report) override;
-    QString printReport(const ReportDocument &report) override;
+    PrintOutcome printReport(const ReportDocument &report) override;
 
 private:
     QString m_editorCommand;

@@ -9,6 +9,7 @@
 #include "ui/ButtonPictures.h"
 #include "ui/FieldBinder.h"
 #include "ui/Twips.h"
+#include "ui/ValueLabel.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -189,7 +190,7 @@ void RecordBrowser::buildNavigationBar(QVBoxLayout *outer)
     row->addWidget(navButton("cmdPrevious", tr("Previous record"), Picture::Previous, &RecordBrowser::movePrevious));
     m_status = new QLabel(m_navigationBar);
     m_status->setObjectName(QStringLiteral("lblStatus"));
-    m_status->setAccessibleName(tr("Record"));
+    nameFollowsText(m_status); // "Record: 3"
     m_status->setFrameShape(QFrame::Panel);
     m_status->setFrameShadow(QFrame::Sunken);
     m_status->setAutoFillBackground(true);

@@ -19,7 +19,7 @@
 namespace torvale {
 
 // Five accounts, numbered 10 to 50, in that order.
-//   10  "Cash Restricted", in all four risk tables (one cell missing)
+//   10  "Cash Restricted", a phone and a fax, in all four risk tables (one cell missing)
 //   20  a blank watch status, only in RiskTenThous
 //   30  no watch status, two rows in RiskHundredThous
 //   40, 50  nothing else
@@ -31,11 +31,15 @@ inline void fillAccounts(Connection &c)
     const QVariantList watch{QStringLiteral("Cash Restricted"), QStringLiteral(" "), QVariant(), QStringLiteral(" "),
                              QStringLiteral(" ")};
     for (int i = 0; i < 5; ++i) {
+        // Every value goes in with the row: an update would move the row to the
+        // end of PostgreSQL's table order, which the account list follows.
         c.exec(QStringLiteral("INSERT INTO account (account, company, address1, city, state, zip, balance, start, "
-                              "watchstatus, collector, com) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                              "watchstatus, collector, com, phone, fax) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                {(i + 1) * 10, companies.at(i), QStringLiteral("%1 Runway Road").arg(i + 1), QStringLiteral("Houston"),
                 QStringLiteral("TX"), QStringLiteral("7700%1").arg(i), 1000.5 * (i + 1), QDate(2024, 1, i + 1),
-                watch.at(i), QStringLiteral("TRV"), QStringLiteral("Cargo")});
+                watch.at(i), QStringLiteral("TRV"), QStringLiteral("Cargo"),
+                i == 0 ? QVariant(QStringLiteral("(713) 555-0100")) : QVariant(),
+                i == 0 ? QVariant(QStringLiteral("(713) 555-0199")) : QVariant()});
     }
     const QString risk = QStringLiteral("INSERT INTO %1 (accountnumber, totalbalance, %2, %3, %4, %5, %6, %7) "
                                         "VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
@@ -56,11 +60,12 @@ inline void fillAccounts(Connection &c)
 }
 
 // The database, the fakes and a current folder; the screen on top of them.
+// The backend is "sqlite" or "postgresql" (see TestDatabase::addBackendRows).
 class AccountFixture
 {
 public:
-    explicit AccountFixture(bool withAccounts = true)
-        : m_previousFolder(QDir::currentPath()), m_db(QStringLiteral("sqlite"))
+    explicit AccountFixture(const QString &backend, bool withAccounts = true)
+        : m_previousFolder(QDir::currentPath()), m_db(backend)
     {
         QDir::setCurrent(m_folder.path());
         if (m_db.isValid() && withAccounts)
@@ -74,6 +79,7 @@ public:
     }
 
     bool isValid() const { return m_db.isValid() && m_folder.isValid(); }
+    QString error() const { return m_db.error(); }
     QString folder() const { return m_folder.path(); }
     AppContext &context() { return *m_context; }
     std::shared_ptr<Connection> open() const { return m_db.open(); }
@@ -109,3 +115,13 @@ private:
 };
 
 } // namespace torvale
+
+// In a test function of a program with backend rows: declares `backend`, the
+// row's backend, and skips the test when that backend is not available.
+#define TORVALE_BACKEND()                                                                                             \
+    QFETCH_GLOBAL(QString, backend);                                                                                   \
+    do {                                                                                                               \
+        QString why_;                                                                                                  \
+        if (!::torvale::TestDatabase::available(backend, &why_))                                                       \
+            QSKIP(qPrintable(why_));                                                                                   \
+    } while (false)

@@ -11,6 +11,7 @@
 #include "core/RecordSet.h"
 #include "ui/FlexGrid.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
@@ -59,6 +60,7 @@ class TestAccountScreen : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase_data() { TestDatabase::addBackendRows(); }
     void initTestCase();
     void cleanup();
 
@@ -84,6 +86,7 @@ private slots:
 
     void updateRecord_data();
     void updateRecord();
+    void labelsReadTheirValues();
     void modes_data();
     void modes();
     void editSwitch_data();
@@ -139,8 +142,9 @@ void TestAccountScreen::controlCharactersInTheNameEndTheProgram_data()
 void TestAccountScreen::controlCharactersInTheNameEndTheProgram()
 {
     QFETCH(QByteArray, content);
-    AccountFixture f;
-    QVERIFY(f.isValid());
+    TORVALE_BACKEND();
+    AccountFixture f(backend);
+    QVERIFY2(f.isValid(), qPrintable(f.error()));
     f.writeFile(QStringLiteral("Settings.ini"), content);
     ProgramShell shell(f.context());
     QSignalSpy finished(&shell, &ProgramShell::finished);
@@ -158,8 +162,9 @@ void TestAccountScreen::settingsGiveTheCaption()
     QFETCH(bool, present);
     QFETCH(QByteArray, content);
     QFETCH(QString, caption);
-    AccountFixture f;
-    QVERIFY(f.isValid());
+    TORVALE_BACKEND();
+    AccountFixture f(backend);
+    QVERIFY2(f.isValid(), qPrintable(f.error()));
     if (present)
         f.writeFile(QStringLiteral("Settings.ini"), content);
     QVERIFY(f.loadScreen());
@@ -170,8 +175,9 @@ void TestAccountScreen::settingsGiveTheCaption()
 
 void TestAccountScreen::unreadableSettingsEndTheProgram()
 {
-    AccountFixture f;
-    QVERIFY(f.isValid());
+    TORVALE_BACKEND();
+    AccountFixture f(backend);
+    QVERIFY2(f.isValid(), qPrintable(f.error()));
     QVERIFY(QDir(f.folder()).mkdir(QStringLiteral("Settings.ini"))); // there, and not readable as a file
     ProgramShell shell(f.context());
     QSignalSpy finished(&shell, &ProgramShell::finished);
@@ -206,8 +212,9 @@ void TestAccountScreen::missingDatabaseShowsOneMessage()
 
 void TestAccountScreen::splashQuitNeverOpensTheDatabase()
 {
-    AccountFixture f;
-    QVERIFY(f.isValid());
+    TORVALE_BACKEND();
+    AccountFixture f(backend);
+    QVERIFY2(f.isValid(), qPrintable(f.error()));
     ProgramShell shell(f.context());
     QSignalSpy finished(&shell, &ProgramShell::finished);
     shell.start();
@@ -221,9 +228,10 @@ void TestAccountScreen::splashQuitNeverOpensTheDatabase()
 
 void TestAccountScreen::splashStartAndFreeTrial()
 {
+    TORVALE_BACKEND();
     {
-        AccountFixture f;
-        QVERIFY(f.isValid());
+        AccountFixture f(backend);
+        QVERIFY2(f.isValid(), qPrintable(f.error()));
         ProgramShell shell(f.context());
         QSignalSpy finished(&shell, &ProgramShell::finished);
         shell.start();
@@ -237,8 +245,8 @@ void TestAccountScreen::splashStartAndFreeTrial()
         QCOMPARE(finished.count(), 1);
     }
     {
-        AccountFixture f;
-        QVERIFY(f.isValid());
+        AccountFixture f(backend);
+        QVERIFY2(f.isValid(), qPrintable(f.error()));
         ProgramShell shell(f.context());
         QSignalSpy finished(&shell, &ProgramShell::finished);
         shell.start();
@@ -253,8 +261,9 @@ void TestAccountScreen::splashStartAndFreeTrial()
 
 void TestAccountScreen::loadSequenceShowsTheFirstAccount()
 {
-    AccountFixture f;
-    QVERIFY(f.isValid());
+    TORVALE_BACKEND();
+    AccountFixture f(backend);
+    QVERIFY2(f.isValid(), qPrintable(f.error()));
     QVERIFY(f.loadScreen());
     AccountScreen &s = *f.screen;
     QCOMPARE(s.shownAccount(), QStringLiteral("10"));
@@ -297,8 +306,9 @@ void TestAccountScreen::navigationAtTheEnds()
     QFETCH(int, startAt);
     QFETCH(QString, shown);
     QFETCH(int, beeps);
-    AccountFixture f;
-    QVERIFY(f.isValid());
+    TORVALE_BACKEND();
+    AccountFixture f(backend);
+    QVERIFY2(f.isValid(), qPrintable(f.error()));
     QVERIFY(f.loadScreen());
     AccountScreen &s = *f.screen;
     s.adoPrimaryRS()->setAbsolutePosition(startAt);
@@ -328,8 +338,9 @@ void TestAccountScreen::navigationOnAnEmptyTable()
 {
     QFETCH(QString, button);
     QFETCH(int, messages);
-    AccountFixture f(false);
-    QVERIFY(f.isValid());
+    TORVALE_BACKEND();
+    AccountFixture f(backend, false);
+    QVERIFY2(f.isValid(), qPrintable(f.error()));
     QVERIFY(f.loadScreen());
     AccountScreen &s = *f.screen;
     QVERIFY(s.shownAccount().isEmpty());
@@ -374,8 +385,9 @@ void TestAccountScreen::keysReachTheWindowFirst()
     QFETCH(int, key);
     QFETCH(int, modifiers);
     QFETCH(QString, shown);
-    AccountFixture f;
-    QVERIFY(f.isValid());
+    TORVALE_BACKEND();
+    AccountFixture f(backend);
+    QVERIFY2(f.isValid(), qPrintable(f.error()));
     QVERIFY(f.loadScreen());
     AccountScreen &s = *f.screen;
     s.adoPrimaryRS()->setAbsolutePosition(3);
@@ -389,8 +401,9 @@ void TestAccountScreen::keysReachTheWindowFirst()
 
 void TestAccountScreen::downInsideNotesWritesTheAccountLeft()
 {
-    AccountFixture f;
-    QVERIFY(f.isValid());
+    TORVALE_BACKEND();
+    AccountFixture f(backend);
+    QVERIFY2(f.isValid(), qPrintable(f.error()));
     QVERIFY(f.loadScreen());
     AccountScreen &s = *f.screen;
     QPlainTextEdit *note = s.form().txtMessageNote;
@@ -405,8 +418,9 @@ void TestAccountScreen::downInsideNotesWritesTheAccountLeft()
 
 void TestAccountScreen::closingDoesNotWriteTypedNotes()
 {
-    AccountFixture f;
-    QVERIFY(f.isValid());
+    TORVALE_BACKEND();
+    AccountFixture f(backend);
+    QVERIFY2(f.isValid(), qPrintable(f.error()));
     QVERIFY(f.loadScreen());
     QTest::keyClicks(f.screen->form().txtMessageNote, QStringLiteral("not kept"));
     f.screen->close();
@@ -417,8 +431,9 @@ void TestAccountScreen::closingDoesNotWriteTypedNotes()
 
 void TestAccountScreen::restrictionColours()
 {
-    AccountFixture f;
-    QVERIFY(f.isValid());
+    TORVALE_BACKEND();
+    AccountFixture f(backend);
+    QVERIFY2(f.isValid(), qPrintable(f.error()));
     const QColor red(255, 0, 0);
     const QColor grey(192, 192, 192);
     {
@@ -460,8 +475,9 @@ void TestAccountScreen::updateRecord()
     QFETCH(int, messages);
     QFETCH(QString, company);
     QFETCH(QString, shownBalance);
-    AccountFixture f;
-    QVERIFY(f.isValid());
+    TORVALE_BACKEND();
+    AccountFixture f(backend);
+    QVERIFY2(f.isValid(), qPrintable(f.error()));
     QVERIFY(f.loadScreen());
     AccountScreen &s = *f.screen;
     s.moveList(ListMove::Next); // account 20
@@ -492,13 +508,45 @@ void TestAccountScreen::modes_data()
                              << QStringList{"mnuCollector", "mnuSupervisor", "mnuBookKeeper", "mnuAdministrator"};
 }
 
+// What a screen reader hears for a label, by its object name.
+QString heard(QWidget &window, const char *label)
+{
+    auto *widget = window.findChild<QLabel *>(QString::fromLatin1(label));
+    if (!widget)
+        return QStringLiteral("<no %1>").arg(QString::fromLatin1(label));
+    return QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name);
+}
+
+void TestAccountScreen::labelsReadTheirValues()
+{
+    TORVALE_BACKEND();
+    AccountFixture f(backend);
+    QVERIFY2(f.isValid(), qPrintable(f.error()));
+    QVERIFY(f.loadScreen());
+    AccountScreen &s = *f.screen;
+    s.menus().mnuCollectorMode->trigger();
+    QCOMPARE(heard(s, "StatusBar1_Panel1"), QStringLiteral("Mode: Collector"));
+    QCOMPARE(heard(s, "StatusBar1_Panel2"), QStringLiteral("Account list: ALL"));
+    QCOMPARE(heard(s, "StatusBar1_Panel4"), QStringLiteral("Recalls: No recalls"));
+    QCOMPARE(heard(s, "lblWatchStatus"), QStringLiteral("Restriction: Cash Restricted"));
+    // The names follow the texts.
+    s.menus().mnuSupervisorMode->trigger();
+    QCOMPARE(heard(s, "StatusBar1_Panel1"), QStringLiteral("Mode: Supervisor"));
+    s.moveList(ListMove::Next);
+    QCOMPARE(heard(s, "lblWatchStatus"), QStringLiteral("Restriction: ") + s.form().lblWatchStatus->text().simplified());
+    QVERIFY(heard(s, "lblWatchStatus") != QStringLiteral("Restriction: Cash Restricted"));
+    s.setPanelText(4, QStringLiteral("2 recalls"));
+    QCOMPARE(heard(s, "StatusBar1_Panel4"), QStringLiteral("Recalls: 2 recalls"));
+}
+
 void TestAccountScreen::modes()
 {
     QFETCH(QString, item);
     QFETCH(QString, modeName);
     QFETCH(QStringList, visibleMenus);
-    AccountFixture f;
-    QVERIFY(f.isValid());
+    TORVALE_BACKEND();
+    AccountFixture f(backend);
+    QVERIFY2(f.isValid(), qPrintable(f.error()));
     QVERIFY(f.loadScreen());
     AccountScreen &s = *f.screen;
     const AccountScreenMenus &m = s.menus();
@@ -534,8 +582,9 @@ void TestAccountScreen::editSwitch()
 {
     QFETCH(bool, supervisor);
     QFETCH(QList<int>, opened);
-    AccountFixture f;
-    QVERIFY(f.isValid());
+    TORVALE_BACKEND();
+    AccountFixture f(backend);
+    QVERIFY2(f.isValid(), qPrintable(f.error()));
     QVERIFY(f.loadScreen());
     AccountScreen &s = *f.screen;
     QAction *editSwitch = s.menus().mnuEditCollectorAccount;
@@ -580,8 +629,9 @@ void TestAccountScreen::riskRows()
 {
     QFETCH(QString, account);
     QFETCH(QStringList, totals);
-    AccountFixture f;
-    QVERIFY(f.isValid());
+    TORVALE_BACKEND();
+    AccountFixture f(backend);
+    QVERIFY2(f.isValid(), qPrintable(f.error()));
     const RiskSummary::Rows rows = RiskSummary::load(f.open().get(), account);
     for (int r = 0; r < 4; ++r)
         QCOMPARE(RiskSummary::cellText(0, rows[size_t(r)][0]), totals.at(r));
@@ -589,8 +639,9 @@ void TestAccountScreen::riskRows()
 
 void TestAccountScreen::riskSummaryFollowsTheList()
 {
-    AccountFixture f;
-    QVERIFY(f.isValid());
+    TORVALE_BACKEND();
+    AccountFixture f(backend);
+    QVERIFY2(f.isValid(), qPrintable(f.error()));
     QVERIFY(f.loadScreen());
     AccountScreen &s = *f.screen;
     RiskSummaryPanel *risk = s.form().riskSummary;
@@ -598,7 +649,9 @@ void TestAccountScreen::riskSummaryFollowsTheList()
     QCOMPARE(risk->cellText(0, 6), QStringLiteral("20.0"));
     QCOMPARE(risk->cellText(2, 1), QString()); // a missing value leaves its cell empty
     QCOMPARE(risk->cellText(2, 2), QStringLiteral("$2,000.00"));
-    QCOMPARE(risk->cell(2, 2)->accessibleName(), QStringLiteral("10,000+ 31-60"));
+    // A screen reader hears the cell's row and column with its value.
+    QCOMPARE(QAccessible::queryAccessibleInterface(risk->cell(2, 2))->text(QAccessible::Name),
+             QStringLiteral("10,000+ 31-60: $2,000.00"));
     s.moveList(ListMove::Last); // account 50: no risk rows
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 7; ++c)
@@ -607,8 +660,9 @@ void TestAccountScreen::riskSummaryFollowsTheList()
 
 void TestAccountScreen::webPages()
 {
-    AccountFixture f;
-    QVERIFY(f.isValid());
+    TORVALE_BACKEND();
+    AccountFixture f(backend);
+    QVERIFY2(f.isValid(), qPrintable(f.error()));
     {
         QSettings ini(f.context().settingsFile(), QSettings::IniFormat);
         ini.setValue(QStringLiteral("Agency/WebHost"), QStringLiteral("https://agency.test/pages"));
@@ -625,8 +679,9 @@ void TestAccountScreen::webPages()
 
 void TestAccountScreen::helpAndAbout()
 {
-    AccountFixture f;
-    QVERIFY(f.isValid());
+    TORVALE_BACKEND();
+    AccountFixture f(backend);
+    QVERIFY2(f.isValid(), qPrintable(f.error()));
     QVERIFY(f.loadScreen());
     AccountScreen &s = *f.screen;
     s.menus().mnuHelpContext->trigger();
@@ -658,8 +713,9 @@ void TestAccountScreen::helpAndAbout()
 
 void TestAccountScreen::menusAndClash()
 {
-    AccountFixture f;
-    QVERIFY(f.isValid());
+    TORVALE_BACKEND();
+    AccountFixture f(backend);
+    QVERIFY2(f.isValid(), qPrintable(f.error()));
     QVERIFY(f.loadScreen());
     AccountScreen &s = *f.screen;
     const AccountScreenMenus &m = s.menus();

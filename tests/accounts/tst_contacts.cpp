@@ -59,7 +59,7 @@ QList<QStringList> gridRows(const FlexGrid &grid)
 // lets the test act on it, and closes what the test left open.
 struct Bench
 {
-    Bench()
+    explicit Bench(const QString &backend) : f(backend)
     {
         if (f.isValid())
             seed(*f.open());
@@ -109,6 +109,7 @@ class TestContacts : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase_data() { TestDatabase::addBackendRows(); }
     void initTestCase();
     void cleanup();
 
@@ -120,6 +121,9 @@ private slots:
     void newContact();
     void leavingStoresNothing_data();
     void leavingStoresNothing();
+    void typingStartsInTheName();
+    void contactWithoutANameIsRefused_data();
+    void contactWithoutANameIsRefused();
 };
 
 void TestContacts::initTestCase()
@@ -151,8 +155,9 @@ void TestContacts::grid()
 {
     QFETCH(int, account);
     QFETCH(QList<QStringList>, rows);
-    Bench b;
-    QVERIFY(b.f.isValid());
+    TORVALE_BACKEND();
+    Bench b(backend);
+    QVERIFY2(b.f.isValid(), qPrintable(b.f.error()));
     QVERIFY(b.load(account));
     QString shownNumber;
     QStringList titles;
@@ -183,8 +188,9 @@ void TestContacts::grid()
 
 void TestContacts::gridWithoutAConnection()
 {
-    Bench b;
-    QVERIFY(b.f.isValid());
+    TORVALE_BACKEND();
+    Bench b(backend);
+    QVERIFY2(b.f.isValid(), qPrintable(b.f.error()));
     AppContext broken(b.f.services, b.f.clock, b.f.folder(),
                       QStringLiteral("PROVIDER=SQLite;Data Source=%1/missing/folder/TORVALE.db;").arg(b.f.folder()));
     ContactsWindow window(broken, [] { return QStringLiteral("20"); });
@@ -200,8 +206,9 @@ void TestContacts::gridWithoutAConnection()
 
 void TestContacts::addWindowOpensIntoAnAdd()
 {
-    Bench b;
-    QVERIFY(b.f.isValid());
+    TORVALE_BACKEND();
+    Bench b(backend);
+    QVERIFY2(b.f.isValid(), qPrintable(b.f.error()));
     AddContactsWindow window(b.f.context(), QStringLiteral("20"));
     QCOMPARE(window.mode(), RecordBrowser::Mode::Add);
     QCOMPARE(window.statusText(), QStringLiteral("Add record"));
@@ -227,8 +234,9 @@ void TestContacts::newContact_data()
 void TestContacts::newContact()
 {
     QFETCH(bool, throughContacts);
-    Bench b;
-    QVERIFY(b.f.isValid());
+    TORVALE_BACKEND();
+    Bench b(backend);
+    QVERIFY2(b.f.isValid(), qPrintable(b.f.error()));
     QVERIFY(b.load(30));
     if (throughContacts)
         b.acts << [](QDialog &d) { click(d, "cmdAdd"); };
@@ -284,8 +292,9 @@ void TestContacts::leavingStoresNothing_data()
 void TestContacts::leavingStoresNothing()
 {
     QFETCH(QString, how);
-    Bench b;
-    QVERIFY(b.f.isValid());
+    TORVALE_BACKEND();
+    Bench b(backend);
+    QVERIFY2(b.f.isValid(), qPrintable(b.f.error()));
     QVERIFY(b.load(20));
     b.acts << [&](QDialog &d) {
         auto &window = static_cast<AddContactsWindow &>(d);
@@ -304,6 +313,71 @@ void TestContacts::leavingStoresNothing()
     QCOMPARE(contactsOf(b.f, 20), 3);
     QCOMPARE(b.f.open()->scalar(QStringLiteral("SELECT count(*) FROM Contacts")).toInt(), 4);
     QVERIFY(!b.f.services.isBusy());
+}
+
+void TestContacts::typingStartsInTheName()
+{
+    // A user who opens the window and types a name, then presses "&Add",
+    // stores that name: the keys do not go to a button.
+    TORVALE_BACKEND();
+    Bench b(backend);
+    QVERIFY2(b.f.isValid(), qPrintable(b.f.error()));
+    QVERIFY(b.load(30));
+    QWidget *focused = nullptr;
+    b.acts << [&](QDialog &d) {
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+        focused = QApplication::focusWidget();
+        QVERIFY(focused);
+        QTest::keyClicks(focused, QStringLiteral("Nina Hart"));
+        if (d.isVisible())
+            click(d, "cmdUpdate");
+    };
+    b.f.screen->menus().mnuAddContact->trigger();
+    QCOMPARE(b.f.services.messages(), QStringList{QStringLiteral("Added new contact")});
+    QCOMPARE(b.f.open()->scalar(QStringLiteral("SELECT ContactName FROM Contacts WHERE Account = 30")).toString(),
+             QStringLiteral("Nina Hart"));
+}
+
+void TestContacts::contactWithoutANameIsRefused_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("empty") << "";
+    QTest::newRow("blanks only") << "   ";
+}
+
+void TestContacts::contactWithoutANameIsRefused()
+{
+    QFETCH(QString, name);
+    TORVALE_BACKEND();
+    Bench b(backend);
+    QVERIFY2(b.f.isValid(), qPrintable(b.f.error()));
+    QVERIFY(b.load(30));
+    b.acts << [&](QDialog &d) {
+        auto &window = static_cast<AddContactsWindow &>(d);
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+        window.txtFields(1)->setText(name);
+        window.txtFields(2)->setText(QStringLiteral("nobody@charlie.example"));
+        window.chkFields(4)->setChecked(true);
+        click(d, "cmdUpdate");
+        // Refused: the window stays in its add, the keyboard back in the name.
+        QVERIFY(d.isVisible());
+        QCOMPARE(window.mode(), RecordBrowser::Mode::Add);
+        QCOMPARE(QApplication::focusWidget(), window.txtFields(1));
+        QCOMPARE(b.f.services.messages(), QStringList{QStringLiteral("Please enter the contact's name.")});
+        QCOMPARE(contactsOf(b.f, 30), 0);
+        // A name typed now is stored with what was entered before.
+        QTest::keyClicks(window.txtFields(1), QStringLiteral("Omar Reyes"));
+        click(d, "cmdUpdate");
+    };
+    b.f.screen->menus().mnuAddContact->trigger();
+    QCOMPARE(b.f.services.messages(), (QStringList{QStringLiteral("Please enter the contact's name."),
+                                                   QStringLiteral("Added new contact")}));
+    const QueryResult stored =
+        b.f.open()->query(QStringLiteral("SELECT ContactName, Email, MakeCall FROM Contacts WHERE Account = 30"));
+    QCOMPARE(stored.rows.size(), std::size_t(1));
+    QCOMPARE(stored.rows.at(0).at(0).toString(), name + QStringLiteral("Omar Reyes"));
+    QCOMPARE(stored.rows.at(0).at(1).toString(), QStringLiteral("nobody@charlie.example"));
+    QCOMPARE(stored.rows.at(0).at(2).toBool(), true);
 }
 
 QTEST_MAIN(TestContacts)

@@ -70,8 +70,8 @@ void fill(Connection &c)
 // Makes every change of an account fail, as a locked row would.
 void lockAccounts(Connection &c)
 {
-    c.exec(QStringLiteral("CREATE TRIGGER lock_account BEFORE UPDATE ON account "
-                          "BEGIN SELECT RAISE(ABORT, 'The account is locked.'); END"));
+    refuseChanges(c, QStringLiteral("lock_account"), QStringLiteral("account"), QStringLiteral("UPDATE"),
+                  QStringLiteral("The account is locked."));
 }
 
 // "button", "close" (the close box), "Escape", or "combo=ENTRY" (choose the
@@ -100,7 +100,7 @@ DialogScript::Act act(const QString &what)
 
 struct FilterScreen
 {
-    FilterScreen() : f(false)
+    explicit FilterScreen(const QString &backend) : f(backend, false)
     {
         if (f.isValid())
             fill(*f.open());
@@ -149,6 +149,7 @@ class TestFilters : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase_data() { TestDatabase::addBackendRows(); }
     void initTestCase();
     void cleanup();
     void filterWindow_data();
@@ -225,7 +226,8 @@ void TestFilters::filterWindow()
     QFETCH(QString, risk);
     QFETCH(QString, message);
 
-    FilterScreen s;
+    TORVALE_BACKEND();
+    FilterScreen s(backend);
     QVERIFY(s.start());
     s.filters->BalanceSort();
     QCOMPARE(s.shown(), QStringLiteral("108"));
@@ -249,7 +251,8 @@ void TestFilters::filterWindow()
 
 void TestFilters::changeCollector()
 {
-    FilterScreen s;
+    TORVALE_BACKEND();
+    FilterScreen s(backend);
     QVERIFY(s.start());
     QStringList offered;
     s.play({QStringLiteral("frmChangeCollector:cmdFilter_4")});
@@ -290,7 +293,8 @@ void TestFilters::closingChangesNothing()
 {
     QFETCH(QString, command);
     QFETCH(QStringList, steps);
-    FilterScreen s;
+    TORVALE_BACKEND();
+    FilterScreen s(backend);
     QVERIFY(s.start());
     s.screen().dialogResults().setStatus(QStringLiteral("collector"));
     s.filters->SetFilter(QStringLiteral("TRV"));
@@ -327,7 +331,8 @@ void TestFilters::failedOrderKeepsTheList_data()
 void TestFilters::failedOrderKeepsTheList()
 {
     QFETCH(AccountListQuery::Kind, kind);
-    FilterScreen s;
+    TORVALE_BACKEND();
+    FilterScreen s(backend);
     QVERIFY(s.start());
     AppContext &context = s.f.context();
     s.filters->setListOpener([&context, kind](RecordSet &list, const AccountListQuery &query) {
@@ -374,7 +379,8 @@ void TestFilters::pendingChangeGoesFirst_data()
 void TestFilters::pendingChangeGoesFirst()
 {
     QFETCH(bool, locked);
-    FilterScreen s;
+    TORVALE_BACKEND();
+    FilterScreen s(backend);
     QVERIFY(s.start());
     if (locked)
         lockAccounts(*s.f.open());
@@ -399,7 +405,8 @@ void TestFilters::pendingChangeGoesFirst()
 
 void TestFilters::assignmentShowsThroughACollectorFilter()
 {
-    FilterScreen s;
+    TORVALE_BACKEND();
+    FilterScreen s(backend);
     QVERIFY(s.start());
     s.filters->NumericSort();
     s.list().setAbsolutePosition(2); // account 42
@@ -433,7 +440,8 @@ void TestFilters::assignmentShowsThroughACollectorFilter()
 
 void TestFilters::failedAssignmentChangesNothing()
 {
-    FilterScreen s;
+    TORVALE_BACKEND();
+    FilterScreen s(backend);
     QVERIFY(s.start());
     s.list().setAbsolutePosition(3); // account 108
     lockAccounts(*s.f.open());

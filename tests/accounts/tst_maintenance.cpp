@@ -33,8 +33,7 @@ namespace {
 using Kind = FakeDesktopServices::Kind;
 using FieldTexts = QMap<int, QString>;
 
-// Notes, recalls and contacts for accounts 20 and 30, portfolios, collectors,
-// and a phone and fax for account 10.
+// Notes, recalls and contacts for accounts 20 and 30, portfolios and collectors.
 void seed(Connection &c)
 {
     const Dialect &d = c.dialect();
@@ -55,8 +54,6 @@ void seed(Connection &c)
         c.exec(QStringLiteral("INSERT INTO Portfolio (PortfolioName) VALUES (?)"), {QString::fromLatin1(name)});
     c.exec(QStringLiteral("INSERT INTO Collectors VALUES (?, ?)"), {QStringLiteral("TRV"), QStringLiteral("TRAVIS")});
     c.exec(QStringLiteral("INSERT INTO Collectors VALUES (?, ?)"), {QStringLiteral("ABC"), QStringLiteral("ALICE")});
-    c.exec(QStringLiteral("UPDATE Account SET Phone = ?, Fax = ? WHERE Account = 10"),
-           {QStringLiteral("(713) 555-0100"), QStringLiteral("(713) 555-0199")});
 }
 
 int countOf(AccountFixture &f, const char *table, int account)
@@ -80,7 +77,7 @@ QVariant columnOf(AccountFixture &f, int account, const QString &column)
 // dialog, lets the test act on it, notes whether it stayed open and closes it.
 struct Bench
 {
-    explicit Bench(bool withAccounts = true) : f(withAccounts)
+    explicit Bench(const QString &backend, bool withAccounts = true) : f(backend, withAccounts)
     {
         if (f.isValid() && withAccounts)
             seed(*f.open());
@@ -133,6 +130,7 @@ class TestMaintenance : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase_data() { TestDatabase::addBackendRows(); }
     void initTestCase();
     void cleanup();
 
@@ -164,6 +162,8 @@ private slots:
     void commandsWithoutAnAccount_data();
     void commandsWithoutAnAccount();
 
+    void textBoxesHoldTheirColumns_data();
+    void textBoxesHoldTheirColumns();
     void addCollector_data();
     void addCollector();
 };
@@ -194,8 +194,9 @@ void TestMaintenance::proposedNumber()
 {
     QFETCH(QList<int>, accounts);
     QFETCH(QString, proposed);
-    AccountFixture f(false);
-    QVERIFY(f.isValid());
+    TORVALE_BACKEND();
+    AccountFixture f(backend, false);
+    QVERIFY2(f.isValid(), qPrintable(f.error()));
     auto c = f.open();
     for (int account : accounts)
         c->exec(QStringLiteral("INSERT INTO Account (Account, Collector) VALUES (?, ?)"),
@@ -245,8 +246,9 @@ void TestMaintenance::addAccountStoresTheRow()
     QFETCH(QString, placed);
     QFETCH(QString, storedCompany);
     QFETCH(qint64, balanceCents);
-    Bench b;
-    QVERIFY(b.f.isValid());
+    TORVALE_BACKEND();
+    Bench b(backend);
+    QVERIFY2(b.f.isValid(), qPrintable(b.f.error()));
     QVERIFY(b.load());
     const std::shared_ptr<Connection> sharedBefore = b.f.context().sharedConnection();
     b.act = [&](QDialog &d) {
@@ -301,8 +303,9 @@ void TestMaintenance::addAccountRefusals()
     QFETCH(bool, portfolios);
     QFETCH(QString, message);
     QFETCH(QString, fieldAfter);
-    Bench b;
-    QVERIFY(b.f.isValid());
+    TORVALE_BACKEND();
+    Bench b(backend);
+    QVERIFY2(b.f.isValid(), qPrintable(b.f.error()));
     if (!portfolios)
         b.f.open()->exec(QStringLiteral("DELETE FROM Portfolio"));
     QVERIFY(b.load());
@@ -351,8 +354,9 @@ void TestMaintenance::editAccountRefusals()
     QFETCH(QString, message);
     QFETCH(QString, title);
     QFETCH(QString, fieldAfter);
-    Bench b;
-    QVERIFY(b.f.isValid());
+    TORVALE_BACKEND();
+    Bench b(backend);
+    QVERIFY2(b.f.isValid(), qPrintable(b.f.error()));
     QVERIFY(b.load());
     b.showAccount(20);
     QString after;
@@ -393,8 +397,9 @@ void TestMaintenance::editAccountWrites()
     QFETCH(QString, typed);
     QFETCH(QString, column);
     QFETCH(QString, stored);
-    Bench b;
-    QVERIFY(b.f.isValid());
+    TORVALE_BACKEND();
+    Bench b(backend);
+    QVERIFY2(b.f.isValid(), qPrintable(b.f.error()));
     QVERIFY(b.load());
     b.showAccount(20);
     b.act = [&](QDialog &d) {
@@ -436,8 +441,9 @@ void TestMaintenance::editAccountStartDate()
     QFETCH(QString, shown);
     QLocale::setDefault(QLocale(locale));
     const auto restore = qScopeGuard([] { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); });
-    Bench b;
-    QVERIFY(b.f.isValid());
+    TORVALE_BACKEND();
+    Bench b(backend);
+    QVERIFY2(b.f.isValid(), qPrintable(b.f.error()));
     QVERIFY(b.load());
     b.showAccount(20);
     const QVariant before = columnOf(b.f, 20, QStringLiteral("Start"));
@@ -481,8 +487,9 @@ void TestMaintenance::renumbering()
     QFETCH(QString, number);
     QFETCH(bool, moved);
     QFETCH(QStringList, messages);
-    Bench b;
-    QVERIFY(b.f.isValid());
+    TORVALE_BACKEND();
+    Bench b(backend);
+    QVERIFY2(b.f.isValid(), qPrintable(b.f.error()));
     QVERIFY(b.load());
     b.showAccount(20);
     b.act = [&](QDialog &d) {
@@ -508,8 +515,9 @@ void TestMaintenance::renumbering()
 
 void TestMaintenance::failedRenumberingMovesNothing()
 {
-    Bench b;
-    QVERIFY(b.f.isValid());
+    TORVALE_BACKEND();
+    Bench b(backend);
+    QVERIFY2(b.f.isValid(), qPrintable(b.f.error()));
     QVERIFY(b.load());
     b.showAccount(20);
     QStringList fields;
@@ -525,7 +533,10 @@ void TestMaintenance::failedRenumberingMovesNothing()
     QCOMPARE(countOf(b.f, "Recall", 20), 1);
     QCOMPARE(countOf(b.f, "Contacts", 20), 2);
     QCOMPARE(b.screen().shownAccount(), QStringLiteral("20"));
-    QCOMPARE(b.f.open()->transactionDepth(), 0);
+    // No transaction is left open on the connection the account list writes through.
+    const std::shared_ptr<Connection> &listConnection = b.screen().adoPrimaryRS()->connection();
+    QVERIFY(listConnection);
+    QCOMPARE(listConnection->transactionDepth(), 0);
 }
 
 // ---------------------------------------------------------------------------
@@ -573,8 +584,9 @@ void TestMaintenance::editFields()
     QFETCH(QStringList, columns);
     QFETCH(QStringList, stored);
     QFETCH(bool, update);
-    Bench b;
-    QVERIFY(b.f.isValid());
+    TORVALE_BACKEND();
+    Bench b(backend);
+    QVERIFY2(b.f.isValid(), qPrintable(b.f.error()));
     QVERIFY(b.load());
     QVariantList before;
     for (const QString &column : columns)
@@ -634,8 +646,9 @@ void TestMaintenance::restrictionToggle()
     QFETCH(int, account);
     QFETCH(QString, first);
     QFETCH(QString, second);
-    Bench b;
-    QVERIFY(b.f.isValid());
+    TORVALE_BACKEND();
+    Bench b(backend);
+    QVERIFY2(b.f.isValid(), qPrintable(b.f.error()));
     QVERIFY(b.load());
     b.showAccount(account);
     auto colour = [&b] { return b.screen().form().lblWatchStatus->palette().color(QPalette::Window); };
@@ -678,11 +691,12 @@ void TestMaintenance::deleteAccount()
     QFETCH(bool, refused);
     QFETCH(bool, gone);
     QFETCH(QStringList, messages);
-    Bench b;
-    QVERIFY(b.f.isValid());
+    TORVALE_BACKEND();
+    Bench b(backend);
+    QVERIFY2(b.f.isValid(), qPrintable(b.f.error()));
     if (refused)
-        b.f.open()->exec(QStringLiteral("CREATE TRIGGER keep_twenty BEFORE DELETE ON account WHEN old.account = 20 "
-                                        "BEGIN SELECT RAISE(ABORT, 'account 20 is kept'); END"));
+        refuseChanges(*b.f.open(), QStringLiteral("keep_twenty"), QStringLiteral("account"), QStringLiteral("DELETE"),
+                      QStringLiteral("account 20 is kept"), QStringLiteral("old.account = 20"));
     QVERIFY(b.load());
     b.showAccount(20);
     b.f.services.expectMessage(ok ? MessageAnswer::Ok : MessageAnswer::Cancel);
@@ -718,8 +732,9 @@ void TestMaintenance::deleteAccount()
 
 void TestMaintenance::deleteContacts()
 {
-    Bench b;
-    QVERIFY(b.f.isValid());
+    TORVALE_BACKEND();
+    Bench b(backend);
+    QVERIFY2(b.f.isValid(), qPrintable(b.f.error()));
     QVERIFY(b.load());
     b.showAccount(20);
     b.screen().menus().mnuDeleteContacts->trigger();
@@ -745,8 +760,9 @@ void TestMaintenance::commandsWithoutAnAccount()
 {
     QFETCH(QString, command);
     QFETCH(QStringList, messages);
-    Bench b(false);
-    QVERIFY(b.f.isValid());
+    TORVALE_BACKEND();
+    Bench b(backend, false);
+    QVERIFY2(b.f.isValid(), qPrintable(b.f.error()));
     QVERIFY(b.load());
     b.f.services.clear();
     // Installing again keeps one set of commands: each runs once.
@@ -762,6 +778,71 @@ void TestMaintenance::commandsWithoutAnAccount()
 
 // ---------------------------------------------------------------------------
 // Collectors
+
+void TestMaintenance::textBoxesHoldTheirColumns_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<int>("length"); // that of the column the box is stored in
+    const QList<std::tuple<const char *, const char *, int>> rows{
+        {"frmAddAccount", "txtFields_5", 2},      {"frmAddAccount", "txtFields_6", 10},
+        {"frmAddAccount", "txtFields_9", 30},     {"frmAddAccount", "txtFields_8", 35},
+        {"frmEditAccount", "txtFields_5", 2},     {"frmEditAccount", "txtFields_6", 10},
+        {"frmEditAccount", "txtFields_9", 30},    {"frmEditAccount", "txtFields_8", 35},
+        {"frmEditAccount", "txtFields_10", 3},    {"contact and e-mail", "txtFields_0", 30},
+        {"contact and e-mail", "txtFields_1", 35}, {"address", "txtFields_3", 2},
+        {"address", "txtFields_4", 10},           {"frmEditCollector", "cboCollectors", 3},
+        {"frmEditStatus", "cboStatus", 5},        {"frmAddCollector", "txtCollector_0", 3},
+        {"frmAddCollector", "txtCollector_1", 50}, {"TORVALE", "txtFields_5", 2},
+        {"TORVALE", "txtFields_6", 10},           {"TORVALE", "txtFields_8", 35},
+        {"TORVALE", "txtFields_9", 30},           {"TORVALE", "txtFields_10", 3},
+        {"TORVALE", "txtFields_14", 5},
+    };
+    for (const auto &[window, box, length] : rows)
+        QTest::addRow("%s %s", window, box) << QString::fromLatin1(window) << QString::fromLatin1(box) << length;
+}
+
+void TestMaintenance::textBoxesHoldTheirColumns()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, box);
+    QFETCH(int, length);
+    TORVALE_BACKEND();
+    Bench b(backend);
+    QVERIFY2(b.f.isValid(), qPrintable(b.f.error()));
+    QVERIFY(b.load());
+    DialogResults results;
+    std::unique_ptr<QWidget> owned;
+    QWidget *w = &b.screen();
+    if (window == QLatin1String("frmAddAccount"))
+        owned = std::make_unique<AddAccountDialog>(b.f.context());
+    else if (window == QLatin1String("frmEditAccount"))
+        owned = std::make_unique<EditAccountDialog>(b.f.services, results);
+    else if (window == QLatin1String("contact and e-mail"))
+        owned = std::make_unique<EditColFieldsDialog>(EditColFieldsDialog::Layout::ContactEmail, results);
+    else if (window == QLatin1String("address"))
+        owned = std::make_unique<EditColFieldsDialog>(EditColFieldsDialog::Layout::Address, results);
+    else if (window == QLatin1String("frmEditCollector"))
+        owned = std::make_unique<EditCollectorDialog>(results);
+    else if (window == QLatin1String("frmEditStatus"))
+        owned = std::make_unique<EditStatusDialog>(results);
+    else if (window == QLatin1String("frmAddCollector"))
+        owned = std::make_unique<AddCollectorDialog>(b.f.context());
+    if (owned)
+        w = owned.get();
+    auto *widget = w->findChild<QWidget *>(box);
+    QVERIFY2(widget, qPrintable(box));
+    auto *edit = qobject_cast<QLineEdit *>(widget);
+    if (auto *combo = qobject_cast<QComboBox *>(widget))
+        edit = combo->lineEdit();
+    QVERIFY(edit);
+    QCOMPARE(edit->maxLength(), length);
+    // A longer text is cut to the column's length as it is typed.
+    edit->setEnabled(true);
+    edit->clear();
+    QTest::keyClicks(edit, QString(length + 1, QLatin1Char('W')));
+    QCOMPARE(edit->text().size(), length);
+}
 
 void TestMaintenance::addCollector_data()
 {
@@ -787,8 +868,9 @@ void TestMaintenance::addCollector()
     QFETCH(QString, message);
     QFETCH(QString, title);
     QFETCH(bool, added);
-    Bench b;
-    QVERIFY(b.f.isValid());
+    TORVALE_BACKEND();
+    Bench b(backend);
+    QVERIFY2(b.f.isValid(), qPrintable(b.f.error()));
     QVERIFY(b.load());
     b.act = [&](QDialog &d) {
         auto &dialog = static_cast<AddCollectorDialog &>(d);

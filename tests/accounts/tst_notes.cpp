@@ -14,12 +14,16 @@
 #include "ui/FlexGrid.h"
 
 #include <QApplication>
+#include <QHash>
+#include <QImage>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 using namespace torvale;
@@ -156,6 +160,7 @@ private slots:
     void zoomListsTheNotes();
     void deleteNotes_data();
     void deleteNotes();
+    void printNotes_data();
     void printNotes();
     void printFailureIsShown();
 };
@@ -350,6 +355,34 @@ void TestNotes::zoomListsTheNotes()
     auto *account = zoom.findChild<QLineEdit *>(QStringLiteral("txtFields_0"));
     QCOMPARE(account->text(), QStringLiteral("10"));
     QVERIFY(!account->isEnabled());
+    // The number is legible on its grey box: its darkest pixels stand out
+    // from the box's most common colour by the contrast ratio asked of text (4.5).
+    {
+        const QImage shot = account->grab().toImage();
+        QHash<QRgb, int> counts;
+        double darkest = 1.0;
+        auto luminance = [](QRgb rgb) {
+            auto channel = [](int v) {
+                const double c = v / 255.0;
+                return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+            };
+            return 0.2126 * channel(qRed(rgb)) + 0.7152 * channel(qGreen(rgb)) + 0.0722 * channel(qBlue(rgb));
+        };
+        for (int y = 3; y < shot.height() - 3; ++y) {
+            for (int x = 3; x < shot.width() - 3; ++x) {
+                const QRgb rgb = shot.pixel(x, y);
+                ++counts[rgb];
+                darkest = std::min(darkest, luminance(rgb));
+            }
+        }
+        QRgb background = 0;
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+            if (it.value() > counts.value(background))
+                background = it.key();
+        }
+        const double contrast = (luminance(background) + 0.05) / (darkest + 0.05);
+        QVERIFY2(contrast >= 4.5, qPrintable(QStringLiteral("contrast %1").arg(contrast)));
+    }
     FlexGrid *grid = zoom.grid();
     QCOMPARE(grid->rowCount(), 2);
     QCOMPARE(gridRow(*grid, 1).mid(1), (QStringList{"Rebill Account", "newer"}));
@@ -387,9 +420,22 @@ void TestNotes::deleteNotes()
     QCOMPARE(f.context->sharedConnection()->scalar(QStringLiteral("select count(*) from Notes")).toInt(), left);
 }
 
+void TestNotes::printNotes_data()
+{
+    QTest::addColumn<QString>("savedAs"); // where the report went without a printer
+    QTest::addColumn<QString>("message");
+    QTest::newRow("a printer") << "" << "Report was sent to the printer...";
+    QTest::newRow("no printer") << "/home/dana/Account Notes.pdf"
+                                << "There is no printer on this computer. The report was saved as\n"
+                                   "/home/dana/Account Notes.pdf";
+}
+
 void TestNotes::printNotes()
 {
+    QFETCH(QString, savedAs);
+    QFETCH(QString, message);
     START(f);
+    f.services.setPrintSavedAs(savedAs);
     auto c = f.context->sharedConnection();
     c->exec(QStringLiteral("INSERT INTO Account (Account, Company, Collector, Notes) VALUES (?, ?, ?, ?)"),
             {10, QStringLiteral("Acme Air Freight"), QStringLiteral("JKL"), QStringLiteral("Call back Monday")});
@@ -412,7 +458,9 @@ void TestNotes::printNotes()
     QCOMPARE(calls.size(), 4);
     QVERIFY(calls.at(0).kind == FakeDesktopServices::Kind::Busy && calls.at(0).busy);
     QVERIFY(calls.at(2).kind == FakeDesktopServices::Kind::Busy && !calls.at(2).busy);
-    QCOMPARE(calls.at(3).text, QStringLiteral("Report was sent to the printer..."));
+    // One message, saying where the report went.
+    QCOMPARE(f.services.messages(), QStringList{message});
+    QCOMPARE(calls.at(3).text, message);
     QCOMPARE(calls.at(3).title, QStringLiteral("Printing the report..."));
     QCOMPARE(calls.at(3).icon, MessageIcon::Information);
 }

@@ -10,25 +10,33 @@
 #include "accounts/Recalls.h"
 #include "accounts/SetRecallDialog.h"
 #include "accounts/ViewRecallWindow.h"
+#include "core/DbError.h"
 #include "core/RecordSet.h"
 #include "core/RecordSetModel.h"
 #include "ui/Twips.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QDateEdit>
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QQueue>
+#include <QHeaderView>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
+#include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <thread>
+#include <vector>
 
 using namespace torvale;
 
@@ -58,7 +66,7 @@ class RecallFixture : public AccountFixture
 public:
     using Step = std::function<void(QDialog &)>;
 
-    explicit RecallFixture(bool withAccounts = true) : AccountFixture(withAccounts) {}
+    explicit RecallFixture(const QString &backend, bool withAccounts = true) : AccountFixture(backend, withAccounts) {}
     ~RecallFixture() { recalls.reset(); }
 
     bool start()
@@ -161,6 +169,7 @@ class TestRecalls : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase_data() { TestDatabase::addBackendRows(); }
     void initTestCase();
     void cleanup();
 
@@ -175,9 +184,11 @@ private slots:
     void noAccountShownOpensNothing();
 
     void recallDialog();
+    void labelsReadTheirValues();
     void recallDialogCancelAndCloseBox();
     void scheduledRecallComesDueAtItsMinute();
     void duplicateMessage();
+    void racingWorkstationsSetOneRecall();
 
     void raisedDuringItsMinuteOnly();
     void twoRecallsOfOneMinuteOneAfterTheOther();
@@ -295,8 +306,9 @@ void TestRecalls::panelTexts()
 {
     QFETCH(int, recallsToday);
     QFETCH(QString, panel);
-    RecallFixture f;
-    QVERIFY(f.isValid());
+    TORVALE_BACKEND();
+    RecallFixture f(backend);
+    QVERIFY2(f.isValid(), qPrintable(f.error()));
     for (int i = 0; i < recallsToday; ++i)
         f.addRecall(10, today, QTime(9 + i, 30), i == 2 ? QStringLiteral("DONE") : QStringLiteral("open"));
     // Not counted: other days, other accounts.
@@ -314,7 +326,8 @@ void TestRecalls::panelTexts()
 
 void TestRecalls::blankAccountLeavesThePanel()
 {
-    RecallFixture f(false);
+    TORVALE_BACKEND();
+    RecallFixture f(backend, false);
     QVERIFY(f.start());
     QCOMPARE(f.screen->shownAccount(), QString());
     f.screen->setPanelText(4, QStringLiteral("as it was"));
@@ -327,7 +340,8 @@ void TestRecalls::blankAccountLeavesThePanel()
 
 void TestRecalls::noAccountShownOpensNothing()
 {
-    RecallFixture f(false);
+    TORVALE_BACKEND();
+    RecallFixture f(backend, false);
     QVERIFY(f.start());
     f.recalls->showRecall();
     f.recalls->editRecalls();
@@ -407,7 +421,8 @@ void TestRecalls::recallDialogCancelAndCloseBox()
 void TestRecalls::scheduledRecallComesDueAtItsMinute()
 {
     // A collector schedules a recall a minute ahead and stays on the account.
-    RecallFixture f;
+    TORVALE_BACKEND();
+    RecallFixture f(backend);
     QVERIFY(f.start());
     f.clock.set(QDateTime(today, QTime(21, 29, 10)));
     f.steps << [](QDialog &dialog) {
@@ -436,7 +451,8 @@ void TestRecalls::scheduledRecallComesDueAtItsMinute()
 
 void TestRecalls::duplicateMessage()
 {
-    RecallFixture f;
+    TORVALE_BACKEND();
+    RecallFixture f(backend);
     f.writeFile(QStringLiteral("Settings.ini"), "dana\r\n");
     QVERIFY(f.start());
     f.clock.set(QDateTime(today, QTime(8, 0)));
@@ -470,12 +486,106 @@ void TestRecalls::duplicateMessage()
     QVERIFY(f.unexpected.isEmpty());
 }
 
+void TestRecalls::labelsReadTheirValues()
+{
+    // A screen reader hears the value a label shows, and its change.
+    auto heard = [](const QWidget &window, const char *name) {
+        auto *label = window.findChild<QLabel *>(QString::fromLatin1(name));
+        return label ? QAccessible::queryAccessibleInterface(label)->text(QAccessible::Name)
+                     : QStringLiteral("<no %1>").arg(QString::fromLatin1(name));
+    };
+    TORVALE_BACKEND();
+    RecallFixture f(backend);
+    QVERIFY2(f.isValid(), qPrintable(f.error()));
+    DialogResults results;
+
+    SetRecallDialog recall(results, f.clock, QStringLiteral("1000002"));
+    recall.show();
+    QCOMPARE(heard(recall, "lblAccount"), QStringLiteral("Account: 1000002"));
+    QCOMPARE(heard(recall, "Label2"), QStringLiteral("Hour: 9"));
+    QCOMPARE(heard(recall, "Label4"), QStringLiteral("Minutes: 00"));
+    QCOMPARE(heard(recall, "Label5"), QStringLiteral("AM or PM: AM"));
+    click(recall, QStringLiteral("UpDown1_up"));
+    click(recall, QStringLiteral("UpDown2_up"));
+    click(recall, QStringLiteral("UpDown3_up"));
+    QCOMPARE(heard(recall, "Label2"), QStringLiteral("Hour: 10"));
+    QCOMPARE(heard(recall, "Label4"), QStringLiteral("Minutes: 30"));
+    QCOMPARE(heard(recall, "Label5"), QStringLiteral("AM or PM: PM"));
+    recall.close();
+
+    HandleTaskDialog task(results, QStringLiteral("Call Account 1000002"));
+    QCOMPARE(heard(task, "lblTask"), QStringLiteral("Call Account 1000002"));
+
+    ViewRecallWindow browser(f.context());
+    browser.setAccount(QStringLiteral("20"));
+    QCOMPARE(heard(browser, "lblData"), QStringLiteral("Account Number: 20"));
+}
+
+void TestRecalls::racingWorkstationsSetOneRecall()
+{
+    // Several workstations, each with its own connection, set the same
+    // recall at the same moment: one stores it, the others are told it is
+    // already set up. Each round races for a recall of another hour.
+    TORVALE_BACKEND();
+    RecallFixture f(backend);
+    QVERIFY2(f.isValid(), qPrintable(f.error()));
+    const int stations = 6;
+    const int rounds = 8;
+
+    for (int round = 0; round < rounds; ++round) {
+        const QTime time(8 + round, 30);
+        std::mutex mutex;
+        std::condition_variable gate;
+        bool go = false;
+        int ready = 0;
+        std::atomic<int> stored{0};
+        std::atomic<int> refused{0};
+        QStringList failures;
+        std::vector<std::thread> threads;
+        for (int i = 0; i < stations; ++i) {
+            // A connection belongs to the thread that opens it.
+            threads.emplace_back([&] {
+                try {
+                    const std::shared_ptr<Connection> connection = f.open();
+                    {
+                        std::unique_lock<std::mutex> lock(mutex);
+                        ++ready;
+                        gate.notify_all();
+                        gate.wait(lock, [&] { return go; });
+                    }
+                    if (RecallStore::setUp(*connection, today, time, QStringLiteral("Guest"), 10))
+                        ++stored;
+                    else
+                        ++refused;
+                } catch (const DbError &e) {
+                    std::lock_guard<std::mutex> lock(mutex);
+                    failures << e.description();
+                }
+            });
+        }
+        {
+            // All connections open first, then every station sets the recall at once.
+            std::unique_lock<std::mutex> lock(mutex);
+            gate.wait(lock, [&] { return ready == stations; });
+            go = true;
+        }
+        gate.notify_all();
+        for (std::thread &thread : threads)
+            thread.join();
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1Char('\n'))));
+        QCOMPARE(stored.load(), 1);
+        QCOMPARE(refused.load(), stations - 1);
+    }
+    QCOMPARE(f.recallsOf(10).size(), rounds);
+}
+
 // ---------------------------------------------------------------------------
 // The due check
 
 void TestRecalls::raisedDuringItsMinuteOnly()
 {
-    RecallFixture f;
+    TORVALE_BACKEND();
+    RecallFixture f(backend);
     f.addRecall(10, today, QTime(21, 30));
     f.addRecall(10, today.addDays(-1), QTime(21, 30)); // yesterday's is not in the list
     QVERIFY(f.start());
@@ -506,7 +616,8 @@ void TestRecalls::raisedDuringItsMinuteOnly()
 
 void TestRecalls::twoRecallsOfOneMinuteOneAfterTheOther()
 {
-    RecallFixture f;
+    TORVALE_BACKEND();
+    RecallFixture f(backend);
     f.addRecall(10, today, QTime(9, 0));
     f.addRecall(10, today, QTime(9, 30));
     f.addRecall(10, today, QTime(9, 0));
@@ -527,7 +638,8 @@ void TestRecalls::twoRecallsOfOneMinuteOneAfterTheOther()
 
 void TestRecalls::ticksWhileTheTaskWindowIsOpenDoNothing()
 {
-    RecallFixture f;
+    TORVALE_BACKEND();
+    RecallFixture f(backend);
     f.addRecall(10, today, QTime(9, 0));
     f.addRecall(10, today, QTime(9, 0));
     QVERIFY(f.start());
@@ -574,7 +686,8 @@ void TestRecalls::snooze()
     QFETCH(QDate, newDay);
     QFETCH(QTime, newTime);
     QFETCH(QStringList, messages);
-    RecallFixture f;
+    TORVALE_BACKEND();
+    RecallFixture f(backend);
     f.addRecall(10, today, due);
     QVERIFY(f.start());
     f.recalls->load();
@@ -605,7 +718,8 @@ void TestRecalls::rescheduleThenCancelLeavesNone_data()
 void TestRecalls::rescheduleThenCancelLeavesNone()
 {
     QFETCH(bool, closeBox);
-    RecallFixture f;
+    TORVALE_BACKEND();
+    RecallFixture f(backend);
     f.addRecall(10, today, QTime(9, 30));
     QVERIFY(f.start());
     f.recalls->load();
@@ -629,7 +743,8 @@ void TestRecalls::rescheduleThenCancelLeavesNone()
 
 void TestRecalls::rescheduleThenSet()
 {
-    RecallFixture f;
+    TORVALE_BACKEND();
+    RecallFixture f(backend);
     f.addRecall(10, today, QTime(9, 30));
     QVERIFY(f.start());
     f.recalls->load();
@@ -649,7 +764,8 @@ void TestRecalls::rescheduleThenSet()
 
 void TestRecalls::failuresAreIgnored()
 {
-    RecallFixture f;
+    TORVALE_BACKEND();
+    RecallFixture f(backend);
     f.addRecall(10, today, QTime(9, 0));
     QVERIFY(f.start());
     f.recalls->load();
@@ -676,8 +792,9 @@ void TestRecalls::realModalTaskWindow()
 {
     // The default runner: the task window is truly modal, the timer keeps
     // ticking under it, and only one task window opens.
-    AccountFixture f;
-    QVERIFY(f.isValid());
+    TORVALE_BACKEND();
+    AccountFixture f(backend);
+    QVERIFY2(f.isValid(), qPrintable(f.error()));
     f.open()->exec(QStringLiteral("insert into Recall (RecallDate, RecallTime, Collector, Account, Status) "
                                   "values (?, ?, 'Guest', 10, 'open')"),
                    {today, QTime(9, 0)});
@@ -717,7 +834,8 @@ void TestRecalls::realModalTaskWindow()
 
 void TestRecalls::browserListsEveryRecallOfTheAccount()
 {
-    RecallFixture f;
+    TORVALE_BACKEND();
+    RecallFixture f(backend);
     f.addRecall(10, today, QTime(9, 30));
     f.addRecall(10, today.addDays(-30), QTime(14, 0), QStringLiteral("DONE"),
                 QStringLiteral("Ask for the check number"));
@@ -740,6 +858,17 @@ void TestRecalls::browserListsEveryRecallOfTheAccount()
         const QList<double> widths{900, 900, 900, 900, 950, 4300};
         for (int c = 0; c < widths.size(); ++c)
             QCOMPARE(grid->columnWidth(c), twipsToPixels(widths.at(c), &window));
+        // Every heading and value is read whole in its column.
+        const QFontMetrics headings = grid->horizontalHeader()->fontMetrics();
+        const QFontMetrics cells = grid->fontMetrics();
+        for (int c = 0; c < widths.size(); ++c) {
+            const QString heading = grid->model()->headerData(c, Qt::Horizontal).toString();
+            QVERIFY2(headings.horizontalAdvance(heading) + 8 <= grid->columnWidth(c), qPrintable(heading));
+            for (int r = 0; r < grid->model()->rowCount(); ++r) {
+                const QString value = grid->model()->index(r, c).data().toString();
+                QVERIFY2(cells.horizontalAdvance(value) + 6 <= grid->columnWidth(c), qPrintable(value));
+            }
+        }
         QCOMPARE(window.statusText(), QStringLiteral("Record: 1"));
         // Delete and Back only: no add, edit, update or refresh.
         for (const char *absent : {"cmdAdd", "cmdEdit", "cmdUpdate", "cmdRefresh"})
@@ -758,7 +887,8 @@ void TestRecalls::browserListsEveryRecallOfTheAccount()
 
 void TestRecalls::browserDelete()
 {
-    RecallFixture f;
+    TORVALE_BACKEND();
+    RecallFixture f(backend);
     f.addRecall(10, today, QTime(9, 0));
     f.addRecall(10, today, QTime(10, 0));
     f.addRecall(10, today, QTime(11, 0));
@@ -788,7 +918,8 @@ void TestRecalls::browserDelete()
 
 void TestRecalls::deleteInAnEmptyBrowser()
 {
-    RecallFixture f;
+    TORVALE_BACKEND();
+    RecallFixture f(backend);
     f.addRecall(20, today, QTime(9, 0));
     QVERIFY(f.start());
     f.steps << [&f](QDialog &dialog) {
@@ -826,7 +957,8 @@ void TestRecalls::browserKeys()
     QFETCH(int, modifiers);
     QFETCH(int, from);
     QFETCH(int, to);
-    RecallFixture f;
+    TORVALE_BACKEND();
+    RecallFixture f(backend);
     for (int i = 0; i < 4; ++i)
         f.addRecall(10, today.addDays(i), QTime(9, 0));
     QVERIFY(f.start());

@@ -47,6 +47,7 @@ class TestRecallScreen : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase_data() { TestDatabase::addBackendRows(); }
     void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
     void cleanup();
 
@@ -63,8 +64,9 @@ void TestRecallScreen::cleanup()
 
 void TestRecallScreen::panelFollowsTheShownAccount()
 {
-    AccountFixture f;
-    QVERIFY(f.isValid());
+    TORVALE_BACKEND();
+    AccountFixture f(backend);
+    QVERIFY2(f.isValid(), qPrintable(f.error()));
     f.clock.set(QDateTime(today, QTime(8, 0)));
     auto c = f.open();
     for (const int account : {10, 20, 20, 20})
@@ -82,8 +84,9 @@ void TestRecallScreen::panelFollowsTheShownAccount()
 
 void TestRecallScreen::scheduleAMinuteAheadAndTheTimerRaisesIt()
 {
-    AccountFixture f;
-    QVERIFY(f.isValid());
+    TORVALE_BACKEND();
+    AccountFixture f(backend);
+    QVERIFY2(f.isValid(), qPrintable(f.error()));
     f.clock.set(QDateTime(today, QTime(21, 29, 5)));
     QVERIFY(f.loadScreen());
     QCOMPARE(f.screen->panelText(4), QStringLiteral("No recalls"));
@@ -123,8 +126,9 @@ void TestRecallScreen::scheduleAMinuteAheadAndTheTimerRaisesIt()
 
 void TestRecallScreen::editRecallsOpensTheBrowser()
 {
-    AccountFixture f;
-    QVERIFY(f.isValid());
+    TORVALE_BACKEND();
+    AccountFixture f(backend);
+    QVERIFY2(f.isValid(), qPrintable(f.error()));
     QVERIFY(f.loadScreen());
     QString account;
     whenModal([&](QWidget *dialog) {

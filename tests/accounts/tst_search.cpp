@@ -15,8 +15,10 @@
 #include "accounts/SearchOthersDialog.h"
 #include "accounts/RiskSummaryPanel.h"
 #include "core/RecordSet.h"
+#include "ui/FlexGrid.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -99,7 +101,7 @@ DialogScript::Act closing()
 
 struct SearchScreen
 {
-    explicit SearchScreen(bool withAccounts = true) : f(false)
+    explicit SearchScreen(const QString &backend, bool withAccounts = true) : f(backend, false)
     {
         if (f.isValid() && withAccounts)
             fill(*f.open());
@@ -130,17 +132,21 @@ class TestSearch : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase_data() { TestDatabase::addBackendRows(); }
     void initTestCase();
     void cleanup();
     void searches_data();
     void searches();
-    void foundAccountShownAtOnceListsWait();
+    void foundAccountBringsItsLists_data();
+    void foundAccountBringsItsLists();
     void cancelPathsChangeNothing_data();
     void cancelPathsChangeNothing();
     void sharedCompanyFollowsTheOrder_data();
     void sharedCompanyFollowsTheOrder();
     void emptyList();
     void windowsNameTheirControls();
+    void chooserTakesEveryWayOfChoosing_data();
+    void chooserTakesEveryWayOfChoosing();
 };
 
 void TestSearch::initTestCase()
@@ -217,7 +223,8 @@ void TestSearch::searches()
     QFETCH(QString, message);
     QFETCH(QString, status);
 
-    SearchScreen s;
+    TORVALE_BACKEND();
+    SearchScreen s(backend);
     QVERIFY(s.start());
     s.goTo(5);
     QCOMPARE(s.shown(), QStringLiteral("300"));
@@ -236,20 +243,66 @@ void TestSearch::searches()
     QCOMPARE(s.screen().dialogResults().value(0), typed.trimmed());
 }
 
-void TestSearch::foundAccountShownAtOnceListsWait()
+void TestSearch::foundAccountBringsItsLists_data()
 {
-    SearchScreen s;
+    QTest::addColumn<int>("startPosition"); // the list position shown before the search
+    QTest::addColumn<QString>("kind");      // "account", "company" or "phone"
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("note");      // the first note shown, "" for none
+    QTest::addColumn<QString>("recalls");   // the recall panel
+    QTest::addColumn<QString>("risk");      // the first risk cell
+    QTest::newRow("account 108 from 7") << 1 << "account" << "108" << "108" << "on 108" << "No recalls"
+                                        << "$999.00";
+    QTest::newRow("company of 42 from 108") << 3 << "company" << "O'Brien Cargo" << "42" << "on 42" << "2 recalls"
+                                            << "";
+    QTest::newRow("phone of 215 from 42") << 2 << "phone" << "(713) 555-0101" << "215" << "" << "No recalls" << "";
+    QTest::newRow("nothing found, back on 7 from 108") << 3 << "company" << "Nobody Inc" << "7" << ""
+                                                        << "No recalls" << "$150,000.00";
+}
+
+void TestSearch::foundAccountBringsItsLists()
+{
+    QFETCH(int, startPosition);
+    QFETCH(QString, kind);
+    QFETCH(QString, value);
+    QFETCH(QString, shown);
+    QFETCH(QString, note);
+    QFETCH(QString, recalls);
+    QFETCH(QString, risk);
+    TORVALE_BACKEND();
+    SearchScreen s(backend);
+    {
+        auto c = s.f.open();
+        const QString insertNote = QStringLiteral("INSERT INTO Notes (Account, Note, Code, %1) VALUES (?, ?, ?, ?)")
+                                       .arg(c->dialect().ident(QStringLiteral("Date")));
+        c->exec(insertNote, {42, QStringLiteral("on 42"), QStringLiteral("Active Account"),
+                             QDateTime(QDate(2025, 12, 1), QTime(10, 0))});
+        c->exec(insertNote, {108, QStringLiteral("on 108"), QStringLiteral("Active Account"),
+                             QDateTime(QDate(2025, 12, 2), QTime(11, 0))});
+        for (const QTime &time : {QTime(10, 0), QTime(11, 30)})
+            c->exec(QStringLiteral("INSERT INTO Recall (RecallDate, RecallTime, Collector, Account, Status) "
+                                   "VALUES (?, ?, 'Guest', 42, 'open')"),
+                    {s.f.clock.today(), time});
+    }
     QVERIFY(s.start());
-    RiskSummaryPanel *risk = s.screen().form().riskSummary;
-    QCOMPARE(risk->cellText(0, 0), QStringLiteral("$150,000.00")); // account 7's
-    QVERIFY(s.search->FindCompany(QStringLiteral("O'Brien Cargo")));
-    QCOMPARE(s.screen().txtFields(0)->text(), QStringLiteral("42"));
-    QCOMPARE(s.screen().txtFields(1)->text(), QStringLiteral("O'Brien Cargo"));
-    QCOMPARE(s.screen().txtFields(3)->text(), QStringLiteral("Suite 4"));
-    QCOMPARE(risk->cellText(0, 0), QStringLiteral("$150,000.00")); // still the previous account's
-    s.screen().moveList(ListMove::Next);
-    QCOMPARE(s.shown(), QStringLiteral("108"));
-    QCOMPARE(risk->cellText(0, 0), QStringLiteral("$999.00"));
+    // A move to the starting account loads its lists.
+    for (int i = 1; i < startPosition; ++i)
+        s.screen().moveList(ListMove::Next);
+    QVERIFY(s.shown() != shown);
+
+    if (kind == QLatin1String("account"))
+        s.search->FindAccount(value);
+    else if (kind == QLatin1String("company"))
+        s.search->FindCompany(value);
+    else
+        s.search->FindOthers(QStringLiteral("Phone"), value);
+
+    QCOMPARE(s.shown(), shown);
+    const FlexGrid &notes = *s.screen().form().msfNotes;
+    QCOMPARE(notes.rows() > 1 ? notes.textMatrix(1, 2) : QString(), note);
+    QCOMPARE(s.screen().panelText(4), recalls);
+    QCOMPARE(s.screen().form().riskSummary->cellText(0, 0), risk);
 }
 
 void TestSearch::cancelPathsChangeNothing_data()
@@ -274,7 +327,8 @@ void TestSearch::cancelPathsChangeNothing()
     QFETCH(QString, how);
     QFETCH(QStringList, opened);
 
-    SearchScreen s;
+    TORVALE_BACKEND();
+    SearchScreen s(backend);
     QVERIFY(s.start());
     s.goTo(4);
     // Words left in the slots by an earlier window must not start a search.
@@ -309,7 +363,8 @@ void TestSearch::sharedCompanyFollowsTheOrder()
 {
     QFETCH(bool, byBalance);
     QFETCH(QString, found);
-    SearchScreen s;
+    TORVALE_BACKEND();
+    SearchScreen s(backend);
     QVERIFY(s.start());
     if (byBalance)
         s.filters->BalanceSort();
@@ -323,7 +378,8 @@ void TestSearch::sharedCompanyFollowsTheOrder()
 
 void TestSearch::emptyList()
 {
-    SearchScreen s(false);
+    TORVALE_BACKEND();
+    SearchScreen s(backend, false);
     QVERIFY(s.start());
     QVERIFY(!s.search->FindCompany(QStringLiteral("Alpha")));
     QVERIFY(!s.search->FindAccount(QStringLiteral("7")));
@@ -358,6 +414,56 @@ void TestSearch::windowsNameTheirControls()
                                    "Street Address"}));
     QVERIFY(chooser.option(0)->isChecked());
     QCOMPARE(chooser.chosenKind(), QStringLiteral("Account Number"));
+}
+
+void TestSearch::chooserTakesEveryWayOfChoosing_data()
+{
+    QTest::addColumn<int>("option");
+    QTest::addColumn<QString>("how"); // how the option is set
+    QTest::addColumn<QString>("leave"); // how the window is left
+    QTest::newRow("click, Enter") << 1 << "click" << "Enter";
+    QTest::newRow("arrow keys, keypad Enter") << 2 << "keys" << "keypad Enter";
+    QTest::newRow("screen reader toggle, Enter") << 4 << "toggle" << "Enter";
+    QTest::newRow("set checked, Search") << 5 << "set" << "cmdSearch";
+    QTest::newRow("first option kept, Enter") << 0 << "" << "Enter";
+}
+
+void TestSearch::chooserTakesEveryWayOfChoosing()
+{
+    QFETCH(int, option);
+    QFETCH(QString, how);
+    QFETCH(QString, leave);
+    DialogResults results;
+    GetSearchDialog chooser(results);
+    chooser.show();
+    QVERIFY(QTest::qWaitForWindowActive(&chooser));
+    QRadioButton *target = chooser.option(option);
+    if (how == QLatin1String("click")) {
+        QTest::mouseClick(target, Qt::LeftButton);
+    } else if (how == QLatin1String("keys")) {
+        for (int i = 0; i < option; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    } else if (how == QLatin1String("set")) {
+        target->setChecked(true);
+    } else if (how == QLatin1String("toggle")) {
+        QAccessibleInterface *button = QAccessible::queryAccessibleInterface(target);
+        QVERIFY(button && button->actionInterface());
+        const QString action = QAccessibleActionInterface::toggleAction();
+        QVERIFY2(button->actionInterface()->actionNames().contains(action), qPrintable(action));
+        button->actionInterface()->doAction(action);
+        QTRY_VERIFY(target->isChecked());
+    }
+    QVERIFY(target->isChecked());
+    QCOMPARE(chooser.chosenKind(), target->text());
+
+    if (leave == QLatin1String("cmdSearch"))
+        chooser.searchButton()->click();
+    else
+        QTest::keyClick(QApplication::focusWidget(), leave == QLatin1String("Enter") ? Qt::Key_Return : Qt::Key_Enter,
+                        leave == QLatin1String("Enter") ? Qt::NoModifier : Qt::KeypadModifier);
+    QVERIFY(!chooser.isVisible());
+    QCOMPARE(chooser.result(), int(QDialog::Accepted));
+    QCOMPARE(results.status(), target->text());
 }
 
 QTEST_MAIN(TestSearch)

@@ -44,6 +44,7 @@ private slots:
     void valuesAreBoundNotSpliced();
     void dialectStatements();
     void transactionsRollBackUnlessCommitted();
+    void writeTransactions();
     void constraintFailureCarriesItsCode();
     void twoConnectionsWriteTheSameDatabase();
 };
@@ -473,6 +474,52 @@ void TestConnection::dialectStatements()
 
     // A text longer than its column allows is refused on both databases.
     QVERIFY_THROWS_EXCEPTION(DbError, c->exec(QStringLiteral("INSERT INTO account (account, state) VALUES (?, ?)"), {5, QStringLiteral("TXX")}));
+}
+
+void TestConnection::writeTransactions()
+{
+    TORVALE_FRESH_DATABASE(db, true);
+    const bool sqlite = backend == QLatin1String("sqlite");
+    auto c = db.open();
+    auto reader = db.open();
+    const QString insert = QStringLiteral("INSERT INTO collectors VALUES (?, ?)");
+    const QString count = QStringLiteral("SELECT count(*) FROM collectors");
+    {
+        // Written inside a write transaction, nested or not; readers go on meanwhile.
+        Transaction outer(*c, {QStringLiteral("Collectors")});
+        c->exec(insert, {QStringLiteral("AB"), QStringLiteral("Ann B")});
+        {
+            Transaction inner(*c, {QStringLiteral("Collectors")});
+            c->exec(insert, {QStringLiteral("CD"), QStringLiteral("Carl D")});
+            inner.commit();
+        }
+        QCOMPARE(reader->scalar(count).toInt(), 0);
+        outer.commit();
+    }
+    QCOMPARE(reader->scalar(count).toInt(), 2);
+    QCOMPARE(c->transactionDepth(), 0);
+
+    // A write transaction that was rolled back leaves no write lock behind:
+    // on SQLite a write transaction cannot then start inside a plain one.
+    {
+        Transaction rolledBack(*c, {QStringLiteral("Collectors")});
+    }
+    {
+        Transaction plain(*c);
+        bool refused = false;
+        try {
+            Transaction inner(*c, {QStringLiteral("Collectors")});
+            c->exec(insert, {QStringLiteral("EF"), QStringLiteral("Eve F")});
+            inner.commit();
+        } catch (const DbError &e) {
+            refused = true;
+            QCOMPARE(e.number(), int(DbError::InvalidOperation));
+        }
+        QCOMPARE(refused, sqlite);
+        QCOMPARE(c->transactionDepth(), 1);
+        plain.commit();
+    }
+    QCOMPARE(reader->scalar(count).toInt(), sqlite ? 2 : 3);
 }
 
 void TestConnection::transactionsRollBackUnlessCommitted()

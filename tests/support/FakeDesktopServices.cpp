@@ -151,10 +151,14 @@ QString FakeDesktopServices::previewReport(const ReportDocument &report)
     return m_reportResult;
 }
 
-QString FakeDesktopServices::printReport(const ReportDocument &report)
+PrintOutcome FakeDesktopServices::printReport(const ReportDocument &report)
 {
     record(Kind::Print, report.title).report = report;
-    return m_reportResult;
+    PrintOutcome outcome;
+    outcome.error = m_reportResult;
+    if (outcome.ok())
+        outcome.savedAs = m_printSavedAs;
+    return outcome;
 }
 
 } // namespace torvale

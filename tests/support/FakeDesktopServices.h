@@ -66,6 +66,8 @@ public:
     void setOpenResult(bool result) { m_openResult = result; }
     // What previewReport() and printReport() return (empty: success).
     void setReportResult(const QString &result) { m_reportResult = result; }
+    // The PDF file printReport() says it saved the report as (empty: printed).
+    void setPrintSavedAs(const QString &path) { m_printSavedAs = path; }
 
     MessageAnswer message(const QString &text, const QString &title = QString(),
                           MessageIcon icon = MessageIcon::None,
@@ -80,7 +82,7 @@ public:
     bool openInEditor(const QString &filePath) override;
     bool openUrl(const QUrl &url) override;
     QString previewReport(const ReportDocument &report) override;
-    QString printReport(const ReportDocument &report) override;
+    PrintOutcome printReport(const ReportDocument &report) override;
 
 private:
     Call &record(Kind kind, const QString &text = QString());
@@ -93,6 +95,7 @@ private:
     bool m_busy = false;
     bool m_openResult = true;
     QString m_reportResult;
+    QString m_printSavedAs;
 };
 
 } // namespace torvale

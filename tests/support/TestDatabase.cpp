@@ -82,4 +82,25 @@ std::shared_ptr<Connection> TestDatabase::open() const
     return Connection::open(m_connectionString);
 }
 
+void refuseChanges(Connection &connection, const QString &name, const QString &table, const QString &event,
+                   const QString &message, const QString &oldRowCondition)
+{
+    QString quoted = message;
+    quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
+    quoted = QLatin1Char('\'') + quoted + QLatin1Char('\'');
+    if (connection.dialect().isSqlite()) {
+        const QString when =
+            oldRowCondition.isEmpty() ? QString() : QStringLiteral(" WHEN %1").arg(oldRowCondition);
+        connection.exec(QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3%4 BEGIN SELECT RAISE(ABORT, %5); END")
+                            .arg(name, event, table, when, quoted));
+        return;
+    }
+    connection.exec(QStringLiteral("CREATE FUNCTION %1_refuse() RETURNS trigger LANGUAGE plpgsql AS "
+                                   "$body$ BEGIN RAISE EXCEPTION %2; END $body$")
+                        .arg(name, quoted));
+    const QString when = oldRowCondition.isEmpty() ? QString() : QStringLiteral(" WHEN (%1)").arg(oldRowCondition);
+    connection.exec(QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 FOR EACH ROW%4 EXECUTE FUNCTION %1_refuse()")
+                        .arg(name, event, table, when));
+}
+
 } // namespace torvale

@@ -39,6 +39,13 @@ private:
     QString m_error;
 };
 
+// Makes the database refuse a change the way a locked or protected row would:
+// a trigger named `name` that fails every `event` ("UPDATE" or "DELETE") of
+// `table` with `message`, or only those of rows meeting `oldRowCondition`
+// (an SQL condition on the row as it was, e.g. "old.account = 20").
+void refuseChanges(Connection &connection, const QString &name, const QString &table, const QString &event,
+                   const QString &message, const QString &oldRowCondition = QString());
+
 } // namespace torvale
 
 // In a test function of a test with backend rows: get a fresh database or skip.

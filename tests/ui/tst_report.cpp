@@ -94,7 +94,7 @@ private slots:
     void csvLines_data();
     void csvLines();
     void directPrintWithoutPrinterWritesPdf();
-    void printServiceSaysWhereThePdfIs();
+    void printWithoutAPrinterReturnsThePdf();
     void longReportsRunOverPages();
     void pdfNamesDoNotOverwrite();
     void previewOffersPdfAndCsv();
@@ -201,7 +201,7 @@ void TestReport::directPrintWithoutPrinterWritesPdf()
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QFileInfo(result.pdfPath).fileName()});
 }
 
-void TestReport::printServiceSaysWhereThePdfIs()
+void TestReport::printWithoutAPrinterReturnsThePdf()
 {
     if (!noPrinter())
         QSKIP("this machine has a printer; the direct print would use it");
@@ -217,12 +217,15 @@ void TestReport::printServiceSaysWhereThePdfIs()
             modal->close();
     });
     QtDesktopServices services;
-    const QString failure = services.printReport(accounts(2));
+    const PrintOutcome outcome = services.printReport(accounts(2));
     QDir::setCurrent(before);
-    QCOMPARE(failure, QString());
+    QCOMPARE(outcome.error, QString());
     const QStringList files = QDir(dir.path()).entryList({QStringLiteral("*.pdf")}, QDir::Files);
     QCOMPARE(files.size(), 1);
-    QVERIFY2(shown.contains(files.first()), qPrintable(shown));
+    QCOMPARE(QFileInfo(outcome.savedAs).canonicalFilePath(), QFileInfo(dir.filePath(files.first())).canonicalFilePath());
+    // The caller tells the user; the service itself shows nothing.
+    QApplication::processEvents();
+    QVERIFY2(shown.isEmpty(), qPrintable(shown));
 }
 
 void TestReport::longReportsRunOverPages()
