@@ -1,7 +1,8 @@
 #include "accounts/AccountMaintenance.h"
 
 #include "accounts/AccountMaintenanceRules.h"
-#include "accounts/AccountScreen.h"
+#include "accounts/AccountScreenActions.h"
+#include "accounts/AccountSession.h"
 #include "accounts/AddAccountDialog.h"
 #include "accounts/AddCollectorDialog.h"
 #include "accounts/DialogResults.h"
@@ -10,6 +11,7 @@
 #include "accounts/EditCollectorDialog.h"
 #include "accounts/EditPhoneFaxDialog.h"
 #include "accounts/EditStatusDialog.h"
+#include "accounts/FilterLists.h"
 #include "core/AppContext.h"
 #include "core/Connection.h"
 #include "core/DbError.h"
@@ -17,21 +19,11 @@
 #include "core/FailureLog.h"
 #include "core/RecordSet.h"
 
-#include <QAction>
-#include <QLabel>
-#include <QLineEdit>
-#include <QToolButton>
-
 namespace torvale {
 
 namespace Rules = AccountMaintenanceRules;
 
 namespace {
-
-// The account list as the screen opens it at start-up ("ALL").
-const char allAccountsSql[] =
-    "select COM,Account,Company,ADDRESS1, ADDRESS2, CITY, STATE, ZIP, Phone, Fax, Status,Balance, "
-    "Notes,start,WatchStatus,WatchReason,Collector,HVNotes,Email,Contact,LastWorked from Account";
 
 // The screen's fields each item of "&Edit Fields" shows, in dialog order.
 QList<int> editedFields(int item)
@@ -54,8 +46,8 @@ QList<int> editedFields(int item)
 
 } // namespace
 
-AccountMaintenance::AccountMaintenance(AccountScreen &screen)
-    : QObject(&screen), m_screen(screen)
+AccountMaintenance::AccountMaintenance(AccountSession &session, AccountScreenActions &screen, QObject *parent)
+    : QObject(parent), m_session(session), m_screen(screen)
 {
 }
 
@@ -69,10 +61,10 @@ std::shared_ptr<Connection> AccountMaintenance::listConnection() const
     // The list keeps the connection it was opened on even after the shared
     // connection has been replaced; writing beside it through the same
     // connection is what lets one transaction hold both.
-    RecordSet *list = m_screen.adoPrimaryRS();
+    RecordSet *list = &m_session.accounts();
     if (list && list->isOpen() && list->connection())
         return list->connection();
-    return m_screen.context().sharedConnection();
+    return m_session.context().sharedConnection();
 }
 
 // ---------------------------------------------------------------------------
@@ -80,7 +72,7 @@ std::shared_ptr<Connection> AccountMaintenance::listConnection() const
 
 void AccountMaintenance::addAccount()
 {
-    AddAccountDialog dialog(m_screen.context(), &m_screen);
+    AddAccountDialog dialog(m_session.context(), m_screen.dialogParent());
     connect(&dialog, &AddAccountDialog::accountAdded, this, &AccountMaintenance::showNewAccount);
     dialog.prepare();
     runDialog(dialog);
@@ -88,7 +80,7 @@ void AccountMaintenance::addAccount()
 
 AddAccountDialog *AccountMaintenance::createAddAccountDialog(QWidget *parent)
 {
-    auto *dialog = new AddAccountDialog(m_screen.context(), parent);
+    auto *dialog = new AddAccountDialog(m_session.context(), parent);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &AddAccountDialog::accountAdded, this, &AccountMaintenance::showNewAccount);
     return dialog;
@@ -99,9 +91,9 @@ void AccountMaintenance::showNewAccount(qlonglong account)
     m_screen.ShowLast();
     // The last row is the new account only when the database returns the
     // rows in the order they were added; otherwise look for it.
-    if (m_screen.shownAccount().trimmed().toLongLong() == account)
+    if (m_session.shownAccount().trimmed().toLongLong() == account)
         return;
-    RecordSet *list = m_screen.adoPrimaryRS();
+    RecordSet *list = &m_session.accounts();
     try {
         list->moveFirst();
         if (list->find(QStringLiteral("Account"), account)) {
@@ -117,7 +109,7 @@ void AccountMaintenance::showNewAccount(qlonglong account)
 
 void AccountMaintenance::addCollector()
 {
-    AddCollectorDialog dialog(m_screen.context(), &m_screen);
+    AddCollectorDialog dialog(m_session.context(), m_screen.dialogParent());
     runDialog(dialog);
 }
 
@@ -126,17 +118,17 @@ void AccountMaintenance::addCollector()
 
 void AccountMaintenance::editAccount()
 {
-    DesktopServices &services = m_screen.context().services();
-    if (!m_screen.CheckForAnAccount()) {
+    DesktopServices &services = m_session.context().services();
+    if (!m_session.hasShownAccount()) {
         services.message(tr("No account to edit"));
         return;
     }
-    DialogResults &results = m_screen.dialogResults();
+    DialogResults &results = m_session.dialogResults();
     results.setValue(0, QString());
-    EditAccountDialog dialog(services, results, &m_screen);
+    EditAccountDialog dialog(services, results, m_screen.dialogParent());
     QStringList values;
     for (int i = 0; i <= Rules::BalanceField; ++i)
-        values << (i <= Rules::StartField || i == Rules::BalanceField ? m_screen.txtFields(i)->text() : QString());
+        values << (i <= Rules::StartField || i == Rules::BalanceField ? m_screen.shownText(i) : QString());
     dialog.setFields(values);
     dialog.setSubmit([this](const QStringList &fields) { return writeEditedAccount(fields); });
     runDialog(dialog);
@@ -144,10 +136,10 @@ void AccountMaintenance::editAccount()
 
 bool AccountMaintenance::writeEditedAccount(const QStringList &fields)
 {
-    DesktopServices &services = m_screen.context().services();
-    const qlonglong from = m_screen.shownAccount().trimmed().toLongLong();
+    DesktopServices &services = m_session.context().services();
+    const qlonglong from = m_session.shownAccount().trimmed().toLongLong();
     const qlonglong to = fields.value(Rules::AccountField).trimmed().toLongLong();
-    const bool renumbered = from != to && m_screen.dialogResults().value(0) != QLatin1String("Cancel");
+    const bool renumbered = from != to && m_session.dialogResults().value(0) != QLatin1String("Cancel");
     if (!renumbered) {
         if (!m_screen.Update_Record(fields))
             return false;
@@ -185,7 +177,7 @@ bool AccountMaintenance::writeEditedAccount(const QStringList &fields)
 
 void AccountMaintenance::resync(qlonglong account)
 {
-    RecordSet *list = m_screen.adoPrimaryRS();
+    RecordSet *list = &m_session.accounts();
     try {
         list->requery();
         if (!list->find(QStringLiteral("Account"), account) && list->recordCount() > 0)
@@ -200,13 +192,13 @@ void AccountMaintenance::resync(qlonglong account)
 void AccountMaintenance::editFields(int item)
 {
     const QList<int> numbers = editedFields(item);
-    if (numbers.isEmpty() || !m_screen.CheckForAnAccount())
+    if (numbers.isEmpty() || !m_session.hasShownAccount())
         return;
-    DialogResults &results = m_screen.dialogResults();
+    DialogResults &results = m_session.dialogResults();
     results.setValue(0, QString());
     QStringList current;
     for (int n : numbers)
-        current << m_screen.txtFields(n)->text();
+        current << m_screen.shownText(n);
 
     QStringList chosen;
     int outcome = QDialog::Rejected;
@@ -215,14 +207,14 @@ void AccountMaintenance::editFields(int item)
     case EditAddress: {
         EditColFieldsDialog dialog(item == EditContact ? EditColFieldsDialog::Layout::ContactEmail
                                                        : EditColFieldsDialog::Layout::Address,
-                                   results, &m_screen);
+                                   results, m_screen.dialogParent());
         dialog.setValues(current);
         outcome = runDialog(dialog);
         chosen = dialog.values();
         break;
     }
     case EditCollectorId: {
-        EditCollectorDialog dialog(results, &m_screen);
+        EditCollectorDialog dialog(results, m_screen.dialogParent());
         QStringList ids;
         try {
             ids = Rules::collectorIds(*listConnection());
@@ -236,14 +228,14 @@ void AccountMaintenance::editFields(int item)
         break;
     }
     case EditPhoneFax: {
-        EditPhoneFaxDialog dialog(results, &m_screen);
+        EditPhoneFaxDialog dialog(results, m_screen.dialogParent());
         dialog.setValues(current.value(0), current.value(1));
         outcome = runDialog(dialog);
         chosen << dialog.phone() << dialog.fax();
         break;
     }
     case EditStatus: {
-        EditStatusDialog dialog(results, &m_screen);
+        EditStatusDialog dialog(results, m_screen.dialogParent());
         dialog.setStatus(current.value(0));
         outcome = runDialog(dialog);
         chosen << dialog.status();
@@ -262,10 +254,10 @@ bool AccountMaintenance::writeFields(const QMap<int, QString> &texts)
 {
     QMap<int, QString> before;
     for (auto it = texts.cbegin(); it != texts.cend(); ++it)
-        before.insert(it.key(), m_screen.txtFields(it.key())->text());
+        before.insert(it.key(), m_screen.shownText(it.key()));
     auto put = [this](const QMap<int, QString> &values) {
         for (auto it = values.cbegin(); it != values.cend(); ++it)
-            m_screen.txtFields(it.key())->setText(it.value());
+            m_screen.setShownText(it.key(), it.value());
     };
     return writeShownRow([&] { put(texts); }, [&] { put(before); });
 }
@@ -273,13 +265,13 @@ bool AccountMaintenance::writeFields(const QMap<int, QString> &texts)
 bool AccountMaintenance::writeShownRow(const std::function<void()> &change, const std::function<void()> &undo)
 {
     change();
-    RecordSet *list = m_screen.adoPrimaryRS();
+    RecordSet *list = &m_session.accounts();
     try {
         list->update();
         return true;
     } catch (const DbError &e) {
         // A change that was not stored must not stay on the screen as if it were.
-        m_screen.context().services().message(e.description());
+        m_session.context().services().message(e.description());
         undo();
         try {
             list->cancelUpdate();
@@ -292,21 +284,12 @@ bool AccountMaintenance::writeShownRow(const std::function<void()> &change, cons
 
 void AccountMaintenance::changeRestriction()
 {
-    if (!m_screen.CheckForAnAccount())
+    if (!m_session.hasShownAccount())
         return;
-    QLabel *status = m_screen.form().lblWatchStatus;
-    QLabel *reason = m_screen.form().lblWatchReason;
-    const QString statusBefore = status->text();
-    const QString reasonBefore = reason->text();
-    writeShownRow(
-        [&] {
-            status->setText(Rules::toggledWatchStatus(statusBefore));
-            reason->setText(QStringLiteral(" "));
-        },
-        [&] {
-            status->setText(statusBefore);
-            reason->setText(reasonBefore);
-        });
+    const QString statusBefore = m_screen.restrictionStatus();
+    const QString reasonBefore = m_screen.restrictionReason();
+    writeShownRow([&] { m_screen.setRestriction(Rules::toggledWatchStatus(statusBefore), QStringLiteral(" ")); },
+                  [&] { m_screen.setRestriction(statusBefore, reasonBefore); });
     m_screen.applyRestrictionColour();
 }
 
@@ -315,16 +298,16 @@ void AccountMaintenance::changeRestriction()
 
 void AccountMaintenance::deleteAccount()
 {
-    DesktopServices &services = m_screen.context().services();
-    if (!m_screen.CheckForAnAccount()) {
+    DesktopServices &services = m_session.context().services();
+    if (!m_session.hasShownAccount()) {
         services.message(tr("No accounts to delete"));
         return;
     }
     if (services.message(tr("Delete this account?"), QString(), MessageIcon::Question, MessageButtons::OkCancel) !=
         MessageAnswer::Ok)
         return;
-    const qlonglong account = m_screen.shownAccount().trimmed().toLongLong();
-    RecordSet *list = m_screen.adoPrimaryRS();
+    const qlonglong account = m_session.shownAccount().trimmed().toLongLong();
+    RecordSet *list = &m_session.accounts();
     try {
         // What was typed into the shown row is written first, so reading the
         // list again afterwards has nothing left to write to a row that is gone.
@@ -351,10 +334,10 @@ void AccountMaintenance::deleteAccount()
 
 void AccountMaintenance::listAllAccounts()
 {
-    RecordSet *list = m_screen.adoPrimaryRS();
+    RecordSet *list = &m_session.accounts();
     m_screen.CloseTable();
     try {
-        list->open(m_screen.context().sharedConnection(), QString::fromLatin1(allAccountsSql), {},
+        list->open(m_session.context().sharedConnection(), AccountListQuery::all().sql(), {},
                    LockType::Optimistic, QStringLiteral("Account"));
         m_screen.setPanelText(2, QStringLiteral("ALL"));
     } catch (const DbError &e) {
@@ -367,11 +350,11 @@ void AccountMaintenance::listAllAccounts()
 
 void AccountMaintenance::deleteContacts()
 {
-    if (!m_screen.CheckForAnAccount())
+    if (!m_session.hasShownAccount())
         return;
-    DesktopServices &services = m_screen.context().services();
+    DesktopServices &services = m_session.context().services();
     try {
-        Rules::deleteContacts(*listConnection(), m_screen.shownAccount().trimmed().toLongLong());
+        Rules::deleteContacts(*listConnection(), m_session.shownAccount().trimmed().toLongLong());
     } catch (const DbError &e) {
         services.message(e.description());
         return;
@@ -381,36 +364,5 @@ void AccountMaintenance::deleteContacts()
 }
 
 // ---------------------------------------------------------------------------
-
-AccountMaintenance *installMaintenance(AccountScreen &screen)
-{
-    // Installed once: a second call hands back the commands already in place.
-    if (auto *installed = screen.findChild<AccountMaintenance *>(QString(), Qt::FindDirectChildrenOnly))
-        return installed;
-    auto *maintenance = new AccountMaintenance(screen);
-    const AccountScreenMenus &menus = screen.menus();
-    auto wire = [maintenance](QAction *action, void (AccountMaintenance::*command)()) {
-        action->setEnabled(true);
-        QObject::connect(action, &QAction::triggered, maintenance, [maintenance, command] { (maintenance->*command)(); });
-    };
-    wire(menus.mnuEnterNewAccount, &AccountMaintenance::addAccount);
-    wire(menus.mnuAddAccount, &AccountMaintenance::addAccount);
-    wire(menus.mnuAddCollector, &AccountMaintenance::addCollector);
-    wire(menus.mnuEditAccount, &AccountMaintenance::editAccount);
-    wire(menus.mnuDeleteAccount, &AccountMaintenance::deleteAccount);
-    wire(menus.mnuDeleteContacts, &AccountMaintenance::deleteContacts);
-    wire(menus.mnuChangeRestriction, &AccountMaintenance::changeRestriction);
-    QToolButton *restrict = screen.form().cmdRestrict;
-    restrict->setEnabled(true);
-    QObject::connect(restrict, &QToolButton::clicked, maintenance, [maintenance] { maintenance->changeRestriction(); });
-
-    const QList<QAction *> editItems{menus.mnuEditContact, menus.mnuEditCollectorID, menus.mnuEditPhone,
-                                     menus.mnuEditAddress, menus.mnuEditStatus};
-    for (int i = 0; i < editItems.size(); ++i) {
-        editItems.at(i)->setEnabled(true);
-        QObject::connect(editItems.at(i), &QAction::triggered, maintenance, [maintenance, i] { maintenance->editFields(i); });
-    }
-    return maintenance;
-}
 
 } // namespace torvale

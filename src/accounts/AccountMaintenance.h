@@ -16,6 +16,8 @@ class QWidget;
 namespace torvale {
 
 class AccountScreen;
+class AccountScreenActions;
+class AccountSession;
 class AddAccountDialog;
 class Connection;
 
@@ -33,7 +35,7 @@ public:
     // The items of the "&Edit Fields" submenu, in menu order.
     enum EditFieldsItem { EditContact = 0, EditCollectorId = 1, EditPhoneFax = 2, EditAddress = 3, EditStatus = 4 };
 
-    explicit AccountMaintenance(AccountScreen &screen);
+    AccountMaintenance(AccountSession &session, AccountScreenActions &screen, QObject *parent);
 
     void setDialogRunner(DialogRunner runner) { m_runDialog = std::move(runner); }
 
@@ -70,7 +72,8 @@ private:
     void resync(qlonglong account);
     void listAllAccounts();
 
-    AccountScreen &m_screen;
+    AccountSession &m_session;
+    AccountScreenActions &m_screen;
     DialogRunner m_runDialog;
 };
 

@@ -94,9 +94,14 @@ QStringList accountCollectors(Connection &connection)
     return listOf(connection, QStringLiteral("select distinct collector from Account order by collector"), true);
 }
 
+QString collectorIdsSql()
+{
+    return QStringLiteral("select distinct COLID from Collectors order by COLID");
+}
+
 QStringList collectorIds(Connection &connection)
 {
-    return listOf(connection, QStringLiteral("select distinct COLID from Collectors order by COLID"), false);
+    return listOf(connection, collectorIdsSql(), false);
 }
 
 bool accountExists(Connection &connection, qlonglong account)

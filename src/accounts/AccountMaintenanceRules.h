@@ -59,6 +59,8 @@ qlonglong proposedAccountNumber(Connection &connection);
 // capitals, empty ones skipped, each once.
 QStringList portfolioNames(Connection &connection);
 QStringList accountCollectors(Connection &connection);
+// The statement of the collector list: its IDs, each once, in order.
+QString collectorIdsSql();
 // The collector IDs of the collector list, trimmed.
 QStringList collectorIds(Connection &connection);
 

@@ -3,8 +3,10 @@
 #include "core/FailureLog.h"
 #include "core/Money.h"
 
+#include "accounts/AccountSession.h"
 #include "accounts/CalculatorWindow.h"
 #include "accounts/DialogResults.h"
+#include "accounts/FilterLists.h"
 #include "accounts/LocalFiles.h"
 #include "accounts/OptionsDialog.h"
 #include "accounts/ProgramSettings.h"
@@ -45,11 +47,6 @@ namespace torvale {
 
 namespace {
 
-// The account list as the screen reads it; rows come in the database's order.
-const char accountListSql[] =
-    "select COM,Account,Company,ADDRESS1, ADDRESS2, CITY, STATE, ZIP, Phone, Fax, Status,Balance, "
-    "Notes,start,WatchStatus,WatchReason,Collector,HVNotes,Email,Contact,LastWorked from Account";
-
 // The column each txtFields(i) shows.
 const char *const fieldColumns[AccountScreenForm::fieldCount] = {
     "Account", "Company", "ADDRESS1", "ADDRESS2", "CITY",  "STATE",   "ZIP",     "COM",        "Email",
@@ -71,15 +68,16 @@ AccountScreen::AccountScreen(AppContext &context, QWidget *parent)
 {
     m_ui.setupUi(this);
     m_menus.build(menuBar());
-    m_results = new DialogResults(this);
-    m_recalls = new Recalls(*this, this);
+    m_session = new AccountSession(context, this);
+    m_results = &m_session->dialogResults();
+    m_accounts = &m_session->accounts();
+    m_recalls = new Recalls(*m_session, *this, this);
     m_notes = std::make_unique<Notes>(context);
-    m_accounts = new RecordSet(this);
     m_binder = new FieldBinder(this);
     m_keys = new ListKeyFilter(this);
     m_timer1 = new QTimer(this);
     m_timer1->setObjectName(QStringLiteral("Timer1"));
-    m_securityLevel = SecurityModes::startModeName();
+    m_session->setModeName(SecurityModes::startModeName());
     m_pageSetup = [this](QWidget *owner) {
         QPageSetupDialog dialog(printer(), owner);
         dialog.setWindowTitle(tr("Page Setup"));
@@ -183,7 +181,7 @@ bool AccountScreen::load()
 {
     m_programFolder = QCoreApplication::applicationDirPath();
     // LoadProgramOptions: nothing; the options file is read by the options window.
-    m_securityLevel = SecurityModes::startModeName();
+    m_session->setModeName(SecurityModes::startModeName());
     if (!LoadSettings())
         return false;
     ShowSettings();
@@ -208,13 +206,13 @@ bool AccountScreen::LoadSettings()
         services.message(user.error);
         return false;
     }
-    m_userName = user.name;
+    m_session->setUserName(user.name);
     return true;
 }
 
 void AccountScreen::ShowSettings()
 {
-    setWindowTitle(tr("Account") + QStringLiteral(" - ") + m_userName);
+    setWindowTitle(tr("Account") + QStringLiteral(" - ") + m_session->userName());
 }
 
 QString AccountScreen::GetConnectionString()
@@ -226,8 +224,8 @@ QString AccountScreen::GetConnectionString()
 bool AccountScreen::OpenTable()
 {
     try {
-        m_dbConnection = GetConnectionString();
-        m_accounts->open(m_context.sharedConnection(), QString::fromLatin1(accountListSql), {}, LockType::Optimistic,
+        m_session->setConnectionString(GetConnectionString());
+        m_accounts->open(m_context.sharedConnection(), AccountListQuery::all().sql(), {}, LockType::Optimistic,
                          QStringLiteral("Account"));
         setPanelText(2, QStringLiteral("ALL"));
     } catch (const DbError &e) {
@@ -316,7 +314,22 @@ QLineEdit *AccountScreen::txtFields(int index) const
 
 QString AccountScreen::shownAccount() const
 {
-    return m_ui.txtFields[0]->text();
+    return m_session->shownAccount();
+}
+
+const QString &AccountScreen::DBConnection() const
+{
+    return m_session->connectionString();
+}
+
+const QString &AccountScreen::UserName() const
+{
+    return m_session->userName();
+}
+
+const QString &AccountScreen::SecurityLevel() const
+{
+    return m_session->modeName();
 }
 
 bool AccountScreen::CheckForAnAccount() const
@@ -336,6 +349,34 @@ void AccountScreen::showPosition()
     setPanelText(3, position > 0 ? tr("Account %1 of %2").arg(position).arg(m_accounts->recordCount())
                                  : (m_accounts->isOpen() && m_accounts->recordCount() == 0 ? tr("No accounts")
                                                                                            : QString()));
+}
+
+QString AccountScreen::shownText(int field) const
+{
+    const QLineEdit *edit = txtFields(field);
+    return edit ? edit->text() : QString();
+}
+
+void AccountScreen::setShownText(int field, const QString &text)
+{
+    if (QLineEdit *edit = txtFields(field))
+        edit->setText(text);
+}
+
+QString AccountScreen::restrictionStatus() const
+{
+    return m_ui.lblWatchStatus->text();
+}
+
+QString AccountScreen::restrictionReason() const
+{
+    return m_ui.lblWatchReason->text();
+}
+
+void AccountScreen::setRestriction(const QString &status, const QString &reason)
+{
+    m_ui.lblWatchStatus->setText(status);
+    m_ui.lblWatchReason->setText(reason);
 }
 
 void AccountScreen::applyRestrictionColour()
@@ -403,7 +444,7 @@ void AccountScreen::Delay(int seconds)
 
 void AccountScreen::ShowSecurityLevel()
 {
-    setPanelText(1, m_securityLevel);
+    setPanelText(1, m_session->modeName());
 }
 
 void AccountScreen::UnCheckMode()
@@ -417,7 +458,7 @@ void AccountScreen::UnCheckMode()
 void AccountScreen::chooseMode(ModeItem item)
 {
     if (item == ModeItem::Supervisor) {
-        m_securityLevel = SecurityModes::modeNameAfter(item, m_securityLevel);
+        m_session->setModeName(SecurityModes::modeNameAfter(item, m_session->modeName()));
         ShowSecurityLevel();
     }
     UnCheckMode();
@@ -429,13 +470,13 @@ void AccountScreen::chooseMode(ModeItem item)
 void AccountScreen::ToggleText(bool on)
 {
     for (int i = 0; i < AccountScreenForm::fieldCount; ++i) {
-        if (SecurityModes::tagAllows(SecurityModes::fieldTag(i), m_securityLevel))
+        if (SecurityModes::tagAllows(SecurityModes::fieldTag(i), m_session->modeName()))
             m_ui.txtFields[size_t(i)]->setEnabled(on);
     }
     // The notes-to-agency box is open for typing at all times; the switch
     // may open it but never closes it, or a collector could no longer write
     // the agency's notes after editing an address.
-    if (on && SecurityModes::tagAllows(SecurityModes::messageNoteTag(), m_securityLevel))
+    if (on && SecurityModes::tagAllows(SecurityModes::messageNoteTag(), m_session->modeName()))
         m_ui.txtMessageNote->setEnabled(true);
     for (QToolButton *b : m_ui.navigationButtons())
         b->setVisible(!on);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "accounts/AccountScreenActions.h"
 #include "accounts/AccountScreenForm.h"
 #include "accounts/AccountScreenMenus.h"
 #include "accounts/ListMoves.h"
@@ -18,6 +19,7 @@ class QTimer;
 
 namespace torvale {
 
+class AccountSession;
 class AppContext;
 class CalculatorWindow;
 class DialogResults;
@@ -31,7 +33,7 @@ class RecordSet;
 // which every other window is opened. It shows one account of the account
 // list at a time, takes the notes that go to the agency, and offers other
 // windows the shown account, the dialog result slots and a few operations.
-class AccountScreen : public QMainWindow
+class AccountScreen : public QMainWindow, public AccountScreenActions
 {
     Q_OBJECT
 
@@ -45,23 +47,25 @@ public:
 
     // Program-wide state.
     bool UseMicrosoftAccess() const { return true; }
-    const QString &DBConnection() const { return m_dbConnection; }
-    const QString &UserName() const { return m_userName; }
-    const QString &SecurityLevel() const { return m_securityLevel; }
+    const QString &DBConnection() const;
+    const QString &UserName() const;
+    const QString &SecurityLevel() const;
     const QString &EditorDir() const { return m_editorDir; }
     void setEditorDir(const QString &directory) { m_editorDir = directory; }
     const QString &programFolder() const { return m_programFolder; }
     QString GetConnectionString();
 
     AppContext &context() const { return m_context; }
+    // What the screen's controls stand for; the screen shows it.
+    AccountSession &session() const { return *m_session; }
     RecordSet *adoPrimaryRS() const { return m_accounts; }
     DialogResults &dialogResults() const { return *m_results; }
     QLineEdit *txtFields(int index) const;
-    // The shown account number: the text of txtFields(0).
+    // The shown account number, the text txtFields(0) shows: the session's.
     QString shownAccount() const;
     // Status bar panel 1 to 6 (mode, list, position, recalls, date, time).
     QString panelText(int panel) const;
-    void setPanelText(int panel, const QString &text);
+    void setPanelText(int panel, const QString &text) override;
     const AccountScreenForm &form() const { return m_ui; }
     const AccountScreenMenus &menus() const { return m_menus; }
 
@@ -69,12 +73,13 @@ public:
     // Writes an edit dialog's fields 0 to 11 (in capitals) and 15 into the
     // shown row, unless lblConnectValue(0) holds "Cancel". False after a
     // failure, which has been shown and whose change was cancelled.
-    bool Update_Record(const QStringList &dialogFields);
-    void ShowLast();
-    void LoadAllData();
+    bool Update_Record(const QStringList &dialogFields) override;
+    void ShowLast() override;
+    void LoadAllData() override;
     bool CheckForAnAccount() const;
-    void FillBoxes();
-    void CloseTable();
+    void FillBoxes() override;
+    void CloseTable() override;
+    QWidget *dialogParent() override { return this; }
     void Delay(int seconds);
 
     // The loads of the shown account's lists.
@@ -97,7 +102,12 @@ public:
     void ToggleText(bool on);
     // The restriction colour of lblWatchStatus and lblWatchReason after
     // their text has changed.
-    void applyRestrictionColour();
+    void applyRestrictionColour() override;
+    QString shownText(int field) const override;
+    void setShownText(int field, const QString &text) override;
+    QString restrictionStatus() const override;
+    QString restrictionReason() const override;
+    void setRestriction(const QString &status, const QString &reason) override;
 
     // How the screen's own modal dialogs (options, page set-up) are run.
     void setDialogRunner(DialogRunner runner) { m_runDialog = std::move(runner); }
@@ -131,6 +141,7 @@ private:
     std::unique_ptr<ProgramSettings> m_settings;
     AccountScreenForm m_ui;
     AccountScreenMenus m_menus;
+    AccountSession *m_session = nullptr;
     DialogResults *m_results = nullptr;
     Recalls *m_recalls = nullptr;
     std::unique_ptr<Notes> m_notes;
@@ -143,9 +154,6 @@ private:
     PageSetupRunner m_pageSetup;
     DialogRunner m_runDialog;
 
-    QString m_dbConnection;
-    QString m_userName;
-    QString m_securityLevel;
     QString m_editorDir;
     QString m_programFolder;
     QString m_watchStatusShown; // the restriction text the colour was last set for

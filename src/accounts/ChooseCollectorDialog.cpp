@@ -1,5 +1,6 @@
 #include "accounts/ChooseCollectorDialog.h"
 
+#include "accounts/AccountMaintenanceRules.h"
 #include "accounts/DialogResults.h"
 #include "core/Connection.h"
 #include "core/DbError.h"
@@ -48,7 +49,7 @@ ChooseCollectorDialog::ChooseCollectorDialog(DialogResults &results, const std::
 
 QStringList ChooseCollectorDialog::collectorIds(Connection &connection)
 {
-    const QueryResult result = connection.query(QStringLiteral("select distinct COLID from COLLECTORS order by COLID"));
+    const QueryResult result = connection.query(AccountMaintenanceRules::collectorIdsSql());
     QStringList ids;
     for (const QVariantList &row : result.rows) {
         const QString id = row.value(0).toString().toUpper();

@@ -1,22 +1,21 @@
 #include "accounts/ContactsCommands.h"
 
-#include "accounts/AccountScreen.h"
+#include "accounts/AccountScreenActions.h"
+#include "accounts/AccountSession.h"
 #include "accounts/AddContactsWindow.h"
 #include "accounts/ContactsWindow.h"
 
-#include <QAction>
-#include <QToolButton>
 
 namespace torvale {
 
-ContactsCommands::ContactsCommands(AccountScreen &screen)
-    : QObject(&screen), m_screen(screen)
+ContactsCommands::ContactsCommands(AccountSession &session, AccountScreenActions &screen, QObject *parent)
+    : QObject(parent), m_session(session), m_screen(screen)
 {
 }
 
 void ContactsCommands::showContacts()
 {
-    ContactsWindow window(m_screen.context(), [this] { return m_screen.shownAccount(); }, &m_screen);
+    ContactsWindow window(m_session.context(), [this] { return m_session.shownAccount(); }, m_screen.dialogParent());
     m_runDialog(window);
     if (window.outcome() != QLatin1String("Add Contact"))
         return;
@@ -26,23 +25,8 @@ void ContactsCommands::showContacts()
 
 void ContactsCommands::addContact()
 {
-    AddContactsWindow window(m_screen.context(), m_screen.shownAccount(), &m_screen);
+    AddContactsWindow window(m_session.context(), m_session.shownAccount(), m_screen.dialogParent());
     m_runDialog(window);
-}
-
-ContactsCommands *installContacts(AccountScreen &screen)
-{
-    // Installed once: a second call hands back the commands already in place.
-    if (auto *installed = screen.findChild<ContactsCommands *>(QString(), Qt::FindDirectChildrenOnly))
-        return installed;
-    auto *commands = new ContactsCommands(screen);
-    QToolButton *contact = screen.form().cmdContact;
-    contact->setEnabled(true);
-    QObject::connect(contact, &QToolButton::clicked, commands, [commands] { commands->showContacts(); });
-    QAction *add = screen.menus().mnuAddContact;
-    add->setEnabled(true);
-    QObject::connect(add, &QAction::triggered, commands, [commands] { commands->addContact(); });
-    return commands;
 }
 
 } // namespace torvale

@@ -11,6 +11,8 @@ class QDialog;
 namespace torvale {
 
 class AccountScreen;
+class AccountScreenActions;
+class AccountSession;
 
 // The account screen's contact commands: "Contact" lists the shown account's
 // contacts and, after "&New" there, adds one; "&Add Contact" adds one at once.
@@ -22,7 +24,7 @@ public:
     // Runs a modal window and returns its result; tests put in one that fills
     // the window and presses its buttons.
 
-    explicit ContactsCommands(AccountScreen &screen);
+    ContactsCommands(AccountSession &session, AccountScreenActions &screen, QObject *parent);
 
     void setDialogRunner(DialogRunner runner) { m_runDialog = std::move(runner); }
 
@@ -32,7 +34,8 @@ public:
     void addContact();
 
 private:
-    AccountScreen &m_screen;
+    AccountSession &m_session;
+    AccountScreenActions &m_screen;
     DialogRunner m_runDialog;
 };
 

@@ -1,6 +1,7 @@
 #include "accounts/FilterCommands.h"
 
-#include "accounts/AccountScreen.h"
+#include "accounts/AccountScreenActions.h"
+#include "accounts/AccountSession.h"
 #include "accounts/AssignCollectorWindow.h"
 #include "accounts/ChangeCollectorDialog.h"
 #include "accounts/ChooseCollectorDialog.h"
@@ -15,7 +16,6 @@
 #include "core/FailureLog.h"
 #include "core/RecordSet.h"
 
-#include <QAction>
 #include <QLabel>
 
 namespace torvale {
@@ -34,12 +34,12 @@ std::shared_ptr<Connection> sharedOrNone(AppContext &context)
 
 } // namespace
 
-FilterCommands::FilterCommands(AccountScreen &screen)
-    : QObject(&screen), m_screen(screen)
+FilterCommands::FilterCommands(AccountSession &session, AccountScreenActions &screen, QObject *parent)
+    : QObject(parent), m_session(session), m_screen(screen)
 {
     setObjectName(QStringLiteral("filterCommands"));
     m_open = [this](RecordSet &list, const AccountListQuery &query) {
-        list.open(m_screen.context().sharedConnection(), query.sql(), query.params(), LockType::Optimistic,
+        list.open(m_session.context().sharedConnection(), query.sql(), query.params(), LockType::Optimistic,
                   QStringLiteral("Account"));
     };
 }
@@ -49,22 +49,22 @@ FilterCommands::FilterCommands(AccountScreen &screen)
 
 void FilterCommands::filter()
 {
-    DialogResults &results = m_screen.dialogResults();
+    DialogResults &results = m_session.dialogResults();
     // A window closed without a choice must find nothing to act on.
     results.setStatus(QString());
     results.setValue(0, QString());
     int result = QDialog::Rejected;
     FiltersDialog::Next next = FiltersDialog::Next::None;
     {
-        FiltersDialog filters(results, &m_screen);
+        FiltersDialog filters(results, m_screen.dialogParent());
         result = m_run(filters);
         next = filters.next();
     }
     if (result == QDialog::Accepted && next == FiltersDialog::Next::ZoneWindow) {
-        FiltersDialog zones(results, &m_screen); // the status makes it open in zone mode
+        FiltersDialog zones(results, m_screen.dialogParent()); // the status makes it open in zone mode
         result = m_run(zones);
     } else if (result == QDialog::Accepted && next == FiltersDialog::Next::ChooseCollector) {
-        ChooseCollectorDialog chooser(results, sharedOrNone(m_screen.context()), &m_screen);
+        ChooseCollectorDialog chooser(results, sharedOrNone(m_session.context()), m_screen.dialogParent());
         result = m_run(chooser);
     }
     if (result == QDialog::Accepted) {
@@ -88,15 +88,15 @@ void FilterCommands::filter()
 
 void FilterCommands::changeCollector()
 {
-    DialogResults &results = m_screen.dialogResults();
+    DialogResults &results = m_session.dialogResults();
     results.setStatus(QString());
     results.setValue(0, QString());
     {
-        ChangeCollectorDialog change(results, &m_screen);
+        ChangeCollectorDialog change(results, m_screen.dialogParent());
         if (m_run(change) != QDialog::Accepted)
             return;
     }
-    ChooseCollectorDialog chooser(results, sharedOrNone(m_screen.context()), &m_screen);
+    ChooseCollectorDialog chooser(results, sharedOrNone(m_session.context()), m_screen.dialogParent());
     if (m_run(chooser) == QDialog::Accepted && results.status() == QLatin1String("collector"))
         SetFilter(results.value(0));
     results.setStatus(QString());
@@ -104,11 +104,11 @@ void FilterCommands::changeCollector()
 
 void FilterCommands::assignAccounts()
 {
-    if (!m_screen.CheckForAnAccount())
+    if (!m_session.hasShownAccount())
         return;
-    DialogResults &results = m_screen.dialogResults();
+    DialogResults &results = m_session.dialogResults();
     results.setStatus(QString());
-    AssignCollectorWindow window(m_screen.context(), results, m_screen.shownAccount(), &m_screen);
+    AssignCollectorWindow window(m_session.context(), results, m_session.shownAccount(), m_screen.dialogParent());
     if (!window.load())
         return;
     if (m_run(window) == QDialog::Accepted && results.status() == QLatin1String("assign collector"))
@@ -121,12 +121,12 @@ void FilterCommands::assignAccounts()
 
 bool FilterCommands::writePendingChange()
 {
-    RecordSet &list = *m_screen.adoPrimaryRS();
+    RecordSet &list = m_session.accounts();
     try {
         if (list.isOpen() && list.currentIndex() >= 0)
             list.update();
     } catch (const DbError &e) {
-        m_screen.context().services().message(e.description());
+        m_session.context().services().message(e.description());
         return false;
     }
     return true;
@@ -136,7 +136,7 @@ FilterCommands::Outcome FilterCommands::replaceList(const AccountListQuery &quer
 {
     if (!writePendingChange())
         return Outcome::Kept;
-    RecordSet &list = *m_screen.adoPrimaryRS();
+    RecordSet &list = m_session.accounts();
     m_screen.CloseTable();
     try {
         m_open(list, query);
@@ -153,7 +153,7 @@ void FilterCommands::showList(const AccountListQuery &query)
     m_current = query;
     m_screen.setPanelText(2, query.name());
     m_screen.FillBoxes();
-    RecordSet &list = *m_screen.adoPrimaryRS();
+    RecordSet &list = m_session.accounts();
     try {
         if (list.recordCount() > 0)
             list.moveFirst();
@@ -166,7 +166,7 @@ void FilterCommands::showList(const AccountListQuery &query)
 
 void FilterCommands::ResetToAll()
 {
-    RecordSet &list = *m_screen.adoPrimaryRS();
+    RecordSet &list = m_session.accounts();
     try {
         if (list.isOpen() && list.currentIndex() >= 0)
             list.update();
@@ -184,10 +184,10 @@ void FilterCommands::ResetToAll()
 
 void FilterCommands::SetFilter(const QString &listName)
 {
-    const bool byCollector = m_screen.dialogResults().status() == QLatin1String("collector");
+    const bool byCollector = m_session.dialogResults().status() == QLatin1String("collector");
     const AccountListQuery query = byCollector ? AccountListQuery::collector(listName) : AccountListQuery::all();
     QString failure;
-    DesktopServices &services = m_screen.context().services();
+    DesktopServices &services = m_session.context().services();
     switch (replaceList(query, &failure)) {
     case Outcome::Shown:
     case Outcome::Kept:
@@ -210,7 +210,7 @@ void FilterCommands::ZoneFilter(const QString &zone)
     const Outcome outcome = replaceList(AccountListQuery::zone(zone), &failure);
     if (outcome == Outcome::Shown || outcome == Outcome::Kept)
         return;
-    m_screen.context().services().message(tr("Records with %1 time zone not found!").arg(zone), QString(),
+    m_session.context().services().message(tr("Records with %1 time zone not found!").arg(zone), QString(),
                                           MessageIcon::Information);
     ResetToAll();
 }
@@ -238,7 +238,7 @@ void FilterCommands::OldestSort()
 void FilterCommands::orderBy(AccountListQuery::Kind kind)
 {
     const AccountListQuery previous = m_current;
-    const QString account = m_screen.shownAccount();
+    const QString account = m_session.shownAccount();
     QString failure;
     switch (replaceList(AccountListQuery::of(kind), &failure)) {
     case Outcome::Shown:
@@ -246,12 +246,12 @@ void FilterCommands::orderBy(AccountListQuery::Kind kind)
         return;
     case Outcome::Empty:
         if (kind == AccountListQuery::Kind::Oldest) {
-            m_screen.context().services().message(tr("No records match this filter"));
+            m_session.context().services().message(tr("No records match this filter"));
             ResetToAll();
         }
         return; // an empty table in another order is still the list
     case Outcome::Failed:
-        m_screen.context().services().message(failure);
+        m_session.context().services().message(failure);
         restore(previous, account);
         return;
     }
@@ -259,7 +259,7 @@ void FilterCommands::orderBy(AccountListQuery::Kind kind)
 
 void FilterCommands::restore(const AccountListQuery &previous, const QString &account)
 {
-    RecordSet &list = *m_screen.adoPrimaryRS();
+    RecordSet &list = m_session.accounts();
     try {
         m_open(list, previous);
     } catch (const DbError &e) {
@@ -290,7 +290,7 @@ void FilterCommands::restore(const AccountListQuery &previous, const QString &ac
 
 bool FilterCommands::AssignCollectorAccount(const QString &collector, const QString &account)
 {
-    DesktopServices &services = m_screen.context().services();
+    DesktopServices &services = m_session.context().services();
     bool isNumber = false;
     const qlonglong number = account.trimmed().toLongLong(&isNumber);
     if (!isNumber)
@@ -299,7 +299,7 @@ bool FilterCommands::AssignCollectorAccount(const QString &collector, const QStr
     if (!writePendingChange())
         return false;
     try {
-        m_screen.context().sharedConnection()->exec(QStringLiteral("update Account set Collector = ? where Account = ?"),
+        m_session.context().sharedConnection()->exec(QStringLiteral("update Account set Collector = ? where Account = ?"),
                                                     {collector, number});
     } catch (const DbError &e) {
         services.message(e.description());
@@ -308,7 +308,7 @@ bool FilterCommands::AssignCollectorAccount(const QString &collector, const QStr
     // Said only once the account holds the collector.
     services.message(tr("collector %1 is assigned to account %2").arg(collector, account));
 
-    RecordSet &list = *m_screen.adoPrimaryRS();
+    RecordSet &list = m_session.accounts();
     try {
         list.requery();
     } catch (const DbError &e) {
@@ -319,21 +319,6 @@ bool FilterCommands::AssignCollectorAccount(const QString &collector, const QStr
     m_screen.FillBoxes();
     m_screen.LoadAllData();
     return true;
-}
-
-FilterCommands *installFilters(AccountScreen &screen)
-{
-    // Installed once: a second call hands back the commands already in place.
-    if (auto *installed = screen.findChild<FilterCommands *>(QString(), Qt::FindDirectChildrenOnly))
-        return installed;
-    auto *commands = new FilterCommands(screen);
-    const AccountScreenMenus &menus = screen.menus();
-    QObject::connect(menus.mnuFilter, &QAction::triggered, commands, &FilterCommands::filter);
-    QObject::connect(menus.mnuChangeCollector, &QAction::triggered, commands, &FilterCommands::changeCollector);
-    QObject::connect(menus.mnuAssignAccounts, &QAction::triggered, commands, &FilterCommands::assignAccounts);
-    for (QAction *a : {menus.mnuFilter, menus.mnuChangeCollector, menus.mnuAssignAccounts})
-        a->setEnabled(true);
-    return commands;
 }
 
 } // namespace torvale

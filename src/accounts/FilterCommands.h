@@ -13,6 +13,8 @@ class QDialog;
 namespace torvale {
 
 class AccountScreen;
+class AccountScreenActions;
+class AccountSession;
 class RecordSet;
 
 // The account screen's filters and orders and the assignment of collectors:
@@ -34,7 +36,7 @@ public:
     // Tests replace it to make a list fail.
     using ListOpener = std::function<void(RecordSet &, const AccountListQuery &)>;
 
-    explicit FilterCommands(AccountScreen &screen);
+    FilterCommands(AccountSession &session, AccountScreenActions &screen, QObject *parent);
 
     void setDialogRunner(DialogRunner runner) { m_run = std::move(runner); }
     void setListOpener(ListOpener opener) { m_open = std::move(opener); }
@@ -71,7 +73,8 @@ private:
     void restore(const AccountListQuery &previous, const QString &account);
     bool writePendingChange();
 
-    AccountScreen &m_screen;
+    AccountSession &m_session;
+    AccountScreenActions &m_screen;
     DialogRunner m_run;
     ListOpener m_open;
     AccountListQuery m_current;

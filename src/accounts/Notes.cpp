@@ -64,6 +64,12 @@ void Notes::LoadNotes(FlexGrid &grid, const QString &account)
     ShowNoteData(grid);
 }
 
+QString Notes::notesSql(const Dialect &dialect)
+{
+    return QStringLiteral("select %1, Code, Note from Notes where Account = ? order by %1 desc, Code, Note")
+        .arg(dialect.ident(QStringLiteral("Date")));
+}
+
 bool Notes::LoadNoteData(const QString &account)
 {
     m_notes.close();
@@ -72,8 +78,7 @@ bool Notes::LoadNoteData(const QString &account)
         const auto connection = m_context.sharedConnection();
         const Dialect &d = connection->dialect();
         m_notes.open(connection,
-                     QStringLiteral("select %1, Code, Note from Notes where Account = ? order by %1 desc, Code, Note")
-                         .arg(d.ident(QStringLiteral("Date"))),
+                     notesSql(d),
                      {accountValue(account)}, LockType::Optimistic, QStringLiteral("Notes"));
         return true;
     } catch (const DbError &e) {

@@ -14,6 +14,7 @@ class QWidget;
 namespace torvale {
 
 class AppContext;
+class Dialect;
 class DialogResults;
 class FlexGrid;
 
@@ -71,6 +72,8 @@ public:
 
     // The account number as the statements bind it.
     static QVariant accountValue(const QString &account);
+    // The notes of one account (the parameter), newest first: date, code, note.
+    static QString notesSql(const Dialect &dialect);
 
 private:
     void run(QDialog &dialog);

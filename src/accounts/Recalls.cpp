@@ -1,6 +1,7 @@
 #include "accounts/Recalls.h"
 
-#include "accounts/AccountScreen.h"
+#include "accounts/AccountScreenActions.h"
+#include "accounts/AccountSession.h"
 #include "accounts/DialogResults.h"
 #include "accounts/HandleTaskDialog.h"
 #include "accounts/SetRecallDialog.h"
@@ -141,8 +142,8 @@ bool RecallStore::setUp(Connection &connection, const QDate &day, const QTime &t
     return true;
 }
 
-Recalls::Recalls(AccountScreen &screen, QObject *parent)
-    : QObject(parent), m_screen(screen), m_list(new RecordSet(this))
+Recalls::Recalls(AccountSession &session, AccountScreenActions &screen, QObject *parent)
+    : QObject(parent), m_session(session), m_screen(screen), m_list(new RecordSet(this))
 {
 }
 
@@ -158,7 +159,7 @@ QWidget *Recalls::owner() const
     // The task window may rise over any other modal window of the program.
     if (QWidget *modal = QApplication::activeModalWidget())
         return modal;
-    return &m_screen;
+    return m_screen.dialogParent();
 }
 
 // ---------------------------------------------------------------------------
@@ -167,10 +168,10 @@ QWidget *Recalls::owner() const
 void Recalls::load()
 {
     m_list->close();
-    const std::optional<qlonglong> account = accountNumber(m_screen.shownAccount());
+    const std::optional<qlonglong> account = accountNumber(m_session.shownAccount());
     if (!account)
         return;
-    AppContext &context = m_screen.context();
+    AppContext &context = m_session.context();
     try {
         m_list->open(context.sharedConnection(), QString::fromLatin1(recallListSql),
                      {*account, context.clock().today()}, LockType::Optimistic, QStringLiteral("Recall"));
@@ -187,14 +188,14 @@ void Recalls::load()
 
 void Recalls::showRecall()
 {
-    const std::optional<qlonglong> account = accountNumber(m_screen.shownAccount());
+    const std::optional<qlonglong> account = accountNumber(m_session.shownAccount());
     if (!account)
         return;
     m_account = *account;
-    DialogResults &results = m_screen.dialogResults();
+    DialogResults &results = m_session.dialogResults();
     results.clear(); // the close box leaves no outcome
     {
-        SetRecallDialog dialog(results, m_screen.context().clock(), QString::number(m_account), owner());
+        SetRecallDialog dialog(results, m_session.context().clock(), QString::number(m_account), owner());
         m_run(dialog);
     }
     if (results.status() != RecallText::recallWord())
@@ -205,8 +206,8 @@ void Recalls::showRecall()
 
 void Recalls::saveRecallData()
 {
-    const DialogResults &results = m_screen.dialogResults();
-    DesktopServices &services = m_screen.context().services();
+    const DialogResults &results = m_session.dialogResults();
+    DesktopServices &services = m_session.context().services();
     const QString dayText = results.value(0);
     const QString timeText = results.value(1);
     const QDate day = RecallText::parseDay(dayText);
@@ -215,9 +216,9 @@ void Recalls::saveRecallData()
         services.message(tr("The recall's day or time is not valid: %1 %2").arg(dayText, timeText));
         return;
     }
-    const QString collector = m_screen.UserName();
+    const QString collector = m_session.userName();
     try {
-        const std::shared_ptr<Connection> connection = m_screen.context().sharedConnection();
+        const std::shared_ptr<Connection> connection = m_session.context().sharedConnection();
         if (!RecallStore::setUp(*connection, day, *time, collector, m_account)) {
             services.message(tr("You have already the same recall set up!"), QString(),
                              MessageIcon::Information);
@@ -233,11 +234,11 @@ void Recalls::saveRecallData()
 
 void Recalls::editRecalls()
 {
-    const std::optional<qlonglong> account = accountNumber(m_screen.shownAccount());
+    const std::optional<qlonglong> account = accountNumber(m_session.shownAccount());
     if (!account)
         return;
     {
-        ViewRecallWindow window(m_screen.context(), owner());
+        ViewRecallWindow window(m_session.context(), owner());
         window.setAccount(QString::number(*account));
         m_run(window);
     }
@@ -271,7 +272,7 @@ int Recalls::findDueRow() const
 {
     if (!m_list->isOpen() || m_list->recordCount() == 0)
         return -1;
-    const QDateTime now = m_screen.context().clock().now();
+    const QDateTime now = m_session.context().clock().now();
     const int dayField = m_list->fieldIndex(QStringLiteral("RecallDate"));
     const int timeField = m_list->fieldIndex(QStringLiteral("RecallTime"));
     const int statusField = m_list->fieldIndex(QStringLiteral("Status"));
@@ -297,7 +298,7 @@ void Recalls::raiseDueRecall()
     const RecordSet::Bookmark recall = m_list->bookmark();
     const QString account = m_list->value(QStringLiteral("Account")).toString();
 
-    DialogResults &results = m_screen.dialogResults();
+    DialogResults &results = m_session.dialogResults();
     results.setStatus(QString());
     {
         HandleTaskDialog task(results, tr("Call Account ") + account, owner());
@@ -333,7 +334,7 @@ void Recalls::raiseDueRecall()
         const RecallText::Snoozed snoozed =
             RecallText::snooze(m_list->value(QStringLiteral("RecallDate")).toDate(),
                                m_list->value(QStringLiteral("RecallTime")).toTime());
-        DesktopServices &services = m_screen.context().services();
+        DesktopServices &services = m_session.context().services();
         services.message(snoozed.message);
         services.message(snoozed.timeText);
         if (!m_list->isOpen() || !m_list->isValidBookmark(recall))

@@ -15,7 +15,8 @@ class QWidget;
 
 namespace torvale {
 
-class AccountScreen;
+class AccountScreenActions;
+class AccountSession;
 class RecordSet;
 
 // The texts and rules of a recall, apart from any window.
@@ -73,13 +74,13 @@ bool setUp(Connection &connection, const QDate &day, const QTime &time, const QS
 // SaveRecallData), the due check of every timer tick with its task window,
 // and the recall browser. The account screen owns one and calls it; it
 // reads the shown account, the user name and the dialog result slots from
-// the screen and writes the screen's recall panel (panel 4).
+// the session and writes the screen's recall panel (panel 4).
 class Recalls : public QObject
 {
     Q_OBJECT
 
 public:
-    explicit Recalls(AccountScreen &screen, QObject *parent = nullptr);
+    Recalls(AccountSession &session, AccountScreenActions &screen, QObject *parent = nullptr);
     ~Recalls() override;
 
     // LoadRecallData: rebuilds the list for the shown account on the shared
@@ -117,7 +118,8 @@ private:
     int findDueRow() const;
     QWidget *owner() const;
 
-    AccountScreen &m_screen;
+    AccountSession &m_session;
+    AccountScreenActions &m_screen;
     RecordSet *m_list = nullptr;
     qlonglong m_account = 0; // the account a recall is saved for
     bool m_taskOpen = false;

@@ -1,6 +1,7 @@
 #include "accounts/SearchCommands.h"
 
-#include "accounts/AccountScreen.h"
+#include "accounts/AccountScreenActions.h"
+#include "accounts/AccountSession.h"
 #include "accounts/DialogResults.h"
 #include "accounts/GetSearchDialog.h"
 #include "accounts/SearchAccountDialog.h"
@@ -12,22 +13,21 @@
 #include "core/DesktopServices.h"
 #include "core/RecordSet.h"
 
-#include <QToolButton>
 
 namespace torvale {
 
-SearchCommands::SearchCommands(AccountScreen &screen)
-    : QObject(&screen), m_screen(screen)
+SearchCommands::SearchCommands(AccountSession &session, AccountScreenActions &screen, QObject *parent)
+    : QObject(parent), m_session(session), m_screen(screen)
 {
     setObjectName(QStringLiteral("searchCommands"));
 }
 
 void SearchCommands::search()
 {
-    DialogResults &results = m_screen.dialogResults();
+    DialogResults &results = m_session.dialogResults();
     // Only a chosen kind may start a search, never a word left from before.
     results.setStatus(QString());
-    GetSearchDialog chooser(results, &m_screen);
+    GetSearchDialog chooser(results, m_screen.dialogParent());
     if (m_run(chooser) != QDialog::Accepted)
         return;
     if (!results.status().isEmpty())
@@ -49,15 +49,15 @@ void SearchCommands::StartToSearch(const QString &kind)
 
 void SearchCommands::SearchAccounts()
 {
-    DialogResults &results = m_screen.dialogResults();
-    SearchAccountDialog dialog(results, &m_screen);
+    DialogResults &results = m_session.dialogResults();
+    SearchAccountDialog dialog(results, m_screen.dialogParent());
     if (m_run(dialog) != QDialog::Accepted)
         return;
     const QString value = results.value(0).trimmed();
     if (value.isEmpty())
         return;
     if (!SearchList::isNumber(value)) {
-        m_screen.context().services().message(tr("Account search number must be numeric!"));
+        m_session.context().services().message(tr("Account search number must be numeric!"));
         return;
     }
     if (results.status() == dialog.statusWord())
@@ -66,8 +66,8 @@ void SearchCommands::SearchAccounts()
 
 void SearchCommands::SearchCompany()
 {
-    DialogResults &results = m_screen.dialogResults();
-    SearchCompaniesDialog dialog(results, &m_screen);
+    DialogResults &results = m_session.dialogResults();
+    SearchCompaniesDialog dialog(results, m_screen.dialogParent());
     if (m_run(dialog) != QDialog::Accepted)
         return;
     if (results.status() == dialog.statusWord())
@@ -79,8 +79,8 @@ void SearchCommands::SearchOthers(const QString &field)
     const SearchKind *kind = SearchKinds::byColumn(field);
     if (!kind)
         return;
-    DialogResults &results = m_screen.dialogResults();
-    SearchOthersDialog dialog(results, &m_screen);
+    DialogResults &results = m_session.dialogResults();
+    SearchOthersDialog dialog(results, m_screen.dialogParent());
     dialog.setKind(*kind);
     if (m_run(dialog) != QDialog::Accepted)
         return;
@@ -120,8 +120,8 @@ bool SearchCommands::FindAddress(const QString &value)
 bool SearchCommands::findInList(const QStringList &fields, const QString &value, SearchList::Compare how,
                                 const QString &notFound, bool waitFirst)
 {
-    DesktopServices &services = m_screen.context().services();
-    RecordSet *list = m_screen.adoPrimaryRS();
+    DesktopServices &services = m_session.context().services();
+    RecordSet *list = &m_session.accounts();
     bool found = false;
     bool moved = false;
     try {
@@ -153,18 +153,6 @@ bool SearchCommands::findInList(const QStringList &fields, const QString &value,
     if (moved)
         m_screen.LoadAllData();
     return found;
-}
-
-SearchCommands *installSearch(AccountScreen &screen)
-{
-    // Installed once: a second call hands back the commands already in place.
-    if (auto *installed = screen.findChild<SearchCommands *>(QString(), Qt::FindDirectChildrenOnly))
-        return installed;
-    auto *commands = new SearchCommands(screen);
-    QToolButton *button = screen.form().cmdSearch;
-    QObject::connect(button, &QToolButton::clicked, commands, &SearchCommands::search);
-    button->setEnabled(true);
-    return commands;
 }
 
 } // namespace torvale

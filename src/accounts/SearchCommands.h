@@ -13,6 +13,8 @@ class QDialog;
 namespace torvale {
 
 class AccountScreen;
+class AccountScreenActions;
+class AccountSession;
 class RecordSet;
 
 // The account screen's search: the "Search" button, the chooser and the
@@ -28,7 +30,7 @@ public:
     // Runs a modal dialog and returns its result; tests replace it with one
     // that fills the dialog and presses its buttons.
 
-    explicit SearchCommands(AccountScreen &screen);
+    SearchCommands(AccountSession &session, AccountScreenActions &screen, QObject *parent);
 
     void setDialogRunner(DialogRunner runner) { m_run = std::move(runner); }
 
@@ -53,7 +55,8 @@ private:
     bool findInList(const QStringList &fields, const QString &value, SearchList::Compare how,
                     const QString &notFound, bool waitFirst);
 
-    AccountScreen &m_screen;
+    AccountSession &m_session;
+    AccountScreenActions &m_screen;
     DialogRunner m_run;
 };
 

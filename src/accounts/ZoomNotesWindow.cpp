@@ -92,8 +92,7 @@ bool ZoomNotesWindow::loadNotes()
     try {
         const auto connection = m_context.sharedConnection();
         result = connection->query(
-            QStringLiteral("select %1, Code, Note from Notes where Account = ? order by %1 desc, Code, Note")
-                .arg(connection->dialect().ident(QStringLiteral("Date"))),
+            Notes::notesSql(connection->dialect()),
             {Notes::accountValue(m_account)});
     } catch (const DbError &e) {
         services.message(e.description());

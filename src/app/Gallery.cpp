@@ -14,6 +14,7 @@
 #include "accounts/CalculatorWindow.h"
 #include "accounts/CodeListDialog.h"
 #include "accounts/EditNoteDialog.h"
+#include "accounts/Notes.h"
 #include "accounts/ZoomNotesWindow.h"
 #include "core/RecordSet.h"
 #include "ui/ReportPreviewDialog.h"
@@ -151,8 +152,7 @@ int renderGallery(const QString &dataFolder, const QString &connectionString, co
             // A report preview of the shown account's notes.
             RecordSet notes;
             notes.open(context.sharedConnection(),
-                       QStringLiteral("select %1, Code, Note from Notes where Account = ? order by %1 desc, Code, Note")
-                           .arg(context.sharedConnection()->dialect().ident(QStringLiteral("Date"))),
+                       Notes::notesSql(context.sharedConnection()->dialect()),
                        {screen.shownAccount().toLongLong()});
             ReportDocument report = reportFromRecordSet(notes, QStringLiteral("Collection Notes"), clock.now(),
                                                         {{QStringLiteral("lblAcc"), screen.shownAccount()}});

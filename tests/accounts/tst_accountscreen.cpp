@@ -3,6 +3,7 @@
 // the edit switch, the risk summary, the web pages and the Help menu.
 #include "support/StrayWindows.h"
 #include "AccountFixture.h"
+#include "accounts/AccountSession.h"
 
 #include "accounts/DialogResults.h"
 #include "accounts/ProgramShell.h"
@@ -73,6 +74,7 @@ private slots:
     void splashQuitNeverOpensTheDatabase();
     void splashStartAndFreeTrial();
     void loadSequenceShowsTheFirstAccount();
+    void theScreenShowsItsSession();
 
     void navigationAtTheEnds_data();
     void navigationAtTheEnds();
@@ -283,6 +285,38 @@ void TestAccountScreen::loadSequenceShowsTheFirstAccount()
     QCOMPARE(timer->interval(), 100);
     QCOMPARE(s.form().msfNotes->columnCount(), 3);
     QVERIFY(f.services.messages().isEmpty());
+}
+
+void TestAccountScreen::theScreenShowsItsSession()
+{
+    TORVALE_BACKEND();
+    AccountFixture f(backend);
+    QVERIFY2(f.isValid(), qPrintable(f.error()));
+    QVERIFY(f.loadScreen());
+    AccountScreen &s = *f.screen;
+    AccountSession &session = s.session();
+    QCOMPARE(session.userName(), s.UserName());
+    QCOMPARE(session.modeName(), s.panelText(1));
+    QCOMPARE(session.connectionString(), f.context().connectionString());
+
+    // A move in the session's list is what the screen shows.
+    session.accounts().setAbsolutePosition(4);
+    QCOMPARE(session.shownAccount(), QStringLiteral("40"));
+    QCOMPARE(s.txtFields(0)->text(), QStringLiteral("40"));
+    QCOMPARE(s.txtFields(1)->text(), session.shownCompany());
+    QCOMPARE(s.txtFields(10)->text(), session.shownCollector());
+    QCOMPARE(s.panelText(3), QStringLiteral("Account 4 of 5"));
+
+    // The dialog result slots show in the labels that bear their names.
+    session.dialogResults().setStatus(QStringLiteral("collector"));
+    session.dialogResults().setValue(0, QStringLiteral("Cancel"));
+    session.dialogResults().setValue(1, QStringLiteral("TRV"));
+    QCOMPARE(s.form().lblConnectStatus->text(), QStringLiteral("collector"));
+    QCOMPARE(s.form().lblConnectValue[0]->text(), QStringLiteral("Cancel"));
+    QCOMPARE(s.form().lblConnectValue[1]->text(), QStringLiteral("TRV"));
+    session.dialogResults().clear();
+    QVERIFY(s.form().lblConnectStatus->text().isEmpty());
+    QVERIFY(s.form().lblConnectValue[0]->text().isEmpty());
 }
 
 void TestAccountScreen::navigationAtTheEnds_data()

@@ -75,7 +75,7 @@ public:
             return false;
         if (auto *timer = screen->findChild<QTimer *>(QStringLiteral("Timer1")))
             timer->stop();
-        recalls = std::make_unique<Recalls>(*screen);
+        recalls = std::make_unique<Recalls>(screen->session(), *screen);
         recalls->setDialogRunner([this](QDialog &dialog) { work(dialog); });
         services.clear();
         return true;
@@ -801,7 +801,7 @@ void TestRecalls::realModalTaskWindow()
     QVERIFY(f.loadScreen());
     if (auto *timer = f.screen->findChild<QTimer *>(QStringLiteral("Timer1")))
         timer->stop();
-    Recalls recalls(*f.screen);
+    Recalls recalls(f.screen->session(), *f.screen);
     recalls.load();
     f.clock.set(QDateTime(today, QTime(9, 0, 20)));
 
