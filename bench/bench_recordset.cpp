@@ -164,8 +164,8 @@ public:
         const QByteArray host = cs.host().toUtf8(), port = QByteArray::number(cs.port()),
                          db = cs.database().toUtf8(), user = cs.user().toUtf8();
         const char *keys[] = {"host", "port", "dbname", "user", "options", nullptr};
-        const char *values[] = {host.constData(), port.constData(), db.constData(), user.constData(),
-                                "-c datestyle=ISO,YMD", nullptr};
+        const char *values[] = {host.constData(), port.constData(),       db.constData(),
+                                user.constData(), "-c datestyle=ISO,YMD", nullptr};
         m_conn = PQconnectdbParams(keys, values, 0);
         if (PQstatus(m_conn) != CONNECTION_OK)
             die(std::string("libpq: ") + PQerrorMessage(m_conn));
@@ -199,7 +199,8 @@ public:
         std::vector<const char *> values;
         for (const QByteArray &p : params)
             values.push_back(p.constData());
-        PGresult *r = PQexecPrepared(m_conn, name.c_str(), int(values.size()), values.data(), nullptr, nullptr, 0);
+        PGresult *r =
+            PQexecPrepared(m_conn, name.c_str(), int(values.size()), values.data(), nullptr, nullptr, 0);
         if (PQresultStatus(r) != PGRES_TUPLES_OK)
             die(std::string("libpq: ") + PQresultErrorMessage(r));
         const int rows = PQntuples(r), n = PQnfields(r);
@@ -216,13 +217,17 @@ public:
                 const char *v = PQgetvalue(r, row, i);
                 const int len = PQgetlength(r, row, i);
                 switch (types[size_t(i)]) {
-                case 20: case 21: case 23: {
+                case 20:
+                case 21:
+                case 23: {
                     long long x = 0;
                     std::from_chars(v, v + len, x);
                     sink.integers += x;
                     break;
                 }
-                case 700: case 701: case 1700: {
+                case 700:
+                case 701:
+                case 1700: {
                     double x = 0;
                     std::from_chars(v, v + len, x);
                     sink.reals += x;
@@ -242,7 +247,8 @@ public:
     {
         QString text = QStringLiteral("EXPLAIN ") + sql;
         for (const QVariant &p : params)
-            text.replace(text.indexOf(QLatin1Char('?')), 1, QLatin1Char('\'') + p.toString() + QLatin1Char('\''));
+            text.replace(text.indexOf(QLatin1Char('?')), 1,
+                         QLatin1Char('\'') + p.toString() + QLatin1Char('\''));
         PGresult *r = PQexec(m_conn, text.toUtf8().constData());
         QStringList lines;
         for (int i = 0; i < PQntuples(r); ++i)
@@ -418,7 +424,8 @@ int main(int argc, char *argv[])
                 }
             });
         };
-        auto perAccount = [&](const QString &sql, LockType lock, const QVariantList &extra, const QString &table) {
+        auto perAccount = [&](const QString &sql, LockType lock, const QVariantList &extra,
+                              const QString &table) {
             long long rows = 0;
             for (qlonglong a : accounts) {
                 QVariantList params{a};
@@ -430,7 +437,9 @@ int main(int argc, char *argv[])
             return rows;
         };
         auto notesRs = [&](LockType lock) { return perAccount(notesSql, lock, {}, QStringLiteral("Notes")); };
-        auto recallRs = [&] { return perAccount(recallSql, LockType::Optimistic, {day}, QStringLiteral("Recall")); };
+        auto recallRs = [&] {
+            return perAccount(recallSql, LockType::Optimistic, {day}, QStringLiteral("Recall"));
+        };
         auto riskRs = [&] {
             long long rows = 0;
             for (int t = 0; t < riskSql.size(); ++t)
@@ -444,7 +453,9 @@ int main(int argc, char *argv[])
             for (qlonglong a : accounts) {
                 const RiskSummary::Rows r = RiskSummary::load(connection.get(), QString::number(a));
                 for (const RiskSummary::Row &row : r)
-                    rows += std::any_of(row.begin(), row.end(), [](const QVariant &v) { return !v.isNull(); }) ? 1 : 0;
+                    rows += std::any_of(row.begin(), row.end(), [](const QVariant &v) { return !v.isNull(); })
+                                ? 1
+                                : 0;
             }
             return rows;
         };
@@ -454,7 +465,8 @@ int main(int argc, char *argv[])
              [&] { return directRows([&] { Direct::readAll(listSt, sink); }); },
              [&] {
                  RecordSet rs;
-                 rs.open(conn, QLatin1String(kAccountList), {}, LockType::Optimistic, QStringLiteral("Account"));
+                 rs.open(conn, QLatin1String(kAccountList), {}, LockType::Optimistic,
+                         QStringLiteral("Account"));
                  return (long long)rs.recordCount();
              }},
             {QStringLiteral("notes, %1 accounts").arg(n), notesDirect,
@@ -503,7 +515,8 @@ int main(int argc, char *argv[])
 
         // The account list is re-queried after the screen changes it.
         std::unique_ptr<RecordSet> kept;
-        auto requeryCase = [&](const std::shared_ptr<Connection> &connection, std::function<long long()> direct) {
+        auto requeryCase = [&](const std::shared_ptr<Connection> &connection,
+                               std::function<long long()> direct) {
             return Case{QStringLiteral("account list requery"), std::move(direct), [&kept, connection] {
                             if (!kept || kept->connection() != connection) {
                                 kept = std::make_unique<RecordSet>();
@@ -513,7 +526,8 @@ int main(int argc, char *argv[])
                             return (long long)kept->recordCount();
                         }};
         };
-        printResult(measure(requeryCase(conn, [&] { return directRows([&] { Direct::readAll(listSt, sink); }); }), repeat));
+        printResult(measure(
+            requeryCase(conn, [&] { return directRows([&] { Direct::readAll(listSt, sink); }); }), repeat));
         kept.reset();
 
         // What the open account list holds in memory.
@@ -535,7 +549,8 @@ int main(int argc, char *argv[])
         std::printf("\nFilters and orders: SQLite's EXPLAIN QUERY PLAN\n");
         for (const AccountListQuery &q : lists) {
             QStringList plan;
-            for (const QVariantList &row : conn->query(QStringLiteral("EXPLAIN QUERY PLAN ") + q.sql(), q.params()).rows)
+            for (const QVariantList &row :
+                 conn->query(QStringLiteral("EXPLAIN QUERY PLAN ") + q.sql(), q.params()).rows)
                 plan << row.value(3).toString();
             std::printf("  %-22s %s\n", qPrintable(q.name()), qPrintable(plan.join(QStringLiteral(" | "))));
         }
@@ -589,14 +604,16 @@ int main(int argc, char *argv[])
                 return rows;
             };
             const std::vector<Case> pgCases = {
-                {QStringLiteral("one statement with a value, %1 accounts").arg(n), [&] { return perAccountPg(pgOne, false); },
+                {QStringLiteral("one statement with a value, %1 accounts").arg(n),
+                 [&] { return perAccountPg(pgOne, false); },
                  [&] {
                      long long rows = 0;
                      for (qlonglong a : accounts)
                          rows += (long long)pg->query(oneSql, {a}).rows.size();
                      return rows;
                  }},
-                {QStringLiteral("account list"), [&] { return directRows([&] { pgDirect.readAll(pgList, {}, sink); }); },
+                {QStringLiteral("account list"),
+                 [&] { return directRows([&] { pgDirect.readAll(pgList, {}, sink); }); },
                  [&] {
                      RecordSet rs;
                      rs.open(pg, QLatin1String(kAccountList), {}, LockType::Optimistic);
@@ -621,7 +638,8 @@ int main(int argc, char *argv[])
             }
             kept.reset();
             const double pgListMb = listMemory(pg);
-            std::printf("%-44s %10.1f MB (SQLite %.1f MB)\n", "account list held in memory", pgListMb, sqliteListMb);
+            std::printf("%-44s %10.1f MB (SQLite %.1f MB)\n", "account list held in memory", pgListMb,
+                        sqliteListMb);
             // One move's loads on the two databases, through record sets both.
             const double sqliteMove = sqliteResults.at(4).recordSetMs, pgMove = pgResults.at(5).recordSetMs;
             std::printf("%-44s %10s %12.2f %16.2f %7.2f\n", "one account's lists, PostgreSQL / SQLite", "",
@@ -633,9 +651,12 @@ int main(int argc, char *argv[])
                 QStringList nodes;
                 for (const QString &line : plan) {
                     if (!line.contains(QLatin1String("Cond:")) && !line.contains(QLatin1String("Filter:")))
-                        nodes << line.section(QLatin1String("  (cost"), 0, 0).remove(QStringLiteral("->")).trimmed();
+                        nodes << line.section(QLatin1String("  (cost"), 0, 0)
+                                     .remove(QStringLiteral("->"))
+                                     .trimmed();
                 }
-                std::printf("  %-22s %s\n", qPrintable(q.name()), qPrintable(nodes.join(QStringLiteral(" | "))));
+                std::printf("  %-22s %s\n", qPrintable(q.name()),
+                            qPrintable(nodes.join(QStringLiteral(" | "))));
             }
         }
         std::printf("\n(checksum %lld %.0f %zu %lld)\n", sink.integers, sink.reals, sink.textBytes,

@@ -12,8 +12,8 @@
 
 // The search is QtCore code of the accounts library; it is built in here so
 // the benchmark links the data layer only.
-#include "core/Clock.h"
 #include "../src/accounts/SearchList.cpp"
+#include "core/Clock.h"
 
 #include "core/Connection.h"
 #include "core/ConnectionString.h"
@@ -41,9 +41,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-const char kAccountList[] = "select COM,Account,Company,ADDRESS1, ADDRESS2, CITY, STATE, ZIP, Phone, Fax, "
-                            "Status,Balance, Notes,start,WatchStatus,WatchReason,Collector,HVNotes,Email,Contact,"
-                            "LastWorked from Account";
+const char kAccountList[] =
+    "select COM,Account,Company,ADDRESS1, ADDRESS2, CITY, STATE, ZIP, Phone, Fax, "
+    "Status,Balance, Notes,start,WatchStatus,WatchReason,Collector,HVNotes,Email,Contact,"
+    "LastWorked from Account";
 const char kUsage[] = "usage: bench_search [--data DIR] [--accounts N] [--repeat N]";
 
 [[noreturn]] void die(const std::string &text)
@@ -127,7 +128,8 @@ int main(int argc, char *argv[])
             if (!scratch.isValid())
                 die("cannot make a temporary folder");
             std::printf("Filling a database of %d accounts...\n", accountCount);
-            conn = Connection::open(ConnectionString::forDataFolder(scratch.path()), Connection::OpenMode::Create);
+            conn = Connection::open(ConnectionString::forDataFolder(scratch.path()),
+                                    Connection::OpenMode::Create);
             fill(*conn, accountCount);
         } else {
             const QString connStr = ConnectionString::forDataFolder(folder);
@@ -138,7 +140,8 @@ int main(int argc, char *argv[])
 
         RecordSet list;
         const double openMs = millisecondsOf([&] {
-            list.open(conn, QString::fromLatin1(kAccountList), {}, LockType::Optimistic, QStringLiteral("Account"));
+            list.open(conn, QString::fromLatin1(kAccountList), {}, LockType::Optimistic,
+                      QStringLiteral("Account"));
         });
         const int rows = list.recordCount();
         if (rows == 0)
@@ -161,11 +164,21 @@ int main(int argc, char *argv[])
         };
         using C = SearchList::Compare;
         const std::vector<Case> cases{
-            {"company, the last account", {QStringLiteral("Company")}, text(target, "Company").toUpper(), C::Text,
+            {"company, the last account",
+             {QStringLiteral("Company")},
+             text(target, "Company").toUpper(),
+             C::Text,
              target},
-            {"company, not found", {QStringLiteral("Company")}, QStringLiteral("No Such Company's 100%"), C::Text, -1},
-            {"account number, the last", {QStringLiteral("Account")}, QStringLiteral("000") + text(last, "Account"),
-             C::Number, last},
+            {"company, not found",
+             {QStringLiteral("Company")},
+             QStringLiteral("No Such Company's 100%"),
+             C::Text,
+             -1},
+            {"account number, the last",
+             {QStringLiteral("Account")},
+             QStringLiteral("000") + text(last, "Account"),
+             C::Number,
+             last},
             {"phone, not found", {QStringLiteral("Phone")}, QStringLiteral("(000) 000-0000"), C::Exact, -1},
             {"street, not found (2 lines)",
              {QStringLiteral("ADDRESS1"), QStringLiteral("ADDRESS2")},

@@ -151,10 +151,11 @@ bool AccountMaintenance::writeEditedAccount(const QStringList &fields)
     try {
         Connection &connection = *listConnection();
         if (Rules::accountExists(connection, to)) {
-            services.message(tr("Account number %1 already belongs to another account. Account %2 keeps its number.")
-                                 .arg(to)
-                                 .arg(from),
-                             tr("Edit Account"), MessageIcon::Information);
+            services.message(
+                tr("Account number %1 already belongs to another account. Account %2 keeps its number.")
+                    .arg(to)
+                    .arg(from),
+                tr("Edit Account"), MessageIcon::Information);
             return false;
         }
         // The notes, recalls and contacts move in the transaction that
@@ -288,8 +289,9 @@ void AccountMaintenance::changeRestriction()
         return;
     const QString statusBefore = m_screen.restrictionStatus();
     const QString reasonBefore = m_screen.restrictionReason();
-    writeShownRow([&] { m_screen.setRestriction(Rules::toggledWatchStatus(statusBefore), QStringLiteral(" ")); },
-                  [&] { m_screen.setRestriction(statusBefore, reasonBefore); });
+    writeShownRow(
+        [&] { m_screen.setRestriction(Rules::toggledWatchStatus(statusBefore), QStringLiteral(" ")); },
+        [&] { m_screen.setRestriction(statusBefore, reasonBefore); });
     m_screen.applyRestrictionColour();
 }
 
@@ -303,8 +305,8 @@ void AccountMaintenance::deleteAccount()
         services.message(tr("No accounts to delete"));
         return;
     }
-    if (services.message(tr("Delete this account?"), QString(), MessageIcon::Question, MessageButtons::OkCancel) !=
-        MessageAnswer::Ok)
+    if (services.message(tr("Delete this account?"), QString(), MessageIcon::Question,
+                         MessageButtons::OkCancel) != MessageAnswer::Ok)
         return;
     const qlonglong account = m_session.shownAccount().trimmed().toLongLong();
     RecordSet *list = &m_session.accounts();

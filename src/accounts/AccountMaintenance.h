@@ -33,7 +33,13 @@ public:
     // the dialog and presses its buttons.
 
     // The items of the "&Edit Fields" submenu, in menu order.
-    enum EditFieldsItem { EditContact = 0, EditCollectorId = 1, EditPhoneFax = 2, EditAddress = 3, EditStatus = 4 };
+    enum EditFieldsItem {
+        EditContact = 0,
+        EditCollectorId = 1,
+        EditPhoneFax = 2,
+        EditAddress = 3,
+        EditStatus = 4
+    };
 
     AccountMaintenance(AccountSession &session, AccountScreenActions &screen, QObject *parent);
 

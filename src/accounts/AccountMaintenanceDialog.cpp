@@ -24,8 +24,8 @@ QString plainCaption(QString caption)
 AccountMaintenanceDialog::AccountMaintenanceDialog(DialogResults *results, QWidget *parent)
     : QDialog(parent), m_results(results)
 {
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     auto *outer = new QVBoxLayout(this);
     m_form = new QFormLayout;
     m_form->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -43,7 +43,8 @@ void AccountMaintenanceDialog::reject()
     QDialog::reject();
 }
 
-QLineEdit *AccountMaintenanceDialog::addLineEdit(const QString &objectName, const QString &label, int maxLength)
+QLineEdit *AccountMaintenanceDialog::addLineEdit(const QString &objectName, const QString &label,
+                                                 int maxLength)
 {
     auto *edit = new QLineEdit(this);
     edit->setObjectName(objectName);
@@ -57,8 +58,8 @@ QLineEdit *AccountMaintenanceDialog::addLineEdit(const QString &objectName, cons
     return edit;
 }
 
-QComboBox *AccountMaintenanceDialog::addComboBox(const QString &objectName, const QString &label, bool editable,
-                                                 int maxLength)
+QComboBox *AccountMaintenanceDialog::addComboBox(const QString &objectName, const QString &label,
+                                                 bool editable, int maxLength)
 {
     auto *box = new QComboBox(this);
     box->setObjectName(objectName);

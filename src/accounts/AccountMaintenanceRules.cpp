@@ -77,7 +77,8 @@ bool isDate(const QString &text)
 
 qlonglong proposedAccountNumber(Connection &connection)
 {
-    const QVariant highest = connection.scalar(QStringLiteral("SELECT Max(Account) AS MaxOfACCOUNT FROM Account"));
+    const QVariant highest =
+        connection.scalar(QStringLiteral("SELECT Max(Account) AS MaxOfACCOUNT FROM Account"));
     if (!highest.isValid() || highest.isNull())
         return 1;
     return highest.toLongLong() + 1;
@@ -85,13 +86,15 @@ qlonglong proposedAccountNumber(Connection &connection)
 
 QStringList portfolioNames(Connection &connection)
 {
-    return listOf(connection, QStringLiteral("select distinct PortfolioName from Portfolio order by PortfolioName"),
+    return listOf(connection,
+                  QStringLiteral("select distinct PortfolioName from Portfolio order by PortfolioName"),
                   true);
 }
 
 QStringList accountCollectors(Connection &connection)
 {
-    return listOf(connection, QStringLiteral("select distinct collector from Account order by collector"), true);
+    return listOf(connection, QStringLiteral("select distinct collector from Account order by collector"),
+                  true);
 }
 
 QString collectorIdsSql()
@@ -106,7 +109,8 @@ QStringList collectorIds(Connection &connection)
 
 bool accountExists(Connection &connection, qlonglong account)
 {
-    return connection.scalar(QStringLiteral("SELECT count(*) FROM Account WHERE Account = ?"), {account}).toInt() > 0;
+    return connection.scalar(QStringLiteral("SELECT count(*) FROM Account WHERE Account = ?"), {account})
+               .toInt() > 0;
 }
 
 bool collectorExists(Connection &connection, const QString &id)
@@ -126,8 +130,8 @@ std::optional<FieldProblem> checkNewAccount(const QString &account, const QStrin
 {
     const QString accountLabel = tr("Account:");
     if (account.trimmed().isEmpty())
-        return FieldProblem{AccountField, tr("The field ") + accountLabel + tr(" can not be empty!"), addAccountError(),
-                            false};
+        return FieldProblem{AccountField, tr("The field ") + accountLabel + tr(" can not be empty!"),
+                            addAccountError(), false};
     if (!isWholeNumber(account))
         return FieldProblem{AccountField, numericOnly(accountLabel), addAccountError(), true};
     if (portfolio.trimmed().isEmpty())
@@ -162,19 +166,20 @@ QString startDateMessage()
 
 void insertAccount(Connection &connection, const NewAccount &row)
 {
-    connection.exec(QStringLiteral("INSERT INTO Account (Account, Company, ADDRESS1, ADDRESS2, CITY, STATE, ZIP, COM, "
-                                   "Email, Contact, Collector, Start, Status, balance) "
-                                   "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                    {row.account, row.company, row.address1, row.address2, row.city, row.state, row.zip,
-                     row.portfolio, row.email, row.contact, row.collector, row.start, QStringLiteral("AD"),
-                     row.balance.toVariant()});
+    connection.exec(
+        QStringLiteral("INSERT INTO Account (Account, Company, ADDRESS1, ADDRESS2, CITY, STATE, ZIP, COM, "
+                       "Email, Contact, Collector, Start, Status, balance) "
+                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+        {row.account, row.company, row.address1, row.address2, row.city, row.state, row.zip, row.portfolio,
+         row.email, row.contact, row.collector, row.start, QStringLiteral("AD"), row.balance.toVariant()});
 }
 
 void moveAccountChildren(Connection &connection, qlonglong from, qlonglong to)
 {
     for (const char *table : {"Notes", "Recall", "Contacts"}) {
-        connection.exec(QStringLiteral("UPDATE %1 SET Account = ? WHERE Account = ?").arg(QString::fromLatin1(table)),
-                        {to, from});
+        connection.exec(
+            QStringLiteral("UPDATE %1 SET Account = ? WHERE Account = ?").arg(QString::fromLatin1(table)),
+            {to, from});
     }
 }
 

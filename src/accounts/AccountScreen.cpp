@@ -3,21 +3,21 @@
 #include "core/FailureLog.h"
 #include "core/Money.h"
 
+#include "accounts/AccountMaintenance.h"
 #include "accounts/AccountSession.h"
 #include "accounts/CalculatorWindow.h"
+#include "accounts/ContactsCommands.h"
 #include "accounts/DialogResults.h"
+#include "accounts/FilterCommands.h"
 #include "accounts/FilterLists.h"
 #include "accounts/LocalFiles.h"
+#include "accounts/Notes.h"
 #include "accounts/OptionsDialog.h"
 #include "accounts/ProgramSettings.h"
-#include "accounts/AccountMaintenance.h"
-#include "accounts/ContactsCommands.h"
-#include "accounts/FilterCommands.h"
-#include "accounts/Notes.h"
 #include "accounts/Recalls.h"
-#include "accounts/SearchCommands.h"
 #include "accounts/RiskSummary.h"
 #include "accounts/RiskSummaryPanel.h"
+#include "accounts/SearchCommands.h"
 #include "core/AppContext.h"
 #include "core/Clock.h"
 #include "core/Connection.h"
@@ -49,8 +49,8 @@ namespace {
 
 // The column each txtFields(i) shows.
 const char *const fieldColumns[AccountScreenForm::fieldCount] = {
-    "Account", "Company", "ADDRESS1", "ADDRESS2", "CITY",  "STATE",   "ZIP",     "COM",        "Email",
-    "Contact", "Collector", "Start",  "Phone",    "Fax",   "Status",  "Balance", "LastWorked"};
+    "Account", "Company",   "ADDRESS1", "ADDRESS2", "CITY", "STATE",  "ZIP",     "COM",       "Email",
+    "Contact", "Collector", "Start",    "Phone",    "Fax",  "Status", "Balance", "LastWorked"};
 
 QString amountText(const QVariant &value)
 {
@@ -64,7 +64,8 @@ QString amountText(const QVariant &value)
 } // namespace
 
 AccountScreen::AccountScreen(AppContext &context, QWidget *parent)
-    : QMainWindow(parent), m_context(context), m_settings(std::make_unique<ProgramSettings>(context.settingsFile()))
+    : QMainWindow(parent), m_context(context),
+      m_settings(std::make_unique<ProgramSettings>(context.settingsFile()))
 {
     m_ui.setupUi(this);
     m_menus.build(menuBar());
@@ -126,7 +127,8 @@ void AccountScreen::connectCommands()
         m_ui.lblConnectValue[1]->setText(m_results->value(1));
     });
 
-    connect(m_ui.cmdGetAdvice, &QToolButton::clicked, this, [this] { openAgencyPage(QStringLiteral("FreeAdvice.htm")); });
+    connect(m_ui.cmdGetAdvice, &QToolButton::clicked, this,
+            [this] { openAgencyPage(QStringLiteral("FreeAdvice.htm")); });
     connect(m_ui.cmdDravo, &QToolButton::clicked, this, &AccountScreen::sendToAgency);
     connect(m_ui.cmdRecall, &QToolButton::clicked, m_recalls, &Recalls::showRecall);
     connect(m_ui.cmdEditRecalls, &QToolButton::clicked, m_recalls, &Recalls::editRecalls);
@@ -136,19 +138,20 @@ void AccountScreen::connectCommands()
             LoadRiskSummary();
         }
     });
-    connect(m_ui.cmdZoomNotes, &QToolButton::clicked, this, [this] { m_notes->zoomNotes(this, shownAccount()); });
+    connect(m_ui.cmdZoomNotes, &QToolButton::clicked, this,
+            [this] { m_notes->zoomNotes(this, shownAccount()); });
     connect(m_menus.mnuDeleteNotes, &QAction::triggered, this, [this] {
         // The screen stays on the same account and shows its lists afresh.
         if (CheckForAnAccount() && m_notes->deleteNotes(shownAccount()))
             LoadAllData();
     });
-    connect(m_menus.mnuPrintNotes, &QAction::triggered, this, [this] { m_notes->printNotes(shownAccount()); });
+    connect(m_menus.mnuPrintNotes, &QAction::triggered, this,
+            [this] { m_notes->printNotes(shownAccount()); });
     m_menus.mnuDeleteNotes->setEnabled(true);
     m_menus.mnuPrintNotes->setEnabled(true);
 
     // Present and disabled until their windows exist.
-    for (QToolButton *b : {m_ui.cmdViewer, m_ui.cmdPayments,
-                           m_ui.cmdContact, m_ui.cmdRestrict})
+    for (QToolButton *b : {m_ui.cmdViewer, m_ui.cmdPayments, m_ui.cmdContact, m_ui.cmdRestrict})
         b->setEnabled(false);
     // Alt+N belongs to the menu bar's "&New Account"; adding a note has Ctrl+N.
     m_ui.cmdAddNote->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
@@ -160,11 +163,12 @@ void AccountScreen::connectCommands()
     connect(m_menus.mnuCalculator, &QAction::triggered, this, &AccountScreen::showCalculator);
     connect(m_menus.SupervisorOptions, &QAction::triggered, this, &AccountScreen::showOptions);
     connect(m_menus.mnuEditCollectorAccount, &QAction::toggled, this, &AccountScreen::setEditSwitch);
-    const QList<std::pair<QAction *, ModeItem>> modes{{m_menus.mnuTestingMode, ModeItem::Testing},
-                                                      {m_menus.mnuCollectorMode, ModeItem::Collector},
-                                                      {m_menus.mnuSupervisorMode, ModeItem::Supervisor},
-                                                      {m_menus.mnuBookKeeperMode, ModeItem::BookKeeper},
-                                                      {m_menus.mnuAdministratorMode, ModeItem::Administrator}};
+    const QList<std::pair<QAction *, ModeItem>> modes{
+        {m_menus.mnuTestingMode, ModeItem::Testing},
+        {m_menus.mnuCollectorMode, ModeItem::Collector},
+        {m_menus.mnuSupervisorMode, ModeItem::Supervisor},
+        {m_menus.mnuBookKeeperMode, ModeItem::BookKeeper},
+        {m_menus.mnuAdministratorMode, ModeItem::Administrator}};
     for (const auto &[action, mode] : modes) {
         const ModeItem item = mode;
         connect(action, &QAction::triggered, this, [this, item] { chooseMode(item); });
@@ -225,8 +229,8 @@ bool AccountScreen::OpenTable()
 {
     try {
         m_session->setConnectionString(GetConnectionString());
-        m_accounts->open(m_context.sharedConnection(), AccountListQuery::all().sql(), {}, LockType::Optimistic,
-                         QStringLiteral("Account"));
+        m_accounts->open(m_context.sharedConnection(), AccountListQuery::all().sql(), {},
+                         LockType::Optimistic, QStringLiteral("Account"));
         setPanelText(2, QStringLiteral("ALL"));
     } catch (const DbError &e) {
         m_context.services().message(e.number() == DbError::NotFound ? tr("The database is not found!")
@@ -301,7 +305,8 @@ void AccountScreen::LoadRiskSummary()
         return; // the rows stay empty
     }
     DesktopServices &services = m_context.services();
-    m_ui.riskSummary->showRows(RiskSummary::load(connection.get(), shownAccount(), [&services] { services.processEvents(); }));
+    m_ui.riskSummary->showRows(
+        RiskSummary::load(connection.get(), shownAccount(), [&services] { services.processEvents(); }));
 }
 
 // ---------------------------------------------------------------------------
@@ -385,7 +390,8 @@ void AccountScreen::applyRestrictionColour()
     if (text == m_watchStatusShown)
         return;
     m_watchStatusShown = text;
-    const QColor colour = text == QLatin1String("Cash Restricted") ? QColor(255, 0, 0) : QColor(192, 192, 192);
+    const QColor colour =
+        text == QLatin1String("Cash Restricted") ? QColor(255, 0, 0) : QColor(192, 192, 192);
     for (QLabel *label : {m_ui.lblWatchStatus, m_ui.lblWatchReason}) {
         QPalette pal = label->palette();
         pal.setColor(QPalette::Window, colour);
@@ -451,7 +457,8 @@ void AccountScreen::UnCheckMode()
 {
     for (QAction *a : m_menus.modeItems())
         a->setChecked(false);
-    for (RoleMenu role : {RoleMenu::Collector, RoleMenu::Supervisor, RoleMenu::BookKeeper, RoleMenu::Administrator})
+    for (RoleMenu role :
+         {RoleMenu::Collector, RoleMenu::Supervisor, RoleMenu::BookKeeper, RoleMenu::Administrator})
         m_menus.roleMenu(role)->menuAction()->setVisible(false);
 }
 
@@ -507,7 +514,8 @@ void AccountScreen::setEditSwitch(bool on)
 
 QString AccountScreen::panelText(int panel) const
 {
-    return panel >= 1 && panel <= AccountScreenForm::panelCount ? m_ui.panels[size_t(panel - 1)]->text() : QString();
+    return panel >= 1 && panel <= AccountScreenForm::panelCount ? m_ui.panels[size_t(panel - 1)]->text()
+                                                                : QString();
 }
 
 void AccountScreen::setPanelText(int panel, const QString &text)
@@ -597,8 +605,9 @@ void AccountScreen::showHelp()
     const QString helpFile = m_settings->helpFile();
     DesktopServices &services = m_context.services();
     if (helpFile.isEmpty()) {
-        services.message(tr("Unable to display Help Contents. There is no Help associated with this project."),
-                         windowTitle(), MessageIcon::Information);
+        services.message(
+            tr("Unable to display Help Contents. There is no Help associated with this project."),
+            windowTitle(), MessageIcon::Information);
         return;
     }
     if (!services.openUrl(QUrl::fromLocalFile(helpFile)))
@@ -607,11 +616,12 @@ void AccountScreen::showHelp()
 
 void AccountScreen::showAbout()
 {
-    m_context.services().message(
-        tr("%1\nVersion %2\n\nThe collector's workbench for the overdue receivables of an air-cargo client.\n\n"
-           "Licensed to the collection agency for its own use. All rights reserved.")
-            .arg(DesktopServices::programName(), QStringLiteral(TORVALE_VERSION)),
-        tr("About %1").arg(DesktopServices::programName()), MessageIcon::Information);
+    m_context.services().message(tr("%1\nVersion %2\n\nThe collector's workbench for the overdue receivables "
+                                    "of an air-cargo client.\n\n"
+                                    "Licensed to the collection agency for its own use. All rights reserved.")
+                                     .arg(DesktopServices::programName(), QStringLiteral(TORVALE_VERSION)),
+                                 tr("About %1").arg(DesktopServices::programName()),
+                                 MessageIcon::Information);
 }
 
 } // namespace torvale

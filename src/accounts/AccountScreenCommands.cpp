@@ -49,7 +49,8 @@ FilterCommands *installFilters(AccountScreen &screen)
     auto *commands = new FilterCommands(screen.session(), screen, &screen);
     const AccountScreenMenus &menus = screen.menus();
     QObject::connect(menus.mnuFilter, &QAction::triggered, commands, &FilterCommands::filter);
-    QObject::connect(menus.mnuChangeCollector, &QAction::triggered, commands, &FilterCommands::changeCollector);
+    QObject::connect(menus.mnuChangeCollector, &QAction::triggered, commands,
+                     &FilterCommands::changeCollector);
     QObject::connect(menus.mnuAssignAccounts, &QAction::triggered, commands, &FilterCommands::assignAccounts);
     for (QAction *a : {menus.mnuFilter, menus.mnuChangeCollector, menus.mnuAssignAccounts})
         a->setEnabled(true);
@@ -65,7 +66,8 @@ AccountMaintenance *installMaintenance(AccountScreen &screen)
     const AccountScreenMenus &menus = screen.menus();
     auto wire = [maintenance](QAction *action, void (AccountMaintenance::*command)()) {
         action->setEnabled(true);
-        QObject::connect(action, &QAction::triggered, maintenance, [maintenance, command] { (maintenance->*command)(); });
+        QObject::connect(action, &QAction::triggered, maintenance,
+                         [maintenance, command] { (maintenance->*command)(); });
     };
     wire(menus.mnuEnterNewAccount, &AccountMaintenance::addAccount);
     wire(menus.mnuAddAccount, &AccountMaintenance::addAccount);
@@ -76,13 +78,15 @@ AccountMaintenance *installMaintenance(AccountScreen &screen)
     wire(menus.mnuChangeRestriction, &AccountMaintenance::changeRestriction);
     QToolButton *restrict = screen.form().cmdRestrict;
     restrict->setEnabled(true);
-    QObject::connect(restrict, &QToolButton::clicked, maintenance, [maintenance] { maintenance->changeRestriction(); });
+    QObject::connect(restrict, &QToolButton::clicked, maintenance,
+                     [maintenance] { maintenance->changeRestriction(); });
 
     const QList<QAction *> editItems{menus.mnuEditContact, menus.mnuEditCollectorID, menus.mnuEditPhone,
                                      menus.mnuEditAddress, menus.mnuEditStatus};
     for (int i = 0; i < editItems.size(); ++i) {
         editItems.at(i)->setEnabled(true);
-        QObject::connect(editItems.at(i), &QAction::triggered, maintenance, [maintenance, i] { maintenance->editFields(i); });
+        QObject::connect(editItems.at(i), &QAction::triggered, maintenance,
+                         [maintenance, i] { maintenance->editFields(i); });
     }
     return maintenance;
 }

@@ -27,7 +27,8 @@ const int pictureSize = 32;
 // A bound field of the account; it holds no more than its column does.
 QLineEdit *makeField(QWidget *parent, int index, const QString &accessibleName, const char *column = nullptr)
 {
-    const int maxLength = column ? Schema::columnLength(QStringLiteral("Account"), QString::fromLatin1(column)) : 0;
+    const int maxLength =
+        column ? Schema::columnLength(QStringLiteral("Account"), QString::fromLatin1(column)) : 0;
     auto *edit = new QLineEdit(parent);
     edit->setObjectName(QStringLiteral("txtFields_%1").arg(index));
     edit->setAccessibleName(accessibleName);
@@ -112,7 +113,8 @@ void AccountScreenForm::setupUi(QMainWindow *window)
     commands->setSpacing(4);
     cmdSearch = pictureButton(central, "cmdSearch", QObject::tr("Search"), Picture::Search);
     cmdRecall = pictureButton(central, "cmdRecall", QObject::tr("Recall"), Picture::Recall);
-    cmdEditRecalls = pictureButton(central, "cmdEditRecalls", QObject::tr("Edit Recalls"), Picture::EditRecalls);
+    cmdEditRecalls =
+        pictureButton(central, "cmdEditRecalls", QObject::tr("Edit Recalls"), Picture::EditRecalls);
     cmdViewer = pictureButton(central, "cmdViewer", QObject::tr("Invoices"), Picture::Invoices);
     cmdPayments = pictureButton(central, "cmdPayments", QObject::tr("Payments"), Picture::Payments);
     cmdContact = pictureButton(central, "cmdContact", QObject::tr("Contact"), Picture::Contact);
@@ -124,7 +126,8 @@ void AccountScreenForm::setupUi(QMainWindow *window)
     navLayout->setContentsMargins(6, 2, 6, 4);
     navLayout->setSpacing(2);
     cmdFirst = pictureButton(navigation, "cmdFirst", QString(), Picture::First, QObject::tr("First Account"));
-    cmdPrevious = pictureButton(navigation, "cmdPrevious", QString(), Picture::Previous, QObject::tr("Previous Account"));
+    cmdPrevious = pictureButton(navigation, "cmdPrevious", QString(), Picture::Previous,
+                                QObject::tr("Previous Account"));
     cmdNext = pictureButton(navigation, "cmdNext", QString(), Picture::Next, QObject::tr("Next Account"));
     cmdLast = pictureButton(navigation, "cmdLast", QString(), Picture::Last, QObject::tr("Last Account"));
     for (QToolButton *b : navigationButtons())
@@ -168,7 +171,8 @@ void AccountScreenForm::setupUi(QMainWindow *window)
     txtFields[5] = makeField(fraAddress, 5, QObject::tr("State"), "State");
     txtFields[6] = makeField(fraAddress, 6, QObject::tr("Zip"), "Zip");
     txtFields[5]->setMaximumWidth(txtFields[5]->fontMetrics().horizontalAdvance(QStringLiteral("WWW")) + 16);
-    txtFields[6]->setMaximumWidth(txtFields[6]->fontMetrics().horizontalAdvance(QStringLiteral("00000-00000")) + 16);
+    txtFields[6]->setMaximumWidth(
+        txtFields[6]->fontMetrics().horizontalAdvance(QStringLiteral("00000-00000")) + 16);
     addressGrid->addWidget(txtFields[2], 0, 0, 1, 3);
     addressGrid->addWidget(txtFields[3], 1, 0, 1, 3);
     addressGrid->addWidget(txtFields[4], 2, 0);
@@ -280,7 +284,8 @@ void AccountScreenForm::setupUi(QMainWindow *window)
     notesLayout->addWidget(msfNotes, 1);
     auto *noteButtons = new QVBoxLayout;
     cmdAddNote = pictureButton(fraNotes, "cmdAddNote", QObject::tr("Add &Note"), Picture::AddNote);
-    cmdZoomNotes = pictureButton(fraNotes, "cmdZoomNotes", QString(), Picture::ZoomNotes, QObject::tr("Zoom Notes"));
+    cmdZoomNotes =
+        pictureButton(fraNotes, "cmdZoomNotes", QString(), Picture::ZoomNotes, QObject::tr("Zoom Notes"));
     cmdZoomNotes->setMinimumSize(84, 48);
     noteButtons->addWidget(cmdAddNote);
     noteButtons->addWidget(cmdZoomNotes);
@@ -318,11 +323,12 @@ void AccountScreenForm::setupUi(QMainWindow *window)
     StatusBar1->addPermanentWidget(panels[5]);
 
     // Reading order: the commands, the list moves, the account, the notes.
-    QList<QWidget *> order{cmdSearch, cmdRecall, cmdEditRecalls, cmdViewer, cmdPayments, cmdContact,
-                           cmdFirst,  cmdPrevious, cmdNext,      cmdLast};
+    QList<QWidget *> order{cmdSearch,  cmdRecall, cmdEditRecalls, cmdViewer, cmdPayments,
+                           cmdContact, cmdFirst,  cmdPrevious,    cmdNext,   cmdLast};
     for (int i : {0, 7, 1, 15, 11, 10, 2, 3, 4, 5, 6, 9, 8, 12, 13, 14})
         order << txtFields[size_t(i)];
-    order << cmdRestrict << txtMessageNote << cmdGetAdvice << cmdDravo << msfNotes << cmdAddNote << cmdZoomNotes;
+    order << cmdRestrict << txtMessageNote << cmdGetAdvice << cmdDravo << msfNotes << cmdAddNote
+          << cmdZoomNotes;
     for (int i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order.at(i - 1), order.at(i));
 }

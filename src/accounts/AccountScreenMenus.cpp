@@ -126,7 +126,8 @@ void AccountScreenMenus::build(QMenuBar *bar)
     mnuCollectorMode = item(mnuSecurity, "mnuCollectorMode", QObject::tr("&Collector Mode"), true);
     mnuSupervisorMode = item(mnuSecurity, "mnuSupervisorMode", QObject::tr("&Supervisor Mode"), true);
     mnuBookKeeperMode = item(mnuSecurity, "mnuBookKeeperMode", QObject::tr("&Bookkeeper Mode"), true);
-    mnuAdministratorMode = item(mnuSecurity, "mnuAdministratorMode", QObject::tr("&Administrator Mode"), true);
+    mnuAdministratorMode =
+        item(mnuSecurity, "mnuAdministratorMode", QObject::tr("&Administrator Mode"), true);
     for (QAction *a : modeItems())
         a->setCheckable(true);
     mnuTestingMode->setChecked(true);

@@ -70,13 +70,13 @@ struct AccountScreenMenus
     QMenu *mnuAdministrator = nullptr;
     QAction *SupervisorOptions = nullptr;
     QAction *mnuFTPDownload = nullptr;
-    QMenu *mnuAging = nullptr;                // hidden
-    QAction *mnuSetRunMode = nullptr;         // hidden
-    QAction *mnuSetDatabase = nullptr;        // hidden
-    QAction *mnuWorkstationSetup = nullptr;   // hidden
+    QMenu *mnuAging = nullptr;              // hidden
+    QAction *mnuSetRunMode = nullptr;       // hidden
+    QAction *mnuSetDatabase = nullptr;      // hidden
+    QAction *mnuWorkstationSetup = nullptr; // hidden
 
-    QMenu *mnuReports = nullptr;  // hidden
-    QMenu *mnuTracking = nullptr; // hidden
+    QMenu *mnuReports = nullptr;    // hidden
+    QMenu *mnuTracking = nullptr;   // hidden
     QAction *mnuTraining = nullptr; // hidden
 
     // "S&ecurity"

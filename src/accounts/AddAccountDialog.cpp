@@ -7,9 +7,9 @@
 #include "core/DbError.h"
 #include "core/DesktopServices.h"
 #include "core/FailureLog.h"
+#include "core/Money.h"
 #include "core/Schema.h"
 #include "core/TextHelpers.h"
-#include "core/Money.h"
 #include "core/ValueText.h"
 
 #include <QComboBox>
@@ -52,7 +52,8 @@ AddAccountDialog::AddAccountDialog(AppContext &context, QWidget *parent)
     QPushButton *add = addButton(QStringLiteral("cmdAdd"), tr("&Add"));
     add->setDefault(true);
     connect(add, &QPushButton::clicked, this, [this] { addAccount(); });
-    connect(addButton(QStringLiteral("cmdCancel"), tr("&Cancel")), &QPushButton::clicked, this, &QDialog::reject);
+    connect(addButton(QStringLiteral("cmdCancel"), tr("&Cancel")), &QPushButton::clicked, this,
+            &QDialog::reject);
     connect(addButton(QStringLiteral("cmdBack"), tr("&Back")), &QPushButton::clicked, this, &QDialog::reject);
     finishLayout();
 
@@ -143,9 +144,9 @@ bool AddAccountDialog::addAccount()
                           .value_or(Money());
         Connection &connection = *m_context.sharedConnection();
         if (Rules::accountExists(connection, row.account)) {
-            services.message(tr("Account number %1 already exists. Enter a number no other account has.")
-                                 .arg(row.account),
-                             tr("Add Account Error"), MessageIcon::Information);
+            services.message(
+                tr("Account number %1 already exists. Enter a number no other account has.").arg(row.account),
+                tr("Add Account Error"), MessageIcon::Information);
             account->setFocus();
             return false;
         }

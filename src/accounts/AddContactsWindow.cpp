@@ -49,15 +49,17 @@ AddContactsWindow::AddContactsWindow(AppContext &context, const QString &shownAc
     m_checks[4] = addCheckField(4, tr("MakeCall:"), QStringLiteral("MakeCall"));
     m_checks[6] = addCheckField(6, tr("SendEmail:"), QStringLiteral("SendEmail"));
     m_checks[7] = addCheckField(7, tr("SendFax:"), QStringLiteral("SendFax"));
-    connect(addBarButton(QStringLiteral("cmdBack"), tr("&Back")), &QPushButton::clicked, this, [this] { back(); });
+    connect(addBarButton(QStringLiteral("cmdBack"), tr("&Back")), &QPushButton::clicked, this,
+            [this] { back(); });
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 
     // All contacts, on a connection of the window's own; then straight into
     // a new one for the shown account.
-    if (!openRecords(openOwnConnection(),
-                     QStringLiteral("select Account, ContactName, Email, Fax, MakeCall, Phone, SendEmail, SendFax "
-                                    "from Contacts order by ContactName"),
-                     {}, QStringLiteral("Contacts")))
+    if (!openRecords(
+            openOwnConnection(),
+            QStringLiteral("select Account, ContactName, Email, Fax, MakeCall, Phone, SendEmail, SendFax "
+                           "from Contacts order by ContactName"),
+            {}, QStringLiteral("Contacts")))
         return;
     add();
     m_texts[0]->setText(shownAccount);

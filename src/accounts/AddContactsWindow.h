@@ -34,8 +34,8 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    QList<QLineEdit *> m_texts;   // by index, nullptr where a check box is
-    QList<QCheckBox *> m_checks;  // by index, nullptr where a text box is
+    QList<QLineEdit *> m_texts;  // by index, nullptr where a check box is
+    QList<QCheckBox *> m_checks; // by index, nullptr where a text box is
 };
 
 } // namespace torvale

@@ -32,8 +32,8 @@ RecordBrowserOptions assignOptions()
 
 } // namespace
 
-AssignCollectorWindow::AssignCollectorWindow(AppContext &context, DialogResults &results, const QString &account,
-                                             QWidget *parent)
+AssignCollectorWindow::AssignCollectorWindow(AppContext &context, DialogResults &results,
+                                             const QString &account, QWidget *parent)
     : RecordBrowser(context, assignOptions(), parent), m_results(results)
 {
     setObjectName(QStringLiteral("frmAssignCollector"));

@@ -31,22 +31,36 @@ CalculatorWindow::CalculatorWindow(QWidget *parent) : QWidget(parent, Qt::Window
     grid->setSpacing(4);
     grid->addWidget(m_display, 0, 0, 1, 4);
     grid->addWidget(addButton("cmdClear", tr("C"), tr("Clear"), [this] { m_engine.clear(); }), 1, 0);
-    grid->addWidget(addButton("cmdBackspace", QStringLiteral("\u2190"), tr("Backspace"), [this] { m_engine.backspace(); }), 1, 1);
-    grid->addWidget(addButton("cmdDivide", QStringLiteral("\u00f7"), tr("Divided by"), [this] { m_engine.operation(Op::Divide); }), 1, 2);
-    grid->addWidget(addButton("cmdMultiply", QStringLiteral("\u00d7"), tr("Times"), [this] { m_engine.operation(Op::Multiply); }), 1, 3);
-    const int digitRows[10][2] = {{5, 0}, {4, 0}, {4, 1}, {4, 2}, {3, 0}, {3, 1}, {3, 2}, {2, 0}, {2, 1}, {2, 2}};
+    grid->addWidget(addButton("cmdBackspace", QStringLiteral("\u2190"), tr("Backspace"),
+                              [this] { m_engine.backspace(); }),
+                    1, 1);
+    grid->addWidget(addButton("cmdDivide", QStringLiteral("\u00f7"), tr("Divided by"),
+                              [this] { m_engine.operation(Op::Divide); }),
+                    1, 2);
+    grid->addWidget(addButton("cmdMultiply", QStringLiteral("\u00d7"), tr("Times"),
+                              [this] { m_engine.operation(Op::Multiply); }),
+                    1, 3);
+    const int digitRows[10][2] = {{5, 0}, {4, 0}, {4, 1}, {4, 2}, {3, 0},
+                                  {3, 1}, {3, 2}, {2, 0}, {2, 1}, {2, 2}};
     for (int d = 0; d <= 9; ++d) {
         const QByteArray name = "cmdDigit_" + QByteArray::number(d);
-        QPushButton *b = addButton(name.constData(), QString::number(d), QString::number(d), [this, d] { m_engine.digit(d); });
+        QPushButton *b = addButton(name.constData(), QString::number(d), QString::number(d),
+                                   [this, d] { m_engine.digit(d); });
         if (d == 0)
             grid->addWidget(b, 5, 0, 1, 2);
         else
             grid->addWidget(b, digitRows[d][0], digitRows[d][1]);
     }
-    grid->addWidget(addButton("cmdSubtract", QStringLiteral("\u2212"), tr("Minus"), [this] { m_engine.operation(Op::Subtract); }), 2, 3);
-    grid->addWidget(addButton("cmdAdd", QStringLiteral("+"), tr("Plus"), [this] { m_engine.operation(Op::Add); }), 3, 3);
-    grid->addWidget(addButton("cmdEquals", QStringLiteral("="), tr("Equals"), [this] { m_engine.equals(); }), 4, 3, 2, 1);
-    grid->addWidget(addButton("cmdPoint", QLocale().decimalPoint(), tr("Decimal point"), [this] { m_engine.point(); }), 5, 2);
+    grid->addWidget(addButton("cmdSubtract", QStringLiteral("\u2212"), tr("Minus"),
+                              [this] { m_engine.operation(Op::Subtract); }),
+                    2, 3);
+    grid->addWidget(
+        addButton("cmdAdd", QStringLiteral("+"), tr("Plus"), [this] { m_engine.operation(Op::Add); }), 3, 3);
+    grid->addWidget(addButton("cmdEquals", QStringLiteral("="), tr("Equals"), [this] { m_engine.equals(); }),
+                    4, 3, 2, 1);
+    grid->addWidget(
+        addButton("cmdPoint", QLocale().decimalPoint(), tr("Decimal point"), [this] { m_engine.point(); }), 5,
+        2);
     refresh();
 }
 

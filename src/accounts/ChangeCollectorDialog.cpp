@@ -12,7 +12,8 @@ ChangeCollectorDialog::ChangeCollectorDialog(DialogResults &results, QWidget *pa
 {
     setObjectName(QStringLiteral("frmChangeCollector"));
     setWindowTitle(tr("Change collector"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
 
     m_change = new QPushButton(tr("Change Collector"), this);
     m_change->setObjectName(QStringLiteral("cmdFilter_4"));

@@ -12,13 +12,14 @@
 
 namespace torvale {
 
-ChooseCollectorDialog::ChooseCollectorDialog(DialogResults &results, const std::shared_ptr<Connection> &connection,
-                                             QWidget *parent)
+ChooseCollectorDialog::ChooseCollectorDialog(DialogResults &results,
+                                             const std::shared_ptr<Connection> &connection, QWidget *parent)
     : QDialog(parent), m_results(results)
 {
     setObjectName(QStringLiteral("frmChooseCollector"));
     setWindowTitle(tr("Filter"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
 
     m_collectors = new QComboBox(this);
     m_collectors->setObjectName(QStringLiteral("cboSelectOne"));

@@ -14,8 +14,8 @@ CodeListDialog::CodeListDialog(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmCodeList"));
     setWindowTitle(tr("Codes"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
 
     m_list = new QListWidget(this);
     m_list->setObjectName(QStringLiteral("List1"));
@@ -24,7 +24,8 @@ CodeListDialog::CodeListDialog(QWidget *parent) : QDialog(parent)
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setCurrentRow(-1);
     m_list->clearSelection();
-    m_list->setMinimumHeight(m_list->sizeHintForRow(0) * int(Notes::codes().size()) + 2 * m_list->frameWidth());
+    m_list->setMinimumHeight(m_list->sizeHintForRow(0) * int(Notes::codes().size()) +
+                             2 * m_list->frameWidth());
     m_list->installEventFilter(this);
     connect(m_list, &QListWidget::itemDoubleClicked, this, [this] { choose(); });
 

@@ -5,7 +5,6 @@
 #include "accounts/AddContactsWindow.h"
 #include "accounts/ContactsWindow.h"
 
-
 namespace torvale {
 
 ContactsCommands::ContactsCommands(AccountSession &session, AccountScreenActions &screen, QObject *parent)
@@ -15,7 +14,8 @@ ContactsCommands::ContactsCommands(AccountSession &session, AccountScreenActions
 
 void ContactsCommands::showContacts()
 {
-    ContactsWindow window(m_session.context(), [this] { return m_session.shownAccount(); }, m_screen.dialogParent());
+    ContactsWindow window(
+        m_session.context(), [this] { return m_session.shownAccount(); }, m_screen.dialogParent());
     m_runDialog(window);
     if (window.outcome() != QLatin1String("Add Contact"))
         return;

@@ -23,8 +23,8 @@ ContactsWindow::ContactsWindow(AppContext &context, std::function<QString()> sho
 {
     setObjectName(QStringLiteral("frmContacts"));
     setWindowTitle(tr("Contacts"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
 
     auto *outer = new QVBoxLayout(this);
     auto *top = new QHBoxLayout;

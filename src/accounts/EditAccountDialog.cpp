@@ -40,7 +40,8 @@ EditAccountDialog::EditAccountDialog(DesktopServices &services, DialogResults &r
     QPushButton *update = addButton(QStringLiteral("cmdUpdate"), tr("&Update"));
     update->setDefault(true);
     connect(update, &QPushButton::clicked, this, [this] { this->update(); });
-    connect(addButton(QStringLiteral("cmdCancel"), tr("&Cancel")), &QPushButton::clicked, this, &QDialog::reject);
+    connect(addButton(QStringLiteral("cmdCancel"), tr("&Cancel")), &QPushButton::clicked, this,
+            &QDialog::reject);
     connect(addButton(QStringLiteral("cmdBack"), tr("&Back")), &QPushButton::clicked, this, &QDialog::reject);
     finishLayout();
 }
@@ -78,7 +79,8 @@ bool EditAccountDialog::update()
     m_fields.value(Rules::BalanceField)->setText(values.at(Rules::BalanceField));
     if (problem) {
         const bool plain = problem->field == Rules::StartField;
-        m_services.message(problem->message, problem->title, plain ? MessageIcon::None : MessageIcon::Information);
+        m_services.message(problem->message, problem->title,
+                           plain ? MessageIcon::None : MessageIcon::Information);
         QLineEdit *edit = m_fields.value(problem->field);
         if (problem->clearField)
             edit->clear();

@@ -11,8 +11,8 @@ QStringList EditColFieldsDialog::columns(Layout layout)
 {
     if (layout == Layout::ContactEmail)
         return {QStringLiteral("Contact"), QStringLiteral("Email")};
-    return {QStringLiteral("ADDRESS1"), QStringLiteral("ADDRESS2"), QStringLiteral("CITY"), QStringLiteral("STATE"),
-            QStringLiteral("ZIP")};
+    return {QStringLiteral("ADDRESS1"), QStringLiteral("ADDRESS2"), QStringLiteral("CITY"),
+            QStringLiteral("STATE"), QStringLiteral("ZIP")};
 }
 
 EditColFieldsDialog::EditColFieldsDialog(Layout layout, DialogResults &results, QWidget *parent)
@@ -20,9 +20,10 @@ EditColFieldsDialog::EditColFieldsDialog(Layout layout, DialogResults &results, 
 {
     setObjectName(QStringLiteral("frmEditColFields"));
     setWindowTitle(tr("Edit Collector Fields"));
-    const QStringList labels = layout == Layout::ContactEmail
-                                   ? QStringList{tr("Contact"), tr("Email")}
-                                   : QStringList{tr("Address1"), tr("Address2"), tr("City"), tr("State"), tr("Zip")};
+    const QStringList labels =
+        layout == Layout::ContactEmail
+            ? QStringList{tr("Contact"), tr("Email")}
+            : QStringList{tr("Address1"), tr("Address2"), tr("City"), tr("State"), tr("Zip")};
     // Each box holds no more than its column of the account.
     const QStringList edited = columns(layout);
     for (int i = 0; i < labels.size(); ++i)
@@ -32,7 +33,8 @@ EditColFieldsDialog::EditColFieldsDialog(Layout layout, DialogResults &results, 
     QPushButton *update = addButton(QStringLiteral("cmdUpdate"), tr("&Update"));
     update->setDefault(true);
     connect(update, &QPushButton::clicked, this, &QDialog::accept);
-    connect(addButton(QStringLiteral("cmdCancel"), tr("&Cancel")), &QPushButton::clicked, this, &QDialog::reject);
+    connect(addButton(QStringLiteral("cmdCancel"), tr("&Cancel")), &QPushButton::clicked, this,
+            &QDialog::reject);
     finishLayout();
 }
 

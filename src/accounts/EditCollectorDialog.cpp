@@ -14,11 +14,12 @@ EditCollectorDialog::EditCollectorDialog(DialogResults &results, QWidget *parent
     setObjectName(QStringLiteral("frmEditCollector"));
     setWindowTitle(tr("Edit Collector ID"));
     m_collectors = addComboBox(QStringLiteral("cboCollectors"), tr("Collector ID:"), true,
-                                Schema::columnLength(QStringLiteral("Account"), QStringLiteral("Collector")));
+                               Schema::columnLength(QStringLiteral("Account"), QStringLiteral("Collector")));
     QPushButton *update = addButton(QStringLiteral("cmdUpdate"), tr("Update"));
     update->setDefault(true);
     connect(update, &QPushButton::clicked, this, &QDialog::accept);
-    connect(addButton(QStringLiteral("cmdCancel"), tr("&Cancel")), &QPushButton::clicked, this, &QDialog::reject);
+    connect(addButton(QStringLiteral("cmdCancel"), tr("&Cancel")), &QPushButton::clicked, this,
+            &QDialog::reject);
     finishLayout();
 }
 

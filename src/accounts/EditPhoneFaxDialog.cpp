@@ -32,7 +32,8 @@ EditPhoneFaxDialog::EditPhoneFaxDialog(DialogResults &results, QWidget *parent)
     QPushButton *update = addButton(QStringLiteral("cmdUpdate"), tr("&Update"));
     update->setDefault(true);
     connect(update, &QPushButton::clicked, this, &QDialog::accept);
-    connect(addButton(QStringLiteral("cmdCancel"), tr("&Cancel")), &QPushButton::clicked, this, &QDialog::reject);
+    connect(addButton(QStringLiteral("cmdCancel"), tr("&Cancel")), &QPushButton::clicked, this,
+            &QDialog::reject);
     finishLayout();
 }
 

@@ -108,7 +108,8 @@ void FilterCommands::assignAccounts()
         return;
     DialogResults &results = m_session.dialogResults();
     results.setStatus(QString());
-    AssignCollectorWindow window(m_session.context(), results, m_session.shownAccount(), m_screen.dialogParent());
+    AssignCollectorWindow window(m_session.context(), results, m_session.shownAccount(),
+                                 m_screen.dialogParent());
     if (!window.load())
         return;
     if (m_run(window) == QDialog::Accepted && results.status() == QLatin1String("assign collector"))
@@ -185,7 +186,8 @@ void FilterCommands::ResetToAll()
 void FilterCommands::SetFilter(const QString &listName)
 {
     const bool byCollector = m_session.dialogResults().status() == QLatin1String("collector");
-    const AccountListQuery query = byCollector ? AccountListQuery::collector(listName) : AccountListQuery::all();
+    const AccountListQuery query =
+        byCollector ? AccountListQuery::collector(listName) : AccountListQuery::all();
     QString failure;
     DesktopServices &services = m_session.context().services();
     switch (replaceList(query, &failure)) {
@@ -211,7 +213,7 @@ void FilterCommands::ZoneFilter(const QString &zone)
     if (outcome == Outcome::Shown || outcome == Outcome::Kept)
         return;
     m_session.context().services().message(tr("Records with %1 time zone not found!").arg(zone), QString(),
-                                          MessageIcon::Information);
+                                           MessageIcon::Information);
     ResetToAll();
 }
 
@@ -271,9 +273,10 @@ void FilterCommands::restore(const AccountListQuery &previous, const QString &ac
     m_screen.setPanelText(2, previous.name());
     m_screen.FillBoxes();
     try {
-        const int row = account.trimmed().isEmpty()
-                            ? -1
-                            : SearchList::findRow(list, QStringLiteral("Account"), account, SearchList::Compare::Number);
+        const int row =
+            account.trimmed().isEmpty()
+                ? -1
+                : SearchList::findRow(list, QStringLiteral("Account"), account, SearchList::Compare::Number);
         if (row >= 0)
             list.setAbsolutePosition(row + 1);
         else if (list.recordCount() > 0)
@@ -299,8 +302,8 @@ bool FilterCommands::AssignCollectorAccount(const QString &collector, const QStr
     if (!writePendingChange())
         return false;
     try {
-        m_session.context().sharedConnection()->exec(QStringLiteral("update Account set Collector = ? where Account = ?"),
-                                                    {collector, number});
+        m_session.context().sharedConnection()->exec(
+            QStringLiteral("update Account set Collector = ? where Account = ?"), {collector, number});
     } catch (const DbError &e) {
         services.message(e.description());
         return false;

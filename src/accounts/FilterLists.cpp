@@ -52,7 +52,8 @@ QString AccountListQuery::sql() const
         for (int i = 0; i < count; ++i)
             marks << QStringLiteral("?");
         // A name that is no zone gives a list that holds nothing.
-        s += count > 0 ? QStringLiteral(" where upper(State) in (%1) order by Account").arg(marks.join(QLatin1Char(',')))
+        s += count > 0 ? QStringLiteral(" where upper(State) in (%1) order by Account")
+                             .arg(marks.join(QLatin1Char(',')))
                        : QStringLiteral(" where 1 = 0");
         break;
     }

@@ -29,7 +29,10 @@ struct AccountListQuery
     QString sql() const;
     QVariantList params() const;
 
-    bool operator==(const AccountListQuery &other) const { return kind == other.kind && value == other.value; }
+    bool operator==(const AccountListQuery &other) const
+    {
+        return kind == other.kind && value == other.value;
+    }
 };
 
 } // namespace torvale

@@ -37,7 +37,8 @@ FiltersDialog::FiltersDialog(DialogResults &results, QWidget *parent) : QDialog(
 {
     setObjectName(QStringLiteral("frmFilters"));
     setWindowTitle(tr("Filters"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
 
     auto *layout = new QVBoxLayout(this);
     for (const FilterButton &fb : filterButtons) {

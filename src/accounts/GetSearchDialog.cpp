@@ -32,11 +32,13 @@ QToolButton *pictureButton(QWidget *parent, const char *name, const QString &cap
 
 } // namespace
 
-GetSearchDialog::GetSearchDialog(DialogResults &results, QWidget *parent) : QDialog(parent), m_results(results)
+GetSearchDialog::GetSearchDialog(DialogResults &results, QWidget *parent)
+    : QDialog(parent), m_results(results)
 {
     setObjectName(QStringLiteral("frmGetSearch"));
     setWindowTitle(tr("Search By..."));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
 
     auto *frame = new QGroupBox(tr("Search by..."), this);
     frame->setObjectName(QStringLiteral("Frame1"));

@@ -2,9 +2,9 @@
 
 #include "accounts/DialogResults.h"
 #include "accounts/RecallWindows.h"
-#include "ui/WindowPlacement.h"
 #include "accounts/Recalls.h"
 #include "ui/ValueLabel.h"
+#include "ui/WindowPlacement.h"
 
 #include <QLabel>
 #include <QPushButton>

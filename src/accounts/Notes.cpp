@@ -77,9 +77,8 @@ bool Notes::LoadNoteData(const QString &account)
     try {
         const auto connection = m_context.sharedConnection();
         const Dialect &d = connection->dialect();
-        m_notes.open(connection,
-                     notesSql(d),
-                     {accountValue(account)}, LockType::Optimistic, QStringLiteral("Notes"));
+        m_notes.open(connection, notesSql(d), {accountValue(account)}, LockType::Optimistic,
+                     QStringLiteral("Notes"));
         return true;
     } catch (const DbError &e) {
         logIgnoredFailure(QStringLiteral("Loading the notes"), e);
@@ -147,7 +146,8 @@ bool Notes::AddNoteToGrid(const QString &account, const QString &userName, const
     const QString code = results.value(0);
     const QString typed = CheckStringOnApostroph(results.value(1));
     if (typed.isEmpty() || code.isEmpty()) {
-        services.message(QStringLiteral("Sorry, you didn't enter Notes for ") + account + QStringLiteral(" Account!"),
+        services.message(QStringLiteral("Sorry, you didn't enter Notes for ") + account +
+                             QStringLiteral(" Account!"),
                          QStringLiteral("No Notes entered"), MessageIcon::Critical);
         return false;
     }
@@ -196,9 +196,10 @@ bool Notes::printNotes(const QString &account)
     QString savedAs;
     try {
         RecordSet accountRow;
-        accountRow.open(m_context.sharedConnection(),
-                        QStringLiteral("select Collector, Account, Company, Notes from Account where Account = ?"),
-                        {accountValue(account)}, LockType::ReadOnly);
+        accountRow.open(
+            m_context.sharedConnection(),
+            QStringLiteral("select Collector, Account, Company, Notes from Account where Account = ?"),
+            {accountValue(account)}, LockType::ReadOnly);
         const ReportDocument report =
             reportFromRecordSet(accountRow, QStringLiteral("Account Notes"), m_context.clock().now());
         accountRow.close();
@@ -215,8 +216,8 @@ bool Notes::printNotes(const QString &account)
     }
     // One message: where the report went.
     if (savedAs.isEmpty())
-        services.message(QStringLiteral("Report was sent to the printer..."), QStringLiteral("Printing the report..."),
-                         MessageIcon::Information);
+        services.message(QStringLiteral("Report was sent to the printer..."),
+                         QStringLiteral("Printing the report..."), MessageIcon::Information);
     else
         services.message(QStringLiteral("There is no printer on this computer. The report was saved as\n%1")
                              .arg(QDir::toNativeSeparators(savedAs)),

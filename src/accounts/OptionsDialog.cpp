@@ -15,8 +15,8 @@ namespace torvale {
 
 namespace {
 
-QLineEdit *tab(QTabWidget *tabs, const QString &title, const QString &label, const char *name, const QString &text,
-               const QString &accessibleName)
+QLineEdit *tab(QTabWidget *tabs, const QString &title, const QString &label, const char *name,
+               const QString &text, const QString &accessibleName)
 {
     auto *page = new QWidget(tabs);
     auto *form = new QFormLayout(page);
@@ -31,16 +31,20 @@ QLineEdit *tab(QTabWidget *tabs, const QString &title, const QString &label, con
 
 } // namespace
 
-OptionsDialog::OptionsDialog(DesktopServices &services, QWidget *parent) : QDialog(parent), m_services(services)
+OptionsDialog::OptionsDialog(DesktopServices &services, QWidget *parent)
+    : QDialog(parent), m_services(services)
 {
     setObjectName(QStringLiteral("frmOptions"));
     setWindowTitle(tr("Options"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
 
     m_tabs = new QTabWidget(this);
     m_tabs->setObjectName(QStringLiteral("SSTab1"));
-    m_wordDir = tab(m_tabs, tr("Word Processor"), tr("Directory:"), "txtWordDir", tr("Microsoft Word"), tr("Directory"));
-    m_emailProgram = tab(m_tabs, tr("Email"), tr("Program:"), "Text1", tr("Microsoft Outlook"), tr("Program"));
+    m_wordDir = tab(m_tabs, tr("Word Processor"), tr("Directory:"), "txtWordDir", tr("Microsoft Word"),
+                    tr("Directory"));
+    m_emailProgram =
+        tab(m_tabs, tr("Email"), tr("Program:"), "Text1", tr("Microsoft Outlook"), tr("Program"));
     m_faxServer = tab(m_tabs, tr("Fax"), tr("Server:"), "Text2", tr("Efax"), tr("Server"));
 
     auto *cmdOK = new QPushButton(tr("OK"), this);

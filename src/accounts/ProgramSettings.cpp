@@ -31,7 +31,8 @@ QHash<QString, QString> readIni(const QString &path)
         const qsizetype eq = line.indexOf(QLatin1Char('='));
         if (eq <= 0)
             continue;
-        values.insert(section + QLatin1Char('/') + line.left(eq).trimmed().toLower(), line.mid(eq + 1).trimmed());
+        values.insert(section + QLatin1Char('/') + line.left(eq).trimmed().toLower(),
+                      line.mid(eq + 1).trimmed());
     }
     return values;
 }

@@ -11,8 +11,8 @@ namespace torvale::RiskSummary {
 
 QStringList tables()
 {
-    return {QStringLiteral("RiskHundredThous"), QStringLiteral("RiskFiftyThous"), QStringLiteral("RiskTenThous"),
-            QStringLiteral("RiskOneThous")};
+    return {QStringLiteral("RiskHundredThous"), QStringLiteral("RiskFiftyThous"),
+            QStringLiteral("RiskTenThous"), QStringLiteral("RiskOneThous")};
 }
 
 QStringList rowTitles()
@@ -30,8 +30,9 @@ QStringList columns()
 
 QStringList columnTitles()
 {
-    return {QStringLiteral("Total"),  QStringLiteral("0-30"), QStringLiteral("31-60"), QStringLiteral("61-90"),
-            QStringLiteral("91-120"), QStringLiteral("120+"), QStringLiteral("91+ %")};
+    return {QStringLiteral("Total"), QStringLiteral("0-30"),   QStringLiteral("31-60"),
+            QStringLiteral("61-90"), QStringLiteral("91-120"), QStringLiteral("120+"),
+            QStringLiteral("91+ %")};
 }
 
 Rows load(Connection *connection, const QString &account, const std::function<void()> &processEvents)
@@ -70,14 +71,16 @@ Rows load(Connection *connection, const QString &account, const std::function<vo
         }
         return rows;
     } catch (const DbError &e) {
-        qInfo("Risk summary in one statement failed, reading table by table: %s", qPrintable(e.description()));
+        qInfo("Risk summary in one statement failed, reading table by table: %s",
+              qPrintable(e.description()));
     }
     // Table by table, so a table that cannot be read leaves only its row empty.
     for (int r = 0; r < rowCount; ++r) {
         try {
-            const QueryResult result = connection->query(
-                QStringLiteral("select %1 from %2 where AccountNumber = ?").arg(selected.join(QStringLiteral(", ")), names.at(r)),
-                {number});
+            const QueryResult result =
+                connection->query(QStringLiteral("select %1 from %2 where AccountNumber = ?")
+                                      .arg(selected.join(QStringLiteral(", ")), names.at(r)),
+                                  {number});
             if (result.rows.empty())
                 continue;
             const QVariantList &first = result.rows.front();

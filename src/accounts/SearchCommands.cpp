@@ -13,7 +13,6 @@
 #include "core/DesktopServices.h"
 #include "core/RecordSet.h"
 
-
 namespace torvale {
 
 SearchCommands::SearchCommands(AccountSession &session, AccountScreenActions &screen, QObject *parent)
@@ -113,8 +112,8 @@ bool SearchCommands::FindOthers(const QString &field, const QString &value)
 
 bool SearchCommands::FindAddress(const QString &value)
 {
-    return findInList({QStringLiteral("ADDRESS1"), QStringLiteral("ADDRESS2")}, value, SearchList::Compare::Text,
-                      QStringLiteral("'%1' not found!").arg(value), false);
+    return findInList({QStringLiteral("ADDRESS1"), QStringLiteral("ADDRESS2")}, value,
+                      SearchList::Compare::Text, QStringLiteral("'%1' not found!").arg(value), false);
 }
 
 bool SearchCommands::findInList(const QStringList &fields, const QString &value, SearchList::Compare how,

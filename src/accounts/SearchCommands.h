@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/DialogRunner.h"
 #include "accounts/SearchList.h"
+#include "ui/DialogRunner.h"
 
 #include <QObject>
 #include <QString>

@@ -17,8 +17,9 @@ const QVector<SearchKind> &all()
          QStringLiteral("Search Fax Number...") + format, QStringLiteral("Fax Search"), C::Exact},
         {QStringLiteral("Email Address"), QStringLiteral("Email"), QStringLiteral("Email Search"),
          QStringLiteral("Search Email Address..."), QStringLiteral("Email Search"), C::Text},
-        {QStringLiteral("Street Address"), QStringLiteral("ADDRESS1"), QStringLiteral("Street Address Search"),
-         QStringLiteral("Search Street Address..."), QStringLiteral("Street Search"), C::Text},
+        {QStringLiteral("Street Address"), QStringLiteral("ADDRESS1"),
+         QStringLiteral("Street Address Search"), QStringLiteral("Search Street Address..."),
+         QStringLiteral("Street Search"), C::Text},
     };
     return kinds;
 }

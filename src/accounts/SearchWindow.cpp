@@ -17,7 +17,8 @@ SearchWindow::SearchWindow(DialogResults &results, const QString &objectName, QW
     : QDialog(parent), m_results(results)
 {
     setObjectName(objectName);
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
 
     m_label = new QLabel(this);
     m_label->setObjectName(QStringLiteral("Label1"));

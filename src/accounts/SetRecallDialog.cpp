@@ -2,10 +2,10 @@
 
 #include "accounts/DialogResults.h"
 #include "accounts/RecallWindows.h"
-#include "ui/WindowPlacement.h"
 #include "accounts/Recalls.h"
 #include "core/Clock.h"
 #include "ui/ValueLabel.h"
+#include "ui/WindowPlacement.h"
 
 #include <QDateEdit>
 #include <QGridLayout>

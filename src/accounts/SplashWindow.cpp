@@ -17,7 +17,8 @@ SplashWindow::SplashWindow(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmSplash"));
     setWindowTitle(tr("Torvale"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::white);
@@ -55,10 +56,12 @@ SplashWindow::SplashWindow(QWidget *parent) : QDialog(parent)
 
     m_freeTry = new QLabel(this);
     m_freeTry->setObjectName(QStringLiteral("lblFreeTry"));
-    const QString freeTry = tr("Get my FREE collection from a professional collection agency for trying Torvale");
+    const QString freeTry =
+        tr("Get my FREE collection from a professional collection agency for trying Torvale");
     m_freeTry->setAccessibleName(freeTry);
-    m_freeTry->setText(QStringLiteral("<a href=\"FreeTrial.htm\" style=\"color:#ff0000; text-decoration:underline;\">%1</a>")
-                           .arg(freeTry.toHtmlEscaped()));
+    m_freeTry->setText(
+        QStringLiteral("<a href=\"FreeTrial.htm\" style=\"color:#ff0000; text-decoration:underline;\">%1</a>")
+            .arg(freeTry.toHtmlEscaped()));
     m_freeTry->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     m_freeTry->setFocusPolicy(Qt::StrongFocus);
     m_freeTry->setWordWrap(true);

@@ -1,10 +1,10 @@
 #include "accounts/ViewRecallWindow.h"
 
 #include "accounts/RecallWindows.h"
-#include "ui/WindowPlacement.h"
 #include "core/DesktopServices.h"
 #include "ui/Twips.h"
 #include "ui/ValueLabel.h"
+#include "ui/WindowPlacement.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

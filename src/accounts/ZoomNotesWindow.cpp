@@ -91,9 +91,7 @@ bool ZoomNotesWindow::loadNotes()
     QueryResult result;
     try {
         const auto connection = m_context.sharedConnection();
-        result = connection->query(
-            Notes::notesSql(connection->dialect()),
-            {Notes::accountValue(m_account)});
+        result = connection->query(Notes::notesSql(connection->dialect()), {Notes::accountValue(m_account)});
     } catch (const DbError &e) {
         services.message(e.description());
         back();

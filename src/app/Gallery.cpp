@@ -5,41 +5,41 @@
 #include "accounts/AddCollectorDialog.h"
 #include "accounts/AddContactsWindow.h"
 #include "accounts/AssignCollectorWindow.h"
+#include "accounts/CalculatorWindow.h"
+#include "accounts/ChangeCollectorDialog.h"
+#include "accounts/ChooseCollectorDialog.h"
+#include "accounts/CodeListDialog.h"
 #include "accounts/ContactsWindow.h"
 #include "accounts/EditAccountDialog.h"
 #include "accounts/EditColFieldsDialog.h"
 #include "accounts/EditCollectorDialog.h"
+#include "accounts/EditNoteDialog.h"
 #include "accounts/EditPhoneFaxDialog.h"
 #include "accounts/EditStatusDialog.h"
-#include "accounts/CalculatorWindow.h"
-#include "accounts/CodeListDialog.h"
-#include "accounts/EditNoteDialog.h"
-#include "accounts/Notes.h"
-#include "accounts/ZoomNotesWindow.h"
-#include "core/RecordSet.h"
-#include "ui/ReportPreviewDialog.h"
-#include "ui/ReportSource.h"
-#include "accounts/ChangeCollectorDialog.h"
-#include "accounts/ChooseCollectorDialog.h"
 #include "accounts/FiltersDialog.h"
 #include "accounts/GetSearchDialog.h"
 #include "accounts/HandleTaskDialog.h"
+#include "accounts/Notes.h"
+#include "accounts/OptionsDialog.h"
 #include "accounts/SearchAccountDialog.h"
 #include "accounts/SearchCompaniesDialog.h"
 #include "accounts/SearchKinds.h"
 #include "accounts/SearchOthersDialog.h"
 #include "accounts/SetRecallDialog.h"
-#include "accounts/ViewRecallWindow.h"
-#include "accounts/OptionsDialog.h"
 #include "accounts/SplashWindow.h"
+#include "accounts/ViewRecallWindow.h"
+#include "accounts/ZoomNotesWindow.h"
 #include "core/AppContext.h"
 #include "core/Clock.h"
 #include "core/DesktopServices.h"
+#include "core/RecordSet.h"
+#include "ui/ReportPreviewDialog.h"
+#include "ui/ReportSource.h"
 
 #include <QApplication>
-#include <QPrinter>
 #include <QDir>
 #include <QKeyEvent>
+#include <QPrinter>
 #include <QWidget>
 
 #include <cstdio>
@@ -53,9 +53,11 @@ namespace {
 class HeadlessServices final : public DesktopServices
 {
 public:
-    MessageAnswer message(const QString &text, const QString &title, MessageIcon, MessageButtons buttons) override
+    MessageAnswer message(const QString &text, const QString &title, MessageIcon,
+                          MessageButtons buttons) override
     {
-        std::fprintf(stderr, "%s: %s\n", qPrintable(title.isEmpty() ? programName() : title), qPrintable(text));
+        std::fprintf(stderr, "%s: %s\n", qPrintable(title.isEmpty() ? programName() : title),
+                     qPrintable(text));
         switch (buttons) {
         case MessageButtons::Ok:
         case MessageButtons::OkCancel:
@@ -89,7 +91,8 @@ bool save(QWidget *window, const QString &folder)
     QApplication::processEvents();
     const QString path = QDir(folder).filePath(window->objectName() + QStringLiteral(".png"));
     const bool ok = window->grab().save(path);
-    std::fprintf(ok ? stdout : stderr, "%s %s\n", ok ? "Wrote" : "Could not write", qPrintable(QDir::toNativeSeparators(path)));
+    std::fprintf(ok ? stdout : stderr, "%s %s\n", ok ? "Wrote" : "Could not write",
+                 qPrintable(QDir::toNativeSeparators(path)));
     window->hide();
     return ok;
 }
@@ -98,7 +101,8 @@ void type(QWidget *window, const QString &keys)
 {
     for (const QChar c : keys) {
         const int key = c == QLatin1Char('\n') ? int(Qt::Key_Return) : int(c.unicode());
-        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, c == QLatin1Char('\n') ? QString() : QString(c));
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier,
+                        c == QLatin1Char('\n') ? QString() : QString(c));
         QApplication::sendEvent(window, &press);
     }
 }
@@ -135,7 +139,8 @@ int renderGallery(const QString &dataFolder, const QString &connectionString, co
 
         SetRecallDialog setRecall(screen.dialogResults(), context.clock(), screen.shownAccount(), &screen);
         ok = save(&setRecall, folder) && ok;
-        HandleTaskDialog task(screen.dialogResults(), QStringLiteral("Call Account ") + screen.shownAccount(), &screen);
+        HandleTaskDialog task(screen.dialogResults(), QStringLiteral("Call Account ") + screen.shownAccount(),
+                              &screen);
         ok = save(&task, folder) && ok;
         ViewRecallWindow viewRecall(context, &screen);
         viewRecall.setAccount(screen.shownAccount());
@@ -151,11 +156,11 @@ int renderGallery(const QString &dataFolder, const QString &connectionString, co
         {
             // A report preview of the shown account's notes.
             RecordSet notes;
-            notes.open(context.sharedConnection(),
-                       Notes::notesSql(context.sharedConnection()->dialect()),
+            notes.open(context.sharedConnection(), Notes::notesSql(context.sharedConnection()->dialect()),
                        {screen.shownAccount().toLongLong()});
-            ReportDocument report = reportFromRecordSet(notes, QStringLiteral("Collection Notes"), clock.now(),
-                                                        {{QStringLiteral("lblAcc"), screen.shownAccount()}});
+            ReportDocument report =
+                reportFromRecordSet(notes, QStringLiteral("Collection Notes"), clock.now(),
+                                    {{QStringLiteral("lblAcc"), screen.shownAccount()}});
             QPrinter printer;
             ReportPreviewDialog preview(report, clock.now(), &printer, services, &screen);
             preview.setObjectName(QStringLiteral("rptPreview"));
@@ -186,9 +191,11 @@ int renderGallery(const QString &dataFolder, const QString &connectionString, co
         ok = save(&addAccount, folder) && ok;
         EditAccountDialog editAccount(services, screen.dialogResults(), &screen);
         ok = save(&editAccount, folder) && ok;
-        EditColFieldsDialog editContact(EditColFieldsDialog::Layout::ContactEmail, screen.dialogResults(), &screen);
+        EditColFieldsDialog editContact(EditColFieldsDialog::Layout::ContactEmail, screen.dialogResults(),
+                                        &screen);
         ok = save(&editContact, folder) && ok;
-        EditColFieldsDialog editAddress(EditColFieldsDialog::Layout::Address, screen.dialogResults(), &screen);
+        EditColFieldsDialog editAddress(EditColFieldsDialog::Layout::Address, screen.dialogResults(),
+                                        &screen);
         editAddress.setObjectName(editAddress.objectName() + QStringLiteral("_Address"));
         ok = save(&editAddress, folder) && ok;
         EditCollectorDialog editCollector(screen.dialogResults(), &screen);
@@ -199,7 +206,8 @@ int renderGallery(const QString &dataFolder, const QString &connectionString, co
         ok = save(&editStatus, folder) && ok;
         AddCollectorDialog addCollector(context, &screen);
         ok = save(&addCollector, folder) && ok;
-        ContactsWindow contacts(context, [&screen] { return screen.shownAccount(); }, &screen);
+        ContactsWindow contacts(
+            context, [&screen] { return screen.shownAccount(); }, &screen);
         ok = save(&contacts, folder) && ok;
         AddContactsWindow addContacts(context, screen.shownAccount(), &screen);
         ok = save(&addContacts, folder) && ok;

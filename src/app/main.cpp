@@ -27,18 +27,22 @@ int main(int argc, char **argv)
     QApplication::setQuitOnLastWindowClosed(false);
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("The collector's workbench for an air-cargo client's receivables."));
+    parser.setApplicationDescription(
+        QStringLiteral("The collector's workbench for an air-cargo client's receivables."));
     parser.addHelpOption();
     parser.addVersionOption();
-    const QCommandLineOption dataOption(QStringLiteral("data"),
-                                        QStringLiteral("The data folder. Default: $TORVALE_HOME, else the current folder."),
-                                        QStringLiteral("DIR"));
+    const QCommandLineOption dataOption(
+        QStringLiteral("data"),
+        QStringLiteral("The data folder. Default: $TORVALE_HOME, else the current folder."),
+        QStringLiteral("DIR"));
     const QCommandLineOption connectionOption(
         QStringLiteral("connection"),
-        QStringLiteral("The connection string. Default: $TORVALE_CONNECTION, else TORVALE.db in the data folder."),
+        QStringLiteral(
+            "The connection string. Default: $TORVALE_CONNECTION, else TORVALE.db in the data folder."),
         QStringLiteral("STR"));
     const QCommandLineOption galleryOption(
-        QStringLiteral("gallery"), QStringLiteral("Render every window to DIR/<window>.png and exit."), QStringLiteral("DIR"));
+        QStringLiteral("gallery"), QStringLiteral("Render every window to DIR/<window>.png and exit."),
+        QStringLiteral("DIR"));
     parser.addOption(dataOption);
     parser.addOption(connectionOption);
     parser.addOption(galleryOption);

@@ -35,7 +35,8 @@ class Connection::Backend
 public:
     virtual ~Backend() = default;
     virtual int exec(const QString &sql, const QVariantList &params) = 0;
-    virtual QVariant insertReturningKey(const QString &sql, const QVariantList &params, const QString &key) = 0;
+    virtual QVariant insertReturningKey(const QString &sql, const QVariantList &params,
+                                        const QString &key) = 0;
     virtual QueryResult query(const QString &sql, const QVariantList &params, bool lazy) = 0;
     virtual QStringList columnsOf(const QString &table) = 0;
     // COPY ... FROM STDIN of whole rows; the values row after row.
@@ -89,13 +90,16 @@ public:
         if (mode == Connection::OpenMode::Create)
             flags |= SQLITE_OPEN_CREATE;
         else if (!QFileInfo(path).isFile())
-            throw DbError(QStringLiteral("The database file %1 does not exist.").arg(path), DbError::NotFound);
+            throw DbError(QStringLiteral("The database file %1 does not exist.").arg(path),
+                          DbError::NotFound);
         const int rc = sqlite3_open_v2(file.constData(), &m_db, flags, nullptr);
         if (rc != SQLITE_OK) {
-            const QString text = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("out of memory");
+            const QString text =
+                m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("out of memory");
             sqlite3_close(m_db);
             m_db = nullptr;
-            throw DbError(QStringLiteral("The database %1 cannot be opened: %2").arg(path, text), DbError::NotFound);
+            throw DbError(QStringLiteral("The database %1 cannot be opened: %2").arg(path, text),
+                          DbError::NotFound);
         }
         sqlite3_extended_result_codes(m_db, 1);
         // Several connections of this process (and other processes) share the
@@ -108,8 +112,9 @@ public:
             // on a database of this program, or on an empty one that is being
             // created: a file of another program stays as it was.
             const QueryResult tables = query(
-                QStringLiteral("SELECT count(*), coalesce(sum(lower(name) IN ('torvale_schema', 'placedaccounts')), 0) "
-                               "FROM sqlite_master WHERE type = 'table'"),
+                QStringLiteral(
+                    "SELECT count(*), coalesce(sum(lower(name) IN ('torvale_schema', 'placedaccounts')), 0) "
+                    "FROM sqlite_master WHERE type = 'table'"),
                 {}, false);
             const qlonglong all = tables.rows.front().at(0).toLongLong();
             const bool ours = tables.rows.front().at(1).toLongLong() > 0;
@@ -176,8 +181,9 @@ public:
                     const double v = sqlite3_column_double(st.stmt, i);
                     raw.append(reinterpret_cast<const char *>(&v), 8);
                 } else if (tag != RawNull) {
-                    const void *bytes = tag == RawText ? static_cast<const void *>(sqlite3_column_text(st.stmt, i))
-                                                       : sqlite3_column_blob(st.stmt, i);
+                    const void *bytes = tag == RawText
+                                            ? static_cast<const void *>(sqlite3_column_text(st.stmt, i))
+                                            : sqlite3_column_blob(st.stmt, i);
                     const quint32 len = quint32(sqlite3_column_bytes(st.stmt, i));
                     raw.append(reinterpret_cast<const char *>(&len), 4);
                     raw.append(static_cast<const char *>(bytes), int(len));
@@ -207,7 +213,8 @@ public:
     QStringList columnsOf(const QString &table) override
     {
         QStringList names;
-        const QueryResult r = query(QStringLiteral("SELECT name FROM pragma_table_xinfo(?)"), {table.toLower()}, false);
+        const QueryResult r =
+            query(QStringLiteral("SELECT name FROM pragma_table_xinfo(?)"), {table.toLower()}, false);
         for (const QVariantList &row : r.rows)
             names << row.at(0).toString().toLower();
         return names;
@@ -230,14 +237,16 @@ private:
     // A prepared statement taken from the cache and given back after use.
     struct Statement
     {
-        Statement(SqliteBackend *owner, const QString &sql, const QVariantList &params) : owner(owner), sql(sql)
+        Statement(SqliteBackend *owner, const QString &sql, const QVariantList &params)
+            : owner(owner), sql(sql)
         {
             if (!owner->m_db)
                 throw DbError(QStringLiteral("The connection is closed."), DbError::InvalidOperation);
             stmt = owner->m_cache.take(sql);
             if (!stmt) {
                 const QByteArray text = sql.toUtf8();
-                if (sqlite3_prepare_v2(owner->m_db, text.constData(), int(text.size()), &stmt, nullptr) != SQLITE_OK)
+                if (sqlite3_prepare_v2(owner->m_db, text.constData(), int(text.size()), &stmt, nullptr) !=
+                    SQLITE_OK)
                     owner->fail(sql);
             }
             const int expected = sqlite3_bind_parameter_count(stmt);
@@ -618,7 +627,8 @@ public:
         m_timeoutSeconds = wholeSeconds(QStringLiteral("Statement Timeout"), kDefaultStatementTimeout);
         m_keepaliveSeconds = wholeSeconds(QStringLiteral("Keepalive"), kDefaultKeepalive);
         if (m_keepaliveSeconds == 0)
-            throw DbError(QStringLiteral("Keepalive must be at least one second."), DbError::BadConnectionString);
+            throw DbError(QStringLiteral("Keepalive must be at least one second."),
+                          DbError::BadConnectionString);
         connect();
     }
 
@@ -676,7 +686,8 @@ public:
             appendCopyField(data, values.at(i));
             data += (i + 1) % columnCount == 0 ? '\n' : '\t';
         }
-        if (PQputCopyData(m_conn, data.constData(), int(data.size())) != 1 || PQputCopyEnd(m_conn, nullptr) != 1)
+        if (PQputCopyData(m_conn, data.constData(), int(data.size())) != 1 ||
+            PQputCopyEnd(m_conn, nullptr) != 1)
             sendFailed(sql);
         const PgResult done = awaitResult(sql);
         if (PQresultStatus(done.get()) != PGRES_COMMAND_OK)
@@ -765,9 +776,11 @@ private:
         add("keepalives_idle", QString::number(m_keepaliveSeconds));
         add("keepalives_interval", QString::number(std::max(1, m_keepaliveSeconds / 2)));
         add("keepalives_count", QStringLiteral("3"));
-        add("tcp_user_timeout", QString::number((m_keepaliveSeconds + 3 * std::max(1, m_keepaliveSeconds / 2)) * 1000));
-        add("options", QStringLiteral("-c datestyle=ISO,YMD -c client_min_messages=warning -c statement_timeout=%1")
-                           .arg(qint64(m_timeoutSeconds) * 1000));
+        add("tcp_user_timeout",
+            QString::number((m_keepaliveSeconds + 3 * std::max(1, m_keepaliveSeconds / 2)) * 1000));
+        add("options",
+            QStringLiteral("-c datestyle=ISO,YMD -c client_min_messages=warning -c statement_timeout=%1")
+                .arg(qint64(m_timeoutSeconds) * 1000));
         std::vector<const char *> k;
         std::vector<const char *> v;
         for (size_t i = 0; i < keys.size(); ++i) {
@@ -778,7 +791,8 @@ private:
         v.push_back(nullptr);
         PGconn *conn = PQconnectdbParams(k.data(), v.data(), 0);
         if (!conn)
-            throw DbError(QStringLiteral("The PostgreSQL client library is out of memory."), DbError::NotFound);
+            throw DbError(QStringLiteral("The PostgreSQL client library is out of memory."),
+                          DbError::NotFound);
         if (PQstatus(conn) != CONNECTION_OK) {
             const QString text = oneLine(PQerrorMessage(conn));
             PQfinish(conn);
@@ -793,13 +807,15 @@ private:
         // A connection may be pointed at a schema of its own ("Search Path=name;").
         const QString schema = m_cs.value(QStringLiteral("search path"));
         if (!schema.isEmpty()) {
-            PgResult r(PQexec(m_conn, (QStringLiteral("SET search_path TO ") + quoteName(schema)).toUtf8().constData()));
+            PgResult r(PQexec(
+                m_conn, (QStringLiteral("SET search_path TO ") + quoteName(schema)).toUtf8().constData()));
             if (PQresultStatus(r.get()) != PGRES_COMMAND_OK) {
                 const QString text = oneLine(PQerrorMessage(m_conn));
                 PQfinish(m_conn);
                 m_conn = nullptr;
                 m_closed = true;
-                throw DbError(QStringLiteral("The schema %1 cannot be used: %2").arg(schema, text), DbError::NotFound);
+                throw DbError(QStringLiteral("The schema %1 cannot be used: %2").arg(schema, text),
+                              DbError::NotFound);
             }
         }
     }
@@ -820,7 +836,8 @@ private:
                               .arg(e.description()),
                           DbError::ConnectionLost);
         }
-        qInfo("PostgreSQL: connected again to %s on %s", qPrintable(m_cs.database()), qPrintable(m_cs.host()));
+        qInfo("PostgreSQL: connected again to %s on %s", qPrintable(m_cs.database()),
+              qPrintable(m_cs.host()));
     }
 
     [[noreturn]] void lose(const QString &reason)
@@ -837,8 +854,9 @@ private:
         QString text = serverText.isEmpty() ? oneLine(PQerrorMessage(m_conn)) : serverText;
         if (text.endsWith(QLatin1Char('.')))
             text.chop(1);
-        lose(QStringLiteral("The connection to the database server was lost: %1. The next command connects again; "
-                            "check whether the last change was saved. (in: %2)")
+        lose(QStringLiteral(
+                 "The connection to the database server was lost: %1. The next command connects again; "
+                 "check whether the last change was saved. (in: %2)")
                  .arg(text, sql.simplified()));
     }
 
@@ -846,7 +864,8 @@ private:
     {
         if (PQstatus(m_conn) == CONNECTION_BAD)
             lost(sql);
-        throw DbError(oneLine(PQerrorMessage(m_conn)) + QStringLiteral(" (in: ") + sql.simplified() + QLatin1Char(')'),
+        throw DbError(oneLine(PQerrorMessage(m_conn)) + QStringLiteral(" (in: ") + sql.simplified() +
+                          QLatin1Char(')'),
                       DbError::General);
     }
 
@@ -888,9 +907,10 @@ private:
         for (;;) {
             while (PQisBusy(m_conn)) {
                 if (!waitReadable(deadline))
-                    lose(QStringLiteral("The database server did not answer within %1 seconds; the connection was "
-                                        "closed. The next command connects again; check whether the last change "
-                                        "was saved. (in: %2)")
+                    lose(QStringLiteral(
+                             "The database server did not answer within %1 seconds; the connection was "
+                             "closed. The next command connects again; check whether the last change "
+                             "was saved. (in: %2)")
                              .arg(m_timeoutSeconds + kGraceSeconds)
                              .arg(sql.simplified()));
                 if (!PQconsumeInput(m_conn))
@@ -968,8 +988,8 @@ private:
         for (int attempt = 0;; ++attempt) {
             Prepared &p = prepared(key, sql, bound);
             const bool idle = PQtransactionStatus(m_conn) == PQTRANS_IDLE;
-            if (!PQsendQueryPrepared(m_conn, p.name.constData(), int(bound.values.size()), bound.values.data(),
-                                     bound.lengths.data(), bound.formats.data(), 0))
+            if (!PQsendQueryPrepared(m_conn, p.name.constData(), int(bound.values.size()),
+                                     bound.values.data(), bound.lengths.data(), bound.formats.data(), 0))
                 sendFailed(sql);
             PgResult r = awaitResult(sql);
             const ExecStatusType status = PQresultStatus(r.get());
@@ -983,7 +1003,8 @@ private:
             // once more. Nothing was done by the failed run, and outside a
             // transaction nothing was undone by it either.
             const char *state = PQresultErrorField(r.get(), PG_DIAG_SQLSTATE);
-            const bool stale = state && (std::strcmp(state, "0A000") == 0 || std::strcmp(state, "26000") == 0);
+            const bool stale =
+                state && (std::strcmp(state, "0A000") == 0 || std::strcmp(state, "26000") == 0);
             if (stale && idle && attempt == 0) {
                 const QByteArray name = p.name;
                 m_statements.remove(key);
@@ -1011,7 +1032,8 @@ private:
             forgetStatements();
         Prepared p;
         p.name = "torvale_" + QByteArray::number(++m_serial);
-        if (!PQsendPrepare(m_conn, p.name.constData(), text.constData(), int(bound.types.size()), bound.types.data()))
+        if (!PQsendPrepare(m_conn, p.name.constData(), text.constData(), int(bound.types.size()),
+                           bound.types.data()))
             sendFailed(sql);
         const PgResult r = awaitResult(sql);
         if (PQresultStatus(r.get()) != PGRES_COMMAND_OK)
@@ -1105,7 +1127,8 @@ private:
                     break;
                 case PgKind::Bytes: {
                     size_t bytesSize = 0;
-                    unsigned char *bytes = PQunescapeBytea(reinterpret_cast<const unsigned char *>(text), &bytesSize);
+                    unsigned char *bytes =
+                        PQunescapeBytea(reinterpret_cast<const unsigned char *>(text), &bytesSize);
                     putBytes(RawBlob, reinterpret_cast<const char *>(bytes), quint32(bytesSize));
                     PQfreemem(bytes);
                     break;
@@ -1201,7 +1224,8 @@ int Connection::exec(const QString &sql, const QVariantList &params)
     return m_backend->exec(sql, bindables(params));
 }
 
-QVariant Connection::insertReturningKey(const QString &sql, const QVariantList &params, const QString &keyColumn)
+QVariant Connection::insertReturningKey(const QString &sql, const QVariantList &params,
+                                        const QString &keyColumn)
 {
     requireLiveTransaction();
     return m_backend->insertReturningKey(sql, bindables(params), keyColumn);
@@ -1233,7 +1257,8 @@ int Connection::copyRows(const QString &table, const QStringList &columns, const
     QStringList names;
     for (const QString &c : columns)
         names << m_dialect.ident(c);
-    const QString sql = QStringLiteral("COPY %1 (%2) FROM STDIN").arg(m_dialect.ident(table), names.join(QStringLiteral(", ")));
+    const QString sql = QStringLiteral("COPY %1 (%2) FROM STDIN")
+                            .arg(m_dialect.ident(table), names.join(QStringLiteral(", ")));
     return m_backend->copyIn(sql, int(columns.size()), bindables(values));
 }
 

@@ -59,7 +59,8 @@ public:
 
     // Throws DbError(NotFound) when the database is missing or cannot be
     // reached, DbError(BadConnectionString) for a malformed string.
-    static std::shared_ptr<Connection> open(const QString &connectionString, OpenMode mode = OpenMode::Existing);
+    static std::shared_ptr<Connection> open(const QString &connectionString,
+                                            OpenMode mode = OpenMode::Existing);
 
     ~Connection();
     Connection(const Connection &) = delete;

@@ -33,11 +33,11 @@ QString canonicalKey(const QString &key)
 
 bool isKnownKey(const QString &key)
 {
-    static const QStringList known{QStringLiteral("provider"), QStringLiteral("data source"),
-                                   QStringLiteral("host"),     QStringLiteral("port"),
-                                   QStringLiteral("database"), QStringLiteral("user id"),
-                                   QStringLiteral("sslmode"),  QStringLiteral("search path"),
-                                   QStringLiteral("statement timeout"), QStringLiteral("keepalive")};
+    static const QStringList known{
+        QStringLiteral("provider"), QStringLiteral("data source"), QStringLiteral("host"),
+        QStringLiteral("port"),     QStringLiteral("database"),    QStringLiteral("user id"),
+        QStringLiteral("sslmode"),  QStringLiteral("search path"), QStringLiteral("statement timeout"),
+        QStringLiteral("keepalive")};
     return known.contains(key);
 }
 
@@ -52,8 +52,9 @@ bool isPrintable(const QString &text)
 
 const QStringList &ConnectionString::sslModes()
 {
-    static const QStringList modes{QStringLiteral("disable"), QStringLiteral("allow"),     QStringLiteral("prefer"),
-                                   QStringLiteral("require"), QStringLiteral("verify-ca"), QStringLiteral("verify-full")};
+    static const QStringList modes{QStringLiteral("disable"),   QStringLiteral("allow"),
+                                   QStringLiteral("prefer"),    QStringLiteral("require"),
+                                   QStringLiteral("verify-ca"), QStringLiteral("verify-full")};
     return modes;
 }
 
@@ -166,10 +167,14 @@ QString ConnectionString::forDataFolder(const QString &folder)
     QString f = QDir::fromNativeSeparators(folder);
     while (f.size() > 1 && f.endsWith(QLatin1Char('/')))
         f.chop(1);
-    const QString path = f == QLatin1String("/") ? f + databaseFileName() : f + QLatin1Char('/') + databaseFileName();
+    const QString path =
+        f == QLatin1String("/") ? f + databaseFileName() : f + QLatin1Char('/') + databaseFileName();
     // A path holding a separator or a quote is quoted, so the string parses back to the same path.
-    const bool quote = path.contains(QLatin1Char(';')) || path.contains(QLatin1Char('"')) || path != path.trimmed();
-    const QString value = quote ? QLatin1Char('"') + QString(path).replace(QLatin1String("\""), QLatin1String("\"\"")) + QLatin1Char('"')
+    const bool quote =
+        path.contains(QLatin1Char(';')) || path.contains(QLatin1Char('"')) || path != path.trimmed();
+    const QString value = quote ? QLatin1Char('"') +
+                                      QString(path).replace(QLatin1String("\""), QLatin1String("\"\"")) +
+                                      QLatin1Char('"')
                                 : path;
     return QStringLiteral("PROVIDER=SQLite;Data Source=") + value + QLatin1Char(';');
 }

@@ -12,12 +12,12 @@ class DbError : public std::runtime_error
 {
 public:
     enum Code {
-        General = 1,        // anything else the database reported
-        NotFound = 2,       // the database could not be found or opened
+        General = 1,  // anything else the database reported
+        NotFound = 2, // the database could not be found or opened
         BadConnectionString = 3,
         NoCurrentRecord = 4, // BOF or EOF, or an empty record set
-        Conflict = 5,       // the row was changed or removed by someone else
-        Constraint = 6,     // a key or check of the table refused the change
+        Conflict = 5,        // the row was changed or removed by someone else
+        Constraint = 6,      // a key or check of the table refused the change
         InvalidOperation = 7,
         NoSuchField = 8,
         ConnectionLost = 9, // the server went away or stopped answering; the next command connects again

@@ -695,8 +695,9 @@ QString noteText(Rng &rng, NoteCode code, const AccountInfo &a, const QDate &day
         return QStringLiteral("%1 promised $%2 by %3.").arg(contact, promised, by);
     }
     case AgingRequired:
-        return rng.chance(50) ? QStringLiteral("%1 asked for an aging of the open invoices; sent by fax.").arg(contact)
-                              : QStringLiteral("Talked to %1 in AP; invoices are in for approval.").arg(contact);
+        return rng.chance(50)
+                   ? QStringLiteral("%1 asked for an aging of the open invoices; sent by fax.").arg(contact)
+                   : QStringLiteral("Talked to %1 in AP; invoices are in for approval.").arg(contact);
     case NoResponce:
         switch (rng.between(0, 3)) {
         case 0:
@@ -754,7 +755,8 @@ QString noteText(Rng &rng, NoteCode code, const AccountInfo &a, const QDate &day
     case WrongTax: {
         const QString airline = latin(rng.pick(kAirlines));
         const QString serial = digits(rng, 8);
-        return QStringLiteral("%1 says waybill %2-%3 was taxed though it was an export.").arg(contact, airline, serial);
+        return QStringLiteral("%1 says waybill %2-%3 was taxed though it was an export.")
+            .arg(contact, airline, serial);
     }
     case WrongRate:
     case NoteCodeCount:
@@ -762,7 +764,8 @@ QString noteText(Rng &rng, NoteCode code, const AccountInfo &a, const QDate &day
     }
     const QString airline = latin(rng.pick(kAirlines));
     const QString serial = digits(rng, 8);
-    return QStringLiteral("%1 says the rate on waybill %2-%3 is not the one quoted.").arg(contact, airline, serial);
+    return QStringLiteral("%1 says the rate on waybill %2-%3 is not the one quoted.")
+        .arg(contact, airline, serial);
 }
 
 int writeNotes(Connection &conn, FillTransaction &chunks, Rng &rng, const std::vector<AccountInfo> &accounts,
@@ -789,8 +792,8 @@ int writeNotes(Connection &conn, FillTransaction &chunks, Rng &rng, const std::v
 
 // ---------------------------------------------- recalls, contacts, risks ---
 
-int writeRecalls(Connection &conn, FillTransaction &chunks, Rng &rng, const std::vector<AccountInfo> &accounts,
-                 int count, const QDate &today)
+int writeRecalls(Connection &conn, FillTransaction &chunks, Rng &rng,
+                 const std::vector<AccountInfo> &accounts, int count, const QDate &today)
 {
     Inserter ins(conn, chunks, QStringLiteral("Recall"),
                  {"RecallDate", "RecallTime", "Collector", "Account", "Status", "Task"});
@@ -821,8 +824,8 @@ int writeRecalls(Connection &conn, FillTransaction &chunks, Rng &rng, const std:
     return ins.finish();
 }
 
-int writeContacts(Connection &conn, FillTransaction &chunks, Rng &rng, const std::vector<AccountInfo> &accounts,
-                  int count)
+int writeContacts(Connection &conn, FillTransaction &chunks, Rng &rng,
+                  const std::vector<AccountInfo> &accounts, int count)
 {
     Inserter ins(conn, chunks, QStringLiteral("Contacts"),
                  {"Account", "ContactName", "Email", "Phone", "Fax", "MakeCall", "SendEmail", "SendFax"});
@@ -845,7 +848,8 @@ int writeContacts(Connection &conn, FillTransaction &chunks, Rng &rng, const std
     return ins.finish();
 }
 
-int writeContact1(Connection &conn, FillTransaction &chunks, Rng &rng, const std::vector<AccountInfo> &accounts)
+int writeContact1(Connection &conn, FillTransaction &chunks, Rng &rng,
+                  const std::vector<AccountInfo> &accounts)
 {
     Inserter ins(conn, chunks, QStringLiteral("CONTACT1"),
                  {"outid", "comtype", "current", "balx", "colid", "Start", "Com", "Status"});
@@ -966,8 +970,8 @@ std::vector<LinePlan> planLines(Rng &rng, const std::vector<AccountInfo> &accoun
     return lines;
 }
 
-int writeInvoices(Connection &conn, FillTransaction &chunks, Rng &rng, const std::vector<AccountInfo> &accounts,
-                  const std::vector<LinePlan> &lines)
+int writeInvoices(Connection &conn, FillTransaction &chunks, Rng &rng,
+                  const std::vector<AccountInfo> &accounts, const std::vector<LinePlan> &lines)
 {
     Inserter ins(conn, chunks, QStringLiteral("Invoice"),
                  {"Account",
@@ -1092,9 +1096,9 @@ std::vector<PaymentPlan> planPayments(Rng &rng, std::vector<LinePlan> &lines, in
     return out;
 }
 
-int writePayments(Connection &conn, FillTransaction &chunks, Rng &rng, const std::vector<AccountInfo> &accounts,
-                  const std::vector<LinePlan> &lines, const std::vector<PaymentPlan> &payments,
-                  const QDate &today)
+int writePayments(Connection &conn, FillTransaction &chunks, Rng &rng,
+                  const std::vector<AccountInfo> &accounts, const std::vector<LinePlan> &lines,
+                  const std::vector<PaymentPlan> &payments, const QDate &today)
 {
     Inserter ins(conn, chunks, QStringLiteral("Paid"),
                  {"Account", "AccountName", "ItemNumber", "ItemSerialNumber", "CustomerPaymentAmount",
@@ -1112,8 +1116,9 @@ int writePayments(Connection &conn, FillTransaction &chunks, Rng &rng, const std
     return ins.finish();
 }
 
-int writeContainerLines(Connection &conn, FillTransaction &chunks, Rng &rng, const std::vector<AccountInfo> &accounts,
-                        const std::vector<LinePlan> &lines, int count)
+int writeContainerLines(Connection &conn, FillTransaction &chunks, Rng &rng,
+                        const std::vector<AccountInfo> &accounts, const std::vector<LinePlan> &lines,
+                        int count)
 {
     Inserter ins(conn, chunks, QStringLiteral("ContainerInvoice"),
                  {"Account", "InvoiceDate", "ItemSerialNumber", "AirWaybillReferenceNumber", "ActionCode",
@@ -1152,8 +1157,9 @@ std::vector<int> planAdjustments(Rng &rng, std::vector<LinePlan> &lines, int cou
     return picked;
 }
 
-int writeAdjustments(Connection &conn, FillTransaction &chunks, Rng &rng, const std::vector<AccountInfo> &accounts,
-                     const std::vector<LinePlan> &lines, const std::vector<int> &picked, const QDate &today)
+int writeAdjustments(Connection &conn, FillTransaction &chunks, Rng &rng,
+                     const std::vector<AccountInfo> &accounts, const std::vector<LinePlan> &lines,
+                     const std::vector<int> &picked, const QDate &today)
 {
     Inserter ins(conn, chunks, QStringLiteral("AdjustmentTable"),
                  {"ItemSerialNumber", "TotalCharge", "AccountNumber", "AirWaybillReferenceNumber",

@@ -14,7 +14,8 @@ void logIgnoredFailure(const QString &what, const DbError &error)
 
 void logIgnoredFailure(const QString &what, const std::exception &error)
 {
-    qCWarning(lcFailures).noquote() << what << "failed and was ignored:" << QString::fromLocal8Bit(error.what());
+    qCWarning(lcFailures).noquote() << what
+                                    << "failed and was ignored:" << QString::fromLocal8Bit(error.what());
 }
 
 void logIgnoredFailure(const QString &what)

@@ -249,7 +249,8 @@ QString Money::toDecimalString() const
 QString Money::toGroupedString(const QLocale &locale) const
 {
     const quint64 magnitude = m_cents < 0 ? quint64(0) - quint64(m_cents) : quint64(m_cents);
-    QString text = locale.toString(qulonglong(magnitude / 100)) + locale.decimalPoint() + twoDigits(qint64(magnitude % 100));
+    QString text = locale.toString(qulonglong(magnitude / 100)) + locale.decimalPoint() +
+                   twoDigits(qint64(magnitude % 100));
     if (m_cents < 0)
         text.prepend(locale.negativeSign());
     return text;
@@ -258,8 +259,8 @@ QString Money::toGroupedString(const QLocale &locale) const
 QString Money::toCurrencyString(const QLocale &locale) const
 {
     const quint64 magnitude = m_cents < 0 ? quint64(0) - quint64(m_cents) : quint64(m_cents);
-    const QString number =
-        locale.toString(qulonglong(magnitude / 100)) + locale.decimalPoint() + twoDigits(qint64(magnitude % 100));
+    const QString number = locale.toString(qulonglong(magnitude / 100)) + locale.decimalPoint() +
+                           twoDigits(qint64(magnitude % 100));
     // The locale's pattern around one unit ("$1", "($1)", "1 €"), with the
     // amount put in place of the unit: QLocale formats fractions only
     // through double.

@@ -68,7 +68,8 @@ int topLevelFrom(const QString &sql)
         } else if (c == QLatin1Char(')')) {
             --depth;
         } else if (depth == 0 && (c == QLatin1Char('f') || c == QLatin1Char('F')) && i > 0 &&
-                   !sql.at(i - 1).isLetterOrNumber() && sql.mid(i, 4).compare(QLatin1String("from"), Qt::CaseInsensitive) == 0 &&
+                   !sql.at(i - 1).isLetterOrNumber() &&
+                   sql.mid(i, 4).compare(QLatin1String("from"), Qt::CaseInsensitive) == 0 &&
                    (i + 4 >= sql.size() || !sql.at(i + 4).isLetterOrNumber())) {
             return i;
         }
@@ -82,8 +83,10 @@ bool containsWord(const QString &text, const QString &name)
     for (qsizetype at = text.indexOf(name, 0, Qt::CaseInsensitive); at >= 0;
          at = text.indexOf(name, at + 1, Qt::CaseInsensitive)) {
         const qsizetype end = at + name.size();
-        const bool before = at == 0 || !(text.at(at - 1).isLetterOrNumber() || text.at(at - 1) == QLatin1Char('_'));
-        const bool after = end >= text.size() || !(text.at(end).isLetterOrNumber() || text.at(end) == QLatin1Char('_'));
+        const bool before =
+            at == 0 || !(text.at(at - 1).isLetterOrNumber() || text.at(at - 1) == QLatin1Char('_'));
+        const bool after =
+            end >= text.size() || !(text.at(end).isLetterOrNumber() || text.at(end) == QLatin1Char('_'));
         if (before && after)
             return true;
     }
@@ -219,8 +222,8 @@ void RecordSet::load()
         };
         if (!keyName.isEmpty() && !addedKey && !hasColumn(keyName) && from > 0) {
             // The key's name stood in the list but not as a column of its own.
-            m_fetchSql = m_sql.left(from).trimmed() + QStringLiteral(", ") + m_connection->dialect().ident(keyName) +
-                         QLatin1Char(' ') + m_sql.mid(from);
+            m_fetchSql = m_sql.left(from).trimmed() + QStringLiteral(", ") +
+                         m_connection->dialect().ident(keyName) + QLatin1Char(' ') + m_sql.mid(from);
             result = m_connection->queryLazy(m_fetchSql, m_params);
             addedKey = true;
         }
@@ -336,8 +339,9 @@ void RecordSet::requireWritable() const
     if (m_lock == LockType::ReadOnly)
         throw DbError(QStringLiteral("The record set is read-only."), DbError::InvalidOperation);
     if (m_baseTable.isEmpty() || m_keyColumn < 0)
-        throw DbError(QStringLiteral("The rows of this list cannot be changed: it has no table and key to write to."),
-                      DbError::InvalidOperation);
+        throw DbError(
+            QStringLiteral("The rows of this list cannot be changed: it has no table and key to write to."),
+            DbError::InvalidOperation);
 }
 
 bool RecordSet::bof() const
@@ -456,7 +460,9 @@ void RecordSet::setAbsolutePosition(int position)
 {
     requireOpen();
     if (position < 1 || position > recordCount())
-        throw DbError(QStringLiteral("The position %1 is outside the list of %2 rows.").arg(position).arg(recordCount()),
+        throw DbError(QStringLiteral("The position %1 is outside the list of %2 rows.")
+                          .arg(position)
+                          .arg(recordCount()),
                       DbError::NoCurrentRecord);
     if (position - 1 == m_current && !m_currentDeleted)
         return;
@@ -491,7 +497,8 @@ void RecordSet::setBookmark(Bookmark bookmark)
     requireOpen();
     const int index = rowIndexOf(bookmark);
     if (index < 0)
-        throw DbError(QStringLiteral("The bookmark does not point to a row of this list."), DbError::NoCurrentRecord);
+        throw DbError(QStringLiteral("The bookmark does not point to a row of this list."),
+                      DbError::NoCurrentRecord);
     if (index == m_current && !m_currentDeleted)
         return;
     leaveCurrentRow();
@@ -630,7 +637,8 @@ void RecordSet::setValue(int field, const QVariant &value)
     requireCurrent();
     requireWritable();
     if (!isFieldWritable(field))
-        throw DbError(QStringLiteral("The field %1 cannot be changed.").arg(fieldName(field)), DbError::InvalidOperation);
+        throw DbError(QStringLiteral("The field %1 cannot be changed.").arg(fieldName(field)),
+                      DbError::InvalidOperation);
     Row &row = m_rows[size_t(m_current)];
     materialize(row);
     const int col = m_visible.at(field);
@@ -717,7 +725,8 @@ void RecordSet::cancelUpdate()
         setCurrent(back >= 0 ? back : (m_rows.empty() ? -1 : 0));
         return;
     }
-    if (m_editMode == EditMode::InProgress && !m_currentDeleted && m_current >= 0 && m_current < recordCount()) {
+    if (m_editMode == EditMode::InProgress && !m_currentDeleted && m_current >= 0 &&
+        m_current < recordCount()) {
         Row &row = m_rows[size_t(m_current)];
         row.state = RowState(m_editSnapshot.takeLast().toInt());
         row.values = m_editSnapshot;
@@ -820,7 +829,8 @@ void RecordSet::cancelBatch()
     emit currentChanged();
 }
 
-QString RecordSet::criteria(const QVariantList &values, const QVector<int> &columns, QVariantList *params) const
+QString RecordSet::criteria(const QVariantList &values, const QVector<int> &columns,
+                            QVariantList *params) const
 {
     const Dialect &d = m_connection->dialect();
     QStringList parts;
@@ -883,15 +893,17 @@ void RecordSet::reportConflict(const Row &row, bool deleting)
     const Dialect &d = m_connection->dialect();
     materialize(row);
     const QVariant key = (row.state == RowState::Modified ? row.original : row.values).at(m_keyColumn);
-    const QVariant exists = m_connection->scalar(
-        QStringLiteral("SELECT count(*) FROM %1 WHERE %2 = ?").arg(d.ident(m_baseTable), d.ident(m_columns.at(m_keyColumn).name)),
-        {key});
+    const QVariant exists =
+        m_connection->scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE %2 = ?")
+                                 .arg(d.ident(m_baseTable), d.ident(m_columns.at(m_keyColumn).name)),
+                             {key});
     const QString what = deleting ? QStringLiteral("deleted") : QStringLiteral("saved");
     if (exists.toInt() == 0)
-        throw DbError(QStringLiteral("The row could not be %1: another user has removed it since it was read. "
-                                     "Refresh the list to see the rows as they are now.")
-                          .arg(what),
-                      DbError::Conflict);
+        throw DbError(
+            QStringLiteral("The row could not be %1: another user has removed it since it was read. "
+                           "Refresh the list to see the rows as they are now.")
+                .arg(what),
+            DbError::Conflict);
     throw DbError(QStringLiteral("The row could not be %1: another user has changed it since it was read. "
                                  "Refresh the list to see the row as it is now.")
                       .arg(what),
@@ -908,7 +920,8 @@ void RecordSet::deleteFromDatabase(const Row &row)
     const QString rest = criteria(values, comparableColumns(), &params);
     if (!rest.isEmpty())
         where += QStringLiteral(" AND ") + rest;
-    const int n = m_connection->exec(QStringLiteral("DELETE FROM %1 WHERE %2").arg(d.ident(m_baseTable), where), params);
+    const int n = m_connection->exec(
+        QStringLiteral("DELETE FROM %1 WHERE %2").arg(d.ident(m_baseTable), where), params);
     if (n == 0)
         reportConflict(row, true);
 }
@@ -944,7 +957,8 @@ void RecordSet::writeRow(Row &row)
         }
         const QString sql = names.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
                                             : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                                  .arg(table, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+                                                  .arg(table, names.join(QStringLiteral(", ")),
+                                                       marks.join(QStringLiteral(", ")));
         if (m_surrogateKey)
             row.values[m_keyColumn] = m_connection->insertReturningKey(sql, params, keyName);
         else
@@ -959,9 +973,10 @@ void RecordSet::writeRow(Row &row)
                 readCols << i;
             }
         }
-        const QueryResult back = m_connection->query(
-            QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(readNames.join(QStringLiteral(", ")), table, keyName),
-            {row.values.at(m_keyColumn)});
+        const QueryResult back =
+            m_connection->query(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                                    .arg(readNames.join(QStringLiteral(", ")), table, keyName),
+                                {row.values.at(m_keyColumn)});
         if (!back.rows.empty()) {
             for (int j = 0; j < readCols.size(); ++j)
                 row.values[readCols.at(j)] = back.rows.front().at(j);
@@ -989,8 +1004,9 @@ void RecordSet::writeRow(Row &row)
             const QString rest = criteria(row.original, compared, &params);
             if (!rest.isEmpty())
                 where += QStringLiteral(" AND ") + rest;
-            const int n = m_connection->exec(
-                QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(table, sets.join(QStringLiteral(", ")), where), params);
+            const int n = m_connection->exec(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                                                 .arg(table, sets.join(QStringLiteral(", ")), where),
+                                             params);
             if (n == 0)
                 reportConflict(row, false);
         }

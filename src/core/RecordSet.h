@@ -177,7 +177,7 @@ private:
 
     QVector<Column> m_columns;
     QVector<ColumnType> m_types; // of m_columns
-    QVector<int> m_visible; // field -> column
+    QVector<int> m_visible;      // field -> column
     QHash<QString, int> m_fieldByName;
     int m_keyColumn = -1;
     bool m_surrogateKey = false;

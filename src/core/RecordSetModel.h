@@ -9,8 +9,6 @@
 
 namespace torvale {
 
-
-
 // A table model over a record set, for grids. Column titles are the
 // statement's column names; hidden keys are never shown. Edits in the grid go
 // into the record set (moving it to the edited row first); changes made

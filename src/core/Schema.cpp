@@ -60,13 +60,13 @@ QVector<TableDef> buildTables()
 
     // Account-side tables.
     t.append({QStringLiteral("Account"),
-              {keyCol("Account", T::Integer), col("Company", T::Text), col("ADDRESS1", T::Text),
-               col("ADDRESS2", T::Text), col("CITY", T::Text), col("STATE", T::Text, 2), col("ZIP", T::Text, 10),
-               col("Phone", T::Text), col("Fax", T::Text), col("Status", T::Text, 5), col("Balance", T::Amount),
-               col("Notes", T::LongText), col("Start", T::Date), col("WatchStatus", T::Text),
-               col("WatchReason", T::Text), col("Collector", T::Text, 3), col("HVNotes", T::LongText),
-               col("Email", T::Text, 35), col("Contact", T::Text, 30), col("COM", T::Text),
-               col("LastWorked", T::DateTime)},
+              {keyCol("Account", T::Integer), col("Company", T::Text),     col("ADDRESS1", T::Text),
+               col("ADDRESS2", T::Text),      col("CITY", T::Text),        col("STATE", T::Text, 2),
+               col("ZIP", T::Text, 10),       col("Phone", T::Text),       col("Fax", T::Text),
+               col("Status", T::Text, 5),     col("Balance", T::Amount),   col("Notes", T::LongText),
+               col("Start", T::Date),         col("WatchStatus", T::Text), col("WatchReason", T::Text),
+               col("Collector", T::Text, 3),  col("HVNotes", T::LongText), col("Email", T::Text, 35),
+               col("Contact", T::Text, 30),   col("COM", T::Text),         col("LastWorked", T::DateTime)},
               // What the account lists filter and sort by, written as their
               // statements write it, with ties by account number.
               {idx("account_collector_upper", {"upper:Collector", "Account"}),
@@ -75,28 +75,33 @@ QVector<TableDef> buildTables()
                idx("account_balance_order", {"nulls-last:Balance", "desc:Balance", "Account"}),
                idx("account_lastworked", {"LastWorked", "Account"})}});
     t.append({QStringLiteral("Notes"),
-              {col("Account", T::Integer), col("Note", T::LongText), col("Code", T::Text), col("Date", T::DateTime),
-               surrogate()},
+              {col("Account", T::Integer), col("Note", T::LongText), col("Code", T::Text),
+               col("Date", T::DateTime), surrogate()},
               {idx("notes_account_date", {"Account", "Date"})}});
     t.append({QStringLiteral("Recall"),
               {col("RecallDate", T::Date), col("RecallTime", T::Time), col("Collector", T::Text),
                col("Account", T::Integer), col("Status", T::Text), col("Task", T::Text), surrogate()},
               {idx("recall_account_date", {"Account", "RecallDate"})}});
-    t.append({QStringLiteral("Contacts"),
-              {col("Account", T::Integer), col("ContactName", T::Text), col("Email", T::Text), col("Phone", T::Text),
-               col("Fax", T::Text), col("MakeCall", T::Bool), col("SendEmail", T::Bool), col("SendFax", T::Bool),
-               surrogate()},
-              {idx("contacts_account_name", {"Account", "ContactName"}), idx("contacts_name", {"ContactName"})}});
+    t.append(
+        {QStringLiteral("Contacts"),
+         {col("Account", T::Integer), col("ContactName", T::Text), col("Email", T::Text),
+          col("Phone", T::Text), col("Fax", T::Text), col("MakeCall", T::Bool), col("SendEmail", T::Bool),
+          col("SendFax", T::Bool), surrogate()},
+         {idx("contacts_account_name", {"Account", "ContactName"}), idx("contacts_name", {"ContactName"})}});
     // Exactly two columns: new collectors are inserted by position.
-    t.append({QStringLiteral("Collectors"), {keyCol("COLID", T::Text, 3), col("CollectorName", T::Text, 50)}, {}});
+    t.append(
+        {QStringLiteral("Collectors"), {keyCol("COLID", T::Text, 3), col("CollectorName", T::Text, 50)}, {}});
     t.append({QStringLiteral("Portfolio"), {col("PortfolioName", T::Text)}, {}});
     t.append({QStringLiteral("CONTACT1"),
-              {col("outid", T::Integer), col("comtype", T::Text), col("current", T::Amount), col("balx", T::Amount),
-               col("colid", T::Text), col("Start", T::Date), col("Com", T::Text), col("Status", T::Text)},
+              {col("outid", T::Integer), col("comtype", T::Text), col("current", T::Amount),
+               col("balx", T::Amount), col("colid", T::Text), col("Start", T::Date), col("Com", T::Text),
+               col("Status", T::Text)},
               {idx("contact1_colid", {"colid"})}});
     for (const char *name : {"RiskHundredThous", "RiskFiftyThous", "RiskTenThous", "RiskOneThous"}) {
         const QString lower = QString::fromLatin1(name).toLower();
-        t.append({QString::fromLatin1(name), riskColumns(), {IndexDef{lower + QStringLiteral("_account"), {QStringLiteral("AccountNumber")}, false}}});
+        t.append({QString::fromLatin1(name),
+                  riskColumns(),
+                  {IndexDef{lower + QStringLiteral("_account"), {QStringLiteral("AccountNumber")}, false}}});
     }
 
     // Receivables.
@@ -145,29 +150,32 @@ QVector<TableDef> buildTables()
     accountNumber.generatedFrom = QStringLiteral("Account");
     t.append({QStringLiteral("Paid"),
               {col("Account", T::Integer), col("AccountName", T::Text), col("ItemNumber", T::Text),
-               col("ItemSerialNumber", T::Integer), col("CustomerPaymentAmount", T::Amount), col("CashDate", T::Date),
-               col("AirWaybillReferenceNumber", T::Integer), col("Process Date", T::Date), awbSerial, accountNumber},
+               col("ItemSerialNumber", T::Integer), col("CustomerPaymentAmount", T::Amount),
+               col("CashDate", T::Date), col("AirWaybillReferenceNumber", T::Integer),
+               col("Process Date", T::Date), awbSerial, accountNumber},
               {idx("paid_account", {"Account"}), idx("paid_serial", {"ItemSerialNumber"}),
                idx("paid_awb_serial", {"Air Waybill serial number"})}});
     t.append({QStringLiteral("ContainerInvoice"),
               {col("Account", T::Integer), col("InvoiceDate", T::Date), col("ItemSerialNumber", T::Integer),
-               col("AirWaybillReferenceNumber", T::Integer), col("ActionCode", T::Text), col("TotalCharge", T::Amount)},
+               col("AirWaybillReferenceNumber", T::Integer), col("ActionCode", T::Text),
+               col("TotalCharge", T::Amount)},
               {idx("containerinvoice_account", {"Account"})}});
     t.append({QStringLiteral("AdjustmentTable"),
-              {col("ItemSerialNumber", T::Integer), col("TotalCharge", T::Amount), col("AccountNumber", T::Integer),
-               col("AirWaybillReferenceNumber", T::Integer), col("AirbillDate", T::Date),
-               col("InvoiceNumber", T::Text), col("InvoiceDate", T::Date), col("CustomerName", T::Text),
-               col("InitiatedBy", T::Text), col("DtInitiated", T::DateTime), col("AdjustmentCode", T::Text),
-               col("Remarks", T::LongText), surrogate()},
+              {col("ItemSerialNumber", T::Integer), col("TotalCharge", T::Amount),
+               col("AccountNumber", T::Integer), col("AirWaybillReferenceNumber", T::Integer),
+               col("AirbillDate", T::Date), col("InvoiceNumber", T::Text), col("InvoiceDate", T::Date),
+               col("CustomerName", T::Text), col("InitiatedBy", T::Text), col("DtInitiated", T::DateTime),
+               col("AdjustmentCode", T::Text), col("Remarks", T::LongText), surrogate()},
               {idx("adjustment_account", {"AccountNumber"}), idx("adjustment_invoice", {"InvoiceNumber"})}});
 
     // The payment work table: its first seven columns are addressed by position.
     ColumnDef adjustment = col("Adjustment", T::Amount);
     adjustment.defaultValue = QStringLiteral("0");
     t.append({QStringLiteral("APAYTARVIN"),
-              {col("Account", T::Text), col("Invoice", T::Text), col("Airline", T::Text, 3), col("Origin", T::Text, 3),
-               col("Destination", T::Text), keyCol("AirBill", T::Text, 8), col("Payment", T::Amount),
-               col("Company", T::Text), col("Page", T::Integer), adjustment, col("Y", T::Text), col("Item", T::Text)},
+              {col("Account", T::Text), col("Invoice", T::Text), col("Airline", T::Text, 3),
+               col("Origin", T::Text, 3), col("Destination", T::Text), keyCol("AirBill", T::Text, 8),
+               col("Payment", T::Amount), col("Company", T::Text), col("Page", T::Integer), adjustment,
+               col("Y", T::Text), col("Item", T::Text)},
               {idx("apaytarvin_page", {"Page"})}});
 
     // The ledger book.
@@ -177,7 +185,8 @@ QVector<TableDef> buildTables()
               greenBook,
               {idx("greenbook_checkno", {"CheckNo"}), idx("greenbook_received", {"DateReceived"}),
                idx("greenbook_name", {"AccountName"}), idx("greenbook_account", {"AccountNumber"})}});
-    t.append({QStringLiteral("GreenBookSH"), ledgerColumns(), {idx("greenbooksh_account", {"AccountNumber"})}});
+    t.append(
+        {QStringLiteral("GreenBookSH"), ledgerColumns(), {idx("greenbooksh_account", {"AccountNumber"})}});
     return t;
 }
 
@@ -185,15 +194,55 @@ TableDef buildPlacementTable()
 {
     TableDef t;
     t.name = QStringLiteral("PlacedAccounts");
-    static const char *const names[] = {
-        "PlacedDate", "ClientName", "ClientPhone", "ClientEmail", "AccountName", "AccountNumber", "Address1",
-        "Address2", "AmountDue", "AuthorizedBy", "City", "ClientAddress1", "ClientAddress2", "ClientCity",
-        "ClientContact", "ClientFax", "ClientState", "ClientZip", "Comments", "ContactName", "Country",
-        "EarliestInvDate", "Email", "Fax", "GuarantorCity", "GuarantorPhone", "GuarantorSSN", "GuarantorState",
-        "GuarantorStreet", "GuarantorZip", "Notes", "PaymentDueDate", "PersonalGuarantor", "Phone1", "Phone2",
-        "ReferenceNum", "State", "Status", "ToFollowAdCopy", "ToFollowContactNotes", "ToFollowContract",
-        "ToFollowCreditAppl", "ToFollowDeliveryProof", "ToFollowInvoice", "ToFollowItemStatement",
-        "ToFollowLetterAgreem", "ToFollowNSF", "Website", "ZipCode"};
+    static const char *const names[] = {"PlacedDate",
+                                        "ClientName",
+                                        "ClientPhone",
+                                        "ClientEmail",
+                                        "AccountName",
+                                        "AccountNumber",
+                                        "Address1",
+                                        "Address2",
+                                        "AmountDue",
+                                        "AuthorizedBy",
+                                        "City",
+                                        "ClientAddress1",
+                                        "ClientAddress2",
+                                        "ClientCity",
+                                        "ClientContact",
+                                        "ClientFax",
+                                        "ClientState",
+                                        "ClientZip",
+                                        "Comments",
+                                        "ContactName",
+                                        "Country",
+                                        "EarliestInvDate",
+                                        "Email",
+                                        "Fax",
+                                        "GuarantorCity",
+                                        "GuarantorPhone",
+                                        "GuarantorSSN",
+                                        "GuarantorState",
+                                        "GuarantorStreet",
+                                        "GuarantorZip",
+                                        "Notes",
+                                        "PaymentDueDate",
+                                        "PersonalGuarantor",
+                                        "Phone1",
+                                        "Phone2",
+                                        "ReferenceNum",
+                                        "State",
+                                        "Status",
+                                        "ToFollowAdCopy",
+                                        "ToFollowContactNotes",
+                                        "ToFollowContract",
+                                        "ToFollowCreditAppl",
+                                        "ToFollowDeliveryProof",
+                                        "ToFollowInvoice",
+                                        "ToFollowItemStatement",
+                                        "ToFollowLetterAgreem",
+                                        "ToFollowNSF",
+                                        "Website",
+                                        "ZipCode"};
     for (const char *name : names) {
         const QString n = QString::fromLatin1(name);
         ColumnType type = T::Text;
@@ -241,13 +290,15 @@ QString pgValFunction()
 {
     return QStringLiteral(
         "CREATE OR REPLACE FUNCTION val(t text) RETURNS numeric LANGUAGE sql IMMUTABLE AS $$ "
-        "SELECT COALESCE(CAST(substring(ltrim(t) from '^[+-]?(?:[0-9]+\\.?[0-9]*|\\.[0-9]+)') AS numeric), 0) $$");
+        "SELECT COALESCE(CAST(substring(ltrim(t) from '^[+-]?(?:[0-9]+\\.?[0-9]*|\\.[0-9]+)') AS numeric), "
+        "0) $$");
 }
 
 QString pgValNumberFunction()
 {
-    return QStringLiteral("CREATE OR REPLACE FUNCTION val(n numeric) RETURNS numeric LANGUAGE sql IMMUTABLE AS $$ "
-                          "SELECT COALESCE(n, 0) $$");
+    return QStringLiteral(
+        "CREATE OR REPLACE FUNCTION val(n numeric) RETURNS numeric LANGUAGE sql IMMUTABLE AS $$ "
+        "SELECT COALESCE(n, 0) $$");
 }
 
 QString clientViewSql(const Dialect &dialect)
@@ -329,7 +380,8 @@ QString Schema::createTableSql(const Dialect &dialect, const TableDef &table)
     QStringList cols;
     for (const ColumnDef &c : table.columns)
         cols << columnSql(dialect, c, table);
-    return QStringLiteral("CREATE TABLE %1 (%2)").arg(dialect.ident(table.name), cols.join(QStringLiteral(", ")));
+    return QStringLiteral("CREATE TABLE %1 (%2)")
+        .arg(dialect.ident(table.name), cols.join(QStringLiteral(", ")));
 }
 
 QStringList Schema::createIndexSql(const Dialect &dialect, const TableDef &table)
@@ -345,7 +397,8 @@ QStringList Schema::createIndexSql(const Dialect &dialect, const TableDef &table
             else if (c.startsWith(QLatin1String("lower:")))
                 parts << QStringLiteral("lower(%1)").arg(dialect.ident(c.mid(6)));
             else if (c.startsWith(QLatin1String("nulls-last:")))
-                parts << QStringLiteral("(case when %1 is null then 1 else 0 end)").arg(dialect.ident(c.mid(11)));
+                parts << QStringLiteral("(case when %1 is null then 1 else 0 end)")
+                             .arg(dialect.ident(c.mid(11)));
             else if (c.startsWith(QLatin1String("desc:")))
                 parts << dialect.ident(c.mid(5)) + QStringLiteral(" DESC");
             else
@@ -377,11 +430,12 @@ namespace {
 // PostgreSQL), in lower case.
 QStringList tablesIn(Connection &connection)
 {
-    const QString sql = connection.dialect().isSqlite()
-                            ? QStringLiteral("SELECT lower(name) FROM sqlite_master WHERE type IN ('table', 'view') "
-                                             "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY 1")
-                            : QStringLiteral("SELECT lower(table_name) FROM information_schema.tables "
-                                             "WHERE table_schema = current_schema() ORDER BY 1");
+    const QString sql =
+        connection.dialect().isSqlite()
+            ? QStringLiteral("SELECT lower(name) FROM sqlite_master WHERE type IN ('table', 'view') "
+                             "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY 1")
+            : QStringLiteral("SELECT lower(table_name) FROM information_schema.tables "
+                             "WHERE table_schema = current_schema() ORDER BY 1");
     QStringList names;
     for (const QVariantList &row : connection.query(sql).rows)
         names << row.at(0).toString();
@@ -390,9 +444,10 @@ QStringList tablesIn(Connection &connection)
 
 QStringList indexesIn(Connection &connection)
 {
-    const QString sql = connection.dialect().isSqlite()
-                            ? QStringLiteral("SELECT lower(name) FROM sqlite_master WHERE type = 'index'")
-                            : QStringLiteral("SELECT lower(indexname) FROM pg_indexes WHERE schemaname = current_schema()");
+    const QString sql =
+        connection.dialect().isSqlite()
+            ? QStringLiteral("SELECT lower(name) FROM sqlite_master WHERE type = 'index'")
+            : QStringLiteral("SELECT lower(indexname) FROM pg_indexes WHERE schemaname = current_schema()");
     QStringList names;
     for (const QVariantList &row : connection.query(sql).rows)
         names << row.at(0).toString();
@@ -461,11 +516,12 @@ Schema::InitOutcome Schema::init(Connection &connection, QStringList *added)
             QString list = foreign.mid(0, shown).join(QStringLiteral(", "));
             if (foreign.size() > shown)
                 list += QStringLiteral(" and %1 more").arg(foreign.size() - shown);
-            throw DbError(QStringLiteral("The database is not a Torvale database: it has no schema version and "
-                                         "holds %1 table(s) of another program (%2). Nothing was changed.")
-                              .arg(foreign.size())
-                              .arg(list),
-                          DbError::InvalidOperation);
+            throw DbError(
+                QStringLiteral("The database is not a Torvale database: it has no schema version and "
+                               "holds %1 table(s) of another program (%2). Nothing was changed.")
+                    .arg(foreign.size())
+                    .arg(list),
+                DbError::InvalidOperation);
         }
     }
 
@@ -494,11 +550,12 @@ Schema::InitOutcome Schema::init(Connection &connection, QStringList *added)
                 if (existing.contains(c.name.toLower()))
                     continue;
                 if (c.type == ColumnType::AutoKey || c.key)
-                    throw DbError(QStringLiteral("The table %1 has no column %2, which cannot be added in place.")
-                                      .arg(t.name, c.name),
-                                  DbError::InvalidOperation);
-                connection.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2")
-                                    .arg(d.ident(t.name), columnSql(d, c, t)));
+                    throw DbError(
+                        QStringLiteral("The table %1 has no column %2, which cannot be added in place.")
+                            .arg(t.name, c.name),
+                        DbError::InvalidOperation);
+                connection.exec(
+                    QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(d.ident(t.name), columnSql(d, c, t)));
             }
         }
         for (const QString &sql : createIndexSql(d, t))
@@ -510,8 +567,9 @@ Schema::InitOutcome Schema::init(Connection &connection, QStringList *added)
         connection.exec(QStringLiteral("CREATE TABLE torvale_schema (version INTEGER NOT NULL, applied %1)")
                             .arg(d.typeName(ColumnType::DateTime)));
     if (before != currentVersion)
-        connection.exec(QStringLiteral("INSERT INTO torvale_schema (version, applied) VALUES (?, CURRENT_TIMESTAMP)"),
-                        {currentVersion});
+        connection.exec(
+            QStringLiteral("INSERT INTO torvale_schema (version, applied) VALUES (?, CURRENT_TIMESTAMP)"),
+            {currentVersion});
     tx.commit();
     if (before == 0)
         return InitOutcome::Created;

@@ -14,10 +14,10 @@ struct ColumnDef
 {
     QString name; // as the program spells it; created in lower case
     ColumnType type = ColumnType::Text;
-    int length = 0;            // texts with a fixed longest length
-    bool key = false;          // the table's key (unique, not null)
-    QString defaultValue;      // SQL literal
-    QString generatedFrom;     // generated from this compact column (see the Paid table)
+    int length = 0;        // texts with a fixed longest length
+    bool key = false;      // the table's key (unique, not null)
+    QString defaultValue;  // SQL literal
+    QString generatedFrom; // generated from this compact column (see the Paid table)
 };
 
 struct IndexDef

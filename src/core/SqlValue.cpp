@@ -39,7 +39,8 @@ double leadingNumber(const QByteArray &text)
     }
     if (!digits)
         return 0.0;
-    if (i < compact.size() && (compact[i] == 'e' || compact[i] == 'E' || compact[i] == 'd' || compact[i] == 'D')) {
+    if (i < compact.size() &&
+        (compact[i] == 'e' || compact[i] == 'E' || compact[i] == 'd' || compact[i] == 'D')) {
         std::string exponent = "e";
         size_t j = i + 1;
         if (j < compact.size() && (compact[j] == '+' || compact[j] == '-'))

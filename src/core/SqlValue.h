@@ -27,6 +27,7 @@ enum RawTag : char { RawNull = 0, RawInteger = 1, RawFloat = 2, RawText = 3, Raw
 QVariant decodeRawValue(const QByteArray &row, int column, ColumnType type);
 QVariantList decodeRawRow(const QByteArray &row, const QVector<ColumnType> &types);
 // The value a column of that type reads as, from its stored form.
-QVariant convertStored(RawTag tag, qint64 integer, double real, const char *text, int length, ColumnType type);
+QVariant convertStored(RawTag tag, qint64 integer, double real, const char *text, int length,
+                       ColumnType type);
 
 } // namespace torvale

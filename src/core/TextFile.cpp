@@ -112,7 +112,8 @@ namespace {
 // The text up to the first line end.
 QString firstLineOf(const QString &text)
 {
-    const auto end = std::find_if(text.cbegin(), text.cend(), [](QChar c) { return c == u'\r' || c == u'\n'; });
+    const auto end =
+        std::find_if(text.cbegin(), text.cend(), [](QChar c) { return c == u'\r' || c == u'\n'; });
     return text.left(end - text.cbegin());
 }
 
@@ -146,8 +147,8 @@ LineResult readFirstLine(const QString &path)
             result.error = cannotRead(path, file.errorString());
             return result;
         }
-        const auto end = std::find_if(chunk.cbegin(), chunk.cend(),
-                                      [](char b) { return b == '\r' || b == '\n'; });
+        const auto end =
+            std::find_if(chunk.cbegin(), chunk.cend(), [](char b) { return b == '\r' || b == '\n'; });
         line.append(chunk.cbegin(), end - chunk.cbegin());
         if (end != chunk.cend() || chunk.isEmpty())
             break;

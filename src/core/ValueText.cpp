@@ -82,7 +82,8 @@ QVariant parseFieldText(const QString &text, ColumnType type, const QString &fie
                           DbError::InvalidOperation);
         if (type == ColumnType::Integer) {
             if (d != qRound64(d))
-                throw DbError(QStringLiteral("\"%1\" is not a whole number; %2 takes a whole number.").arg(text, fieldName),
+                throw DbError(QStringLiteral("\"%1\" is not a whole number; %2 takes a whole number.")
+                                  .arg(text, fieldName),
                               DbError::InvalidOperation);
             return QVariant(qlonglong(qRound64(d)));
         }
@@ -100,7 +101,8 @@ QVariant parseFieldText(const QString &text, ColumnType type, const QString &fie
         return type == ColumnType::Date ? QVariant(parsed->date()) : QVariant(*parsed);
     }
     case ColumnType::Bool:
-        return QVariant(t == QLatin1String("1") || t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 ||
+        return QVariant(t == QLatin1String("1") ||
+                        t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 ||
                         t.compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0);
     default:
         return QVariant(text);

@@ -11,8 +11,8 @@ namespace torvale {
 // bound text boxes, the grids and the reports, free of any widget.
 
 // The text a bound box shows: dates in the one form the date-entry rule
-// reads back (core/DateEntry.h; a date/time at midnight as its date), amounts as a plain number without trailing
-// zeros ("1234.5"), other numbers as they are.
+// reads back (core/DateEntry.h; a date/time at midnight as its date), amounts as a plain number without
+// trailing zeros ("1234.5"), other numbers as they are.
 QString fieldText(const QVariant &value);
 
 // The text a grid cell shows: dates and times as the date-entry rule shows them, amounts and

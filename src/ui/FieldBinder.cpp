@@ -48,7 +48,8 @@ void FieldBinder::add(Kind kind, QWidget *widget, const QString &field, Formatte
     m_bindings.append(Binding{kind, widget, field, std::move(formatter), QVariant()});
     Binding &b = m_bindings.last();
     QVariant value;
-    if (m_recordSet && m_recordSet->isOpen() && m_recordSet->currentIndex() >= 0 && m_recordSet->fieldIndex(field) >= 0)
+    if (m_recordSet && m_recordSet->isOpen() && m_recordSet->currentIndex() >= 0 &&
+        m_recordSet->fieldIndex(field) >= 0)
         value = m_recordSet->value(field);
     show(b, value);
 }

@@ -62,7 +62,8 @@ void FlexGrid::addItem(const QString &tabSeparated)
     setRowCount(row + 1);
     for (int c = 0; c < columnCount(); ++c) {
         auto *item = new QTableWidgetItem(c < parts.size() ? parts.at(c) : QString());
-        item->setTextAlignment(c < m_alignments.size() ? m_alignments.at(c) : (Qt::AlignLeft | Qt::AlignVCenter));
+        item->setTextAlignment(c < m_alignments.size() ? m_alignments.at(c)
+                                                       : (Qt::AlignLeft | Qt::AlignVCenter));
         setItem(row, c, item);
     }
 }
@@ -94,7 +95,8 @@ void FlexGrid::setTextMatrix(int row, int column, const QString &text)
     QTableWidgetItem *cell = item(row - 1, column);
     if (!cell) {
         cell = new QTableWidgetItem;
-        cell->setTextAlignment(column < m_alignments.size() ? m_alignments.at(column) : (Qt::AlignLeft | Qt::AlignVCenter));
+        cell->setTextAlignment(column < m_alignments.size() ? m_alignments.at(column)
+                                                            : (Qt::AlignLeft | Qt::AlignVCenter));
         setItem(row - 1, column, cell);
     }
     cell->setText(text);

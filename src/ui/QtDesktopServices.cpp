@@ -85,18 +85,18 @@ MessageAnswer QtDesktopServices::message(const QString &text, const QString &tit
 }
 
 std::optional<QString> QtDesktopServices::input(const QString &prompt, const QString &title,
-                                                 const QString &defaultText)
+                                                const QString &defaultText)
 {
     bool ok = false;
-    const QString text = QInputDialog::getText(QApplication::activeWindow(), titleOrProgramName(title), prompt,
-                                               QLineEdit::Normal, defaultText, &ok);
+    const QString text = QInputDialog::getText(QApplication::activeWindow(), titleOrProgramName(title),
+                                               prompt, QLineEdit::Normal, defaultText, &ok);
     if (!ok)
         return std::nullopt;
     return text;
 }
 
 std::optional<QString> QtDesktopServices::saveFileName(const QString &title, const QString &suggestedPath,
-                                                        const QString &filter)
+                                                       const QString &filter)
 {
     const QString path = QFileDialog::getSaveFileName(QApplication::activeWindow(), titleOrProgramName(title),
                                                       suggestedPath, filter);
@@ -167,7 +167,8 @@ QString QtDesktopServices::previewReport(const ReportDocument &report)
 PrintOutcome QtDesktopServices::printReport(const ReportDocument &report)
 {
     const QDateTime printedAt = report.printedAt.isValid() ? report.printedAt : SystemClock().now();
-    const ReportOutput::PrintResult result = ReportOutput::printDirect(report, printedAt, QDir::currentPath());
+    const ReportOutput::PrintResult result =
+        ReportOutput::printDirect(report, printedAt, QDir::currentPath());
     PrintOutcome outcome;
     outcome.error = result.error;
     if (result.ok())

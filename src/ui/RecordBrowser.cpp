@@ -41,8 +41,8 @@ QString withoutMnemonic(QString caption)
 RecordBrowser::RecordBrowser(AppContext &context, const RecordBrowserOptions &options, QWidget *parent)
     : QDialog(parent), m_context(context), m_options(options)
 {
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(6, 6, 6, 6);
@@ -111,12 +111,14 @@ void RecordBrowser::buildButtonBar(QVBoxLayout *outer)
     const B::Buttons b = m_options.buttons;
     // Update and Cancel take the places of Add and Edit while a row is edited.
     if (b & B::Add)
-        connect(makeButton(QStringLiteral("cmdAdd"), tr("&Add")), &QPushButton::clicked, this, [this] { add(); });
+        connect(makeButton(QStringLiteral("cmdAdd"), tr("&Add")), &QPushButton::clicked, this,
+                [this] { add(); });
     if (b & B::UpdateCancel)
         connect(makeButton(QStringLiteral("cmdUpdate"), m_options.updateCaption), &QPushButton::clicked, this,
                 [this] { update(); });
     if (b & B::Edit)
-        connect(makeButton(QStringLiteral("cmdEdit"), tr("&Edit")), &QPushButton::clicked, this, [this] { edit(); });
+        connect(makeButton(QStringLiteral("cmdEdit"), tr("&Edit")), &QPushButton::clicked, this,
+                [this] { edit(); });
     if (b & B::UpdateCancel)
         connect(makeButton(QStringLiteral("cmdCancel"), tr("&Cancel")), &QPushButton::clicked, this,
                 [this] { cancel(); });
@@ -187,7 +189,8 @@ void RecordBrowser::buildNavigationBar(QVBoxLayout *outer)
         return b;
     };
     row->addWidget(navButton("cmdFirst", tr("First record"), Picture::First, &RecordBrowser::moveFirst));
-    row->addWidget(navButton("cmdPrevious", tr("Previous record"), Picture::Previous, &RecordBrowser::movePrevious));
+    row->addWidget(
+        navButton("cmdPrevious", tr("Previous record"), Picture::Previous, &RecordBrowser::movePrevious));
     m_status = new QLabel(m_navigationBar);
     m_status->setObjectName(QStringLiteral("lblStatus"));
     nameFollowsText(m_status); // "Record: 3"
@@ -219,8 +222,8 @@ std::shared_ptr<Connection> RecordBrowser::openOwnConnection()
     return m_ownConnection;
 }
 
-bool RecordBrowser::openRecords(std::shared_ptr<Connection> connection, const QString &sql, const QVariantList &params,
-                                const QString &baseTable)
+bool RecordBrowser::openRecords(std::shared_ptr<Connection> connection, const QString &sql,
+                                const QVariantList &params, const QString &baseTable)
 {
     detachGrid();
     const bool ok = guarded([&] {
@@ -308,13 +311,14 @@ void RecordBrowser::setMode(Mode mode)
     m_mode = mode;
     setButtonsForEditing(mode != Mode::Browse);
     if (m_grid) {
-        const bool editable = mode != Mode::Browse ||
-                              (m_options.addStyle == RecordBrowserOptions::AddStyle::Append &&
-                               (m_options.buttons & RecordBrowserOptions::Add));
+        const bool editable =
+            mode != Mode::Browse || (m_options.addStyle == RecordBrowserOptions::AddStyle::Append &&
+                                     (m_options.buttons & RecordBrowserOptions::Add));
         m_model->setReadOnly(!editable);
-        m_grid->setEditTriggers(editable ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
-                                               QAbstractItemView::AnyKeyPressed
-                                         : QAbstractItemView::NoEditTriggers);
+        m_grid->setEditTriggers(editable
+                                    ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                                          QAbstractItemView::AnyKeyPressed
+                                    : QAbstractItemView::NoEditTriggers);
     }
 }
 

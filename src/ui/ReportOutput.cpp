@@ -15,7 +15,7 @@
 namespace torvale {
 
 ReportOutput::PrintResult ReportOutput::printDirect(const ReportDocument &report, const QDateTime &printedAt,
-                                                   const QString &pdfFolder)
+                                                    const QString &pdfFolder)
 {
     PrintResult result;
     const QPrinterInfo info = QPrinterInfo::defaultPrinter();
@@ -30,7 +30,8 @@ ReportOutput::PrintResult ReportOutput::printDirect(const ReportDocument &report
     ReportRenderer::preparePage(&printer, report.landscape);
     result.printerName = info.printerName();
     if (ReportRenderer(report, printedAt).render(&printer) == 0)
-        result.error = QStringLiteral("The report could not be sent to the printer %1.").arg(info.printerName());
+        result.error =
+            QStringLiteral("The report could not be sent to the printer %1.").arg(info.printerName());
     return result;
 }
 
@@ -84,8 +85,8 @@ QString ReportOutput::pdfPathFor(const QString &folder, const QString &title, co
 QStringList ReportOutput::csvLines(const ReportDocument &report)
 {
     auto field = [](QString text) {
-        if (text.contains(QLatin1Char(',')) || text.contains(QLatin1Char('"')) || text.contains(QLatin1Char('\n')) ||
-            text.contains(QLatin1Char('\r'))) {
+        if (text.contains(QLatin1Char(',')) || text.contains(QLatin1Char('"')) ||
+            text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'))) {
             text.replace(QLatin1Char('"'), QStringLiteral("\"\""));
             return QLatin1Char('"') + text + QLatin1Char('"');
         }

@@ -26,7 +26,8 @@ public:
     // Prints on the default printer. A machine without a printer gets the
     // report as a PDF file in `pdfFolder` instead, named after the title and
     // the date printed.
-    static PrintResult printDirect(const ReportDocument &report, const QDateTime &printedAt, const QString &pdfFolder);
+    static PrintResult printDirect(const ReportDocument &report, const QDateTime &printedAt,
+                                   const QString &pdfFolder);
 
     // Writes the report as a PDF file, whole or not at all. Returns the number
     // of pages, 0 on failure with the reason in *error.

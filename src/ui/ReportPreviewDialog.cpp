@@ -12,8 +12,8 @@
 
 namespace torvale {
 
-ReportPreviewDialog::ReportPreviewDialog(const ReportDocument &report, const QDateTime &printedAt, QPrinter *printer,
-                                         DesktopServices &services, QWidget *parent)
+ReportPreviewDialog::ReportPreviewDialog(const ReportDocument &report, const QDateTime &printedAt,
+                                         QPrinter *printer, DesktopServices &services, QWidget *parent)
     : QPrintPreviewDialog(printer, parent), m_report(report), m_printedAt(printedAt), m_services(services)
 {
     setObjectName(QStringLiteral("frmReportPreview"));

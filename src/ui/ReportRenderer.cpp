@@ -2,7 +2,6 @@
 #include "core/Money.h"
 #include "core/ValueText.h"
 
-
 #include <QFontMetricsF>
 #include <QLocale>
 #include <QMarginsF>
@@ -133,7 +132,8 @@ ReportRenderer::Layout ReportRenderer::measure(QPaintDevice *device, double widt
     QList<double> natural(columns, 0.0);
     const int sampled = int(std::min<qsizetype>(m_report.rows.size(), 1000));
     for (int c = 0; c < columns; ++c) {
-        double w = c < m_report.columnTitles.size() ? heading.horizontalAdvance(m_report.columnTitles.at(c)) : 0.0;
+        double w =
+            c < m_report.columnTitles.size() ? heading.horizontalAdvance(m_report.columnTitles.at(c)) : 0.0;
         for (int r = 0; r < sampled; ++r) {
             const QVariantList &row = m_report.rows.at(r);
             if (c < row.size()) {
@@ -188,7 +188,8 @@ ReportRenderer::Layout ReportRenderer::measure(QPaintDevice *device, double widt
 
     for (int c = 0; c < columns; ++c) {
         const QString text = c < m_report.columnTitles.size() ? m_report.columnTitles.at(c) : QString();
-        l.headingHeight = std::max(l.headingHeight, textHeight(heading, l.columnWidths.at(c) - 2 * l.pad, text));
+        l.headingHeight =
+            std::max(l.headingHeight, textHeight(heading, l.columnWidths.at(c) - 2 * l.pad, text));
     }
     l.headingHeight += 2 * l.pad;
     l.headerHeight = l.titleHeight + l.labelHeight + l.gap + l.headingHeight;
@@ -269,7 +270,8 @@ QImage ReportRenderer::pageImage(int page, bool landscape, int dpi) const
     return image;
 }
 
-void ReportRenderer::paintPage(QPainter &painter, const Layout &l, const Page &page, int number, int count) const
+void ReportRenderer::paintPage(QPainter &painter, const Layout &l, const Page &page, int number,
+                               int count) const
 {
     const int columns = columnCount();
     const QColor rule(90, 90, 90);
@@ -301,10 +303,11 @@ void ReportRenderer::paintPage(QPainter &painter, const Layout &l, const Page &p
     double y = 0;
     painter.setPen(Qt::black);
     painter.setFont(m_titleFont);
-    painter.drawText(QRectF(0, y, l.width * 0.7, l.titleHeight), Qt::AlignLeft | Qt::AlignVCenter, m_report.title);
+    painter.drawText(QRectF(0, y, l.width * 0.7, l.titleHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                     m_report.title);
     painter.setFont(m_labelFont);
-    painter.drawText(QRectF(l.width * 0.5, y, l.width * 0.5, l.titleHeight), Qt::AlignRight | Qt::AlignVCenter,
-                     printedText());
+    painter.drawText(QRectF(l.width * 0.5, y, l.width * 0.5, l.titleHeight),
+                     Qt::AlignRight | Qt::AlignVCenter, printedText());
     y += l.titleHeight;
     if (!l.labelLine.isEmpty()) {
         painter.drawText(QRectF(0, y, l.width, l.labelHeight), Qt::AlignLeft | Qt::AlignVCenter, l.labelLine);
@@ -344,7 +347,8 @@ void ReportRenderer::paintPage(QPainter &painter, const Layout &l, const Page &p
     // Foot.
     painter.setFont(m_footFont);
     painter.drawText(QRectF(0, l.height - l.footHeight + l.gap, l.width, l.footHeight - l.gap),
-                     Qt::AlignHCenter | Qt::AlignBottom, QStringLiteral("Page %1 of %2").arg(number).arg(count));
+                     Qt::AlignHCenter | Qt::AlignBottom,
+                     QStringLiteral("Page %1 of %2").arg(number).arg(count));
 }
 
 } // namespace torvale

@@ -4,8 +4,8 @@
 
 namespace torvale {
 
-ReportDocument reportFromRecordSet(const RecordSet &recordSet, const QString &title, const QDateTime &printedAt,
-                                   const QMap<QString, QString> &labels)
+ReportDocument reportFromRecordSet(const RecordSet &recordSet, const QString &title,
+                                   const QDateTime &printedAt, const QMap<QString, QString> &labels)
 {
     ReportDocument report;
     report.title = title;

@@ -23,7 +23,8 @@ public:
             return QAccessibleWidget::text(t);
         const auto *label = static_cast<const QLabel *>(widget());
         QString shown = label->text();
-        if (label->textFormat() == Qt::RichText || (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(shown)))
+        if (label->textFormat() == Qt::RichText ||
+            (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(shown)))
             shown = QTextDocumentFragment::fromHtml(shown).toPlainText();
         shown = shown.simplified();
         const QString what = label->property(whatProperty).toString();

@@ -28,26 +28,29 @@ inline void fillAccounts(Connection &c)
     const QStringList companies{QStringLiteral("Alpha Air Freight"), QStringLiteral("Bravo Cargo"),
                                 QStringLiteral("Charlie Logistics"), QStringLiteral("Delta Forwarding"),
                                 QStringLiteral("Echo Express")};
-    const QVariantList watch{QStringLiteral("Cash Restricted"), QStringLiteral(" "), QVariant(), QStringLiteral(" "),
-                             QStringLiteral(" ")};
+    const QVariantList watch{QStringLiteral("Cash Restricted"), QStringLiteral(" "), QVariant(),
+                             QStringLiteral(" "), QStringLiteral(" ")};
     for (int i = 0; i < 5; ++i) {
         // Every value goes in with the row: an update would move the row to the
         // end of PostgreSQL's table order, which the account list follows.
-        c.exec(QStringLiteral("INSERT INTO account (account, company, address1, city, state, zip, balance, start, "
-                              "watchstatus, collector, com, phone, fax) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-               {(i + 1) * 10, companies.at(i), QStringLiteral("%1 Runway Road").arg(i + 1), QStringLiteral("Houston"),
-                QStringLiteral("TX"), QStringLiteral("7700%1").arg(i), 1000.5 * (i + 1), QDate(2024, 1, i + 1),
-                watch.at(i), QStringLiteral("TRV"), QStringLiteral("Cargo"),
-                i == 0 ? QVariant(QStringLiteral("(713) 555-0100")) : QVariant(),
+        c.exec(QStringLiteral(
+                   "INSERT INTO account (account, company, address1, city, state, zip, balance, start, "
+                   "watchstatus, collector, com, phone, fax) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+               {(i + 1) * 10, companies.at(i), QStringLiteral("%1 Runway Road").arg(i + 1),
+                QStringLiteral("Houston"), QStringLiteral("TX"), QStringLiteral("7700%1").arg(i),
+                1000.5 * (i + 1), QDate(2024, 1, i + 1), watch.at(i), QStringLiteral("TRV"),
+                QStringLiteral("Cargo"), i == 0 ? QVariant(QStringLiteral("(713) 555-0100")) : QVariant(),
                 i == 0 ? QVariant(QStringLiteral("(713) 555-0199")) : QVariant()});
     }
-    const QString risk = QStringLiteral("INSERT INTO %1 (accountnumber, totalbalance, %2, %3, %4, %5, %6, %7) "
-                                        "VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+    const QString risk =
+        QStringLiteral("INSERT INTO %1 (accountnumber, totalbalance, %2, %3, %4, %5, %6, %7) "
+                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
     const Dialect &d = c.dialect();
     auto insertRisk = [&](const char *table, const QVariantList &values) {
-        c.exec(risk.arg(QString::fromLatin1(table), d.ident(QStringLiteral("0-30")), d.ident(QStringLiteral("31-60")),
-                        d.ident(QStringLiteral("61-90")), d.ident(QStringLiteral("91-120")),
-                        d.ident(QStringLiteral("120+")), d.ident(QStringLiteral("91+Percent"))),
+        c.exec(risk.arg(QString::fromLatin1(table), d.ident(QStringLiteral("0-30")),
+                        d.ident(QStringLiteral("31-60")), d.ident(QStringLiteral("61-90")),
+                        d.ident(QStringLiteral("91-120")), d.ident(QStringLiteral("120+")),
+                        d.ident(QStringLiteral("91+Percent"))),
                values);
     };
     insertRisk("RiskHundredThous", {10, 150000.0, 50000.0, 40000.0, 30000.0, 20000.0, 10000.0, 20.0});
@@ -118,10 +121,10 @@ private:
 
 // In a test function of a program with backend rows: declares `backend`, the
 // row's backend, and skips the test when that backend is not available.
-#define TORVALE_BACKEND()                                                                                             \
-    QFETCH_GLOBAL(QString, backend);                                                                                   \
-    do {                                                                                                               \
-        QString why_;                                                                                                  \
-        if (!::torvale::TestDatabase::available(backend, &why_))                                                       \
-            QSKIP(qPrintable(why_));                                                                                   \
+#define TORVALE_BACKEND()                                                                                    \
+    QFETCH_GLOBAL(QString, backend);                                                                         \
+    do {                                                                                                     \
+        QString why_;                                                                                        \
+        if (!::torvale::TestDatabase::available(backend, &why_))                                             \
+            QSKIP(qPrintable(why_));                                                                         \
     } while (false)

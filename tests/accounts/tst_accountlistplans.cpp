@@ -18,7 +18,8 @@ QString planOf(Connection &c, const AccountListQuery &q)
 {
     QStringList lines;
     if (c.dialect().isSqlite()) {
-        for (const QVariantList &row : c.query(QStringLiteral("EXPLAIN QUERY PLAN ") + q.sql(), q.params()).rows)
+        for (const QVariantList &row :
+             c.query(QStringLiteral("EXPLAIN QUERY PLAN ") + q.sql(), q.params()).rows)
             lines << row.value(3).toString();
     } else {
         // A handful of rows would be read whole by any plan: make the
@@ -48,9 +49,12 @@ void TestAccountListPlans::listsUseTheirIndex_data()
 {
     QTest::addColumn<AccountListQuery>("list");
     QTest::addColumn<QString>("index");
-    QTest::newRow("collector") << AccountListQuery::collector(QStringLiteral("trv")) << "account_collector_upper";
-    QTest::newRow("alphabetic") << AccountListQuery::of(AccountListQuery::Kind::Alpha) << "account_company_lower";
-    QTest::newRow("balance") << AccountListQuery::of(AccountListQuery::Kind::Balance) << "account_balance_order";
+    QTest::newRow("collector") << AccountListQuery::collector(QStringLiteral("trv"))
+                               << "account_collector_upper";
+    QTest::newRow("alphabetic") << AccountListQuery::of(AccountListQuery::Kind::Alpha)
+                                << "account_company_lower";
+    QTest::newRow("balance") << AccountListQuery::of(AccountListQuery::Kind::Balance)
+                             << "account_balance_order";
     QTest::newRow("oldest") << AccountListQuery::of(AccountListQuery::Kind::Oldest) << "account_lastworked";
 }
 
@@ -61,13 +65,17 @@ void TestAccountListPlans::listsUseTheirIndex()
     TORVALE_FRESH_DATABASE(db, true);
     auto c = db.open();
     for (int i = 1; i <= 200; ++i)
-        c->exec(QStringLiteral("INSERT INTO account (account, company, collector, state, balance) VALUES (?, ?, ?, ?, ?)"),
-                {i, QStringLiteral("Company %1").arg(i % 37), i % 3 ? QStringLiteral("TRV") : QStringLiteral("abc"),
-                 QStringLiteral("TX"), i % 5 ? QVariant(i * 10.5) : QVariant()});
+        c->exec(
+            QStringLiteral(
+                "INSERT INTO account (account, company, collector, state, balance) VALUES (?, ?, ?, ?, ?)"),
+            {i, QStringLiteral("Company %1").arg(i % 37),
+             i % 3 ? QStringLiteral("TRV") : QStringLiteral("abc"), QStringLiteral("TX"),
+             i % 5 ? QVariant(i * 10.5) : QVariant()});
     const QString plan = planOf(*c, list);
     QVERIFY2(plan.contains(index), qPrintable(plan));
     // Walked in the list's order, not sorted afterwards.
-    QVERIFY2(!plan.contains(QLatin1String("TEMP B-TREE")) && !plan.contains(QLatin1String("Sort")), qPrintable(plan));
+    QVERIFY2(!plan.contains(QLatin1String("TEMP B-TREE")) && !plan.contains(QLatin1String("Sort")),
+             qPrintable(plan));
 }
 
 void TestAccountListPlans::initAddsTheIndexesToAnOlderDatabase()
@@ -83,20 +91,24 @@ void TestAccountListPlans::initAddsTheIndexesToAnOlderDatabase()
     c->exec(QStringLiteral("CREATE INDEX account_collector ON account (collector)"));
     c->exec(QStringLiteral("DELETE FROM torvale_schema"));
     c->exec(QStringLiteral("INSERT INTO torvale_schema (version) VALUES (1)"));
-    c->exec(QStringLiteral("INSERT INTO account (account, company) VALUES (?, ?)"), {7, QStringLiteral("Kept")});
+    c->exec(QStringLiteral("INSERT INTO account (account, company) VALUES (?, ?)"),
+            {7, QStringLiteral("Kept")});
 
     QCOMPARE(int(Schema::init(*c)), int(Schema::InitOutcome::Upgraded));
-    const QString sql = c->dialect().isSqlite()
-                            ? QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = 'account'")
-                            : QStringLiteral("SELECT indexname FROM pg_indexes WHERE schemaname = current_schema() "
-                                             "AND tablename = 'account'");
+    const QString sql =
+        c->dialect().isSqlite()
+            ? QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = 'account'")
+            : QStringLiteral("SELECT indexname FROM pg_indexes WHERE schemaname = current_schema() "
+                             "AND tablename = 'account'");
     QStringList indexes;
     for (const QVariantList &row : c->query(sql).rows)
         indexes << row.value(0).toString();
     for (const QString &name : added)
         QVERIFY2(indexes.contains(name), qPrintable(indexes.join(QLatin1Char(' '))));
-    QVERIFY2(!indexes.contains(QLatin1String("account_collector")), qPrintable(indexes.join(QLatin1Char(' '))));
-    QCOMPARE(c->scalar(QStringLiteral("SELECT company FROM account WHERE account = 7")).toString(), QStringLiteral("Kept"));
+    QVERIFY2(!indexes.contains(QLatin1String("account_collector")),
+             qPrintable(indexes.join(QLatin1Char(' '))));
+    QCOMPARE(c->scalar(QStringLiteral("SELECT company FROM account WHERE account = 7")).toString(),
+             QStringLiteral("Kept"));
     QCOMPARE(Schema::installedVersion(*c), Schema::currentVersion);
 }
 

@@ -8,8 +8,8 @@
 #include "accounts/SecurityModes.h"
 #include "ui/QtDesktopServices.h"
 
-#include <QFile>
 #include "core/Money.h"
+#include <QFile>
 
 #include <QSettings>
 #include <QTemporaryDir>
@@ -58,7 +58,8 @@ void TestAccountLogic::navigationKeys_data()
     QTest::newRow("Ctrl+Shift+Up") << int(Qt::Key_Up) << (ctrl | shift) << true << ListMove::Previous;
     QTest::newRow("Alt+Up") << int(Qt::Key_Up) << alt << true << ListMove::Previous;
     QTest::newRow("Ctrl+Alt+Up") << int(Qt::Key_Up) << (ctrl | alt) << true << ListMove::Previous;
-    QTest::newRow("keypad Ctrl+Up") << int(Qt::Key_Up) << (ctrl | int(Qt::KeypadModifier)) << true << ListMove::First;
+    QTest::newRow("keypad Ctrl+Up") << int(Qt::Key_Up) << (ctrl | int(Qt::KeypadModifier)) << true
+                                    << ListMove::First;
     QTest::newRow("PageUp") << int(Qt::Key_PageUp) << none << true << ListMove::Previous;
     QTest::newRow("Ctrl+PageUp") << int(Qt::Key_PageUp) << ctrl << true << ListMove::First;
     QTest::newRow("Home") << int(Qt::Key_Home) << none << true << ListMove::First;
@@ -93,10 +94,14 @@ void TestAccountLogic::tagsIgnoreCase_data()
     QTest::addColumn<QString>("tag");
     QTest::addColumn<QString>("mode");
     QTest::addColumn<bool>("allows");
-    QTest::newRow("Supervisor tag, mode Supervisor") << "Supervisor" << "Supervisor" << true;
-    QTest::newRow("SUPERVISOR tag, mode Supervisor") << "SUPERVISOR" << "Supervisor" << true;
-    QTest::newRow("both roles, mode Collector") << "COLLECTOR,SUPERVISOR" << "Collector" << true;
-    QTest::newRow("Supervisor tag, mode Collector") << "Supervisor" << "Collector" << false;
+    QTest::newRow("Supervisor tag, mode Supervisor") << "Supervisor"
+                                                     << "Supervisor" << true;
+    QTest::newRow("SUPERVISOR tag, mode Supervisor") << "SUPERVISOR"
+                                                     << "Supervisor" << true;
+    QTest::newRow("both roles, mode Collector") << "COLLECTOR,SUPERVISOR"
+                                                << "Collector" << true;
+    QTest::newRow("Supervisor tag, mode Collector") << "Supervisor"
+                                                    << "Collector" << false;
     QTest::newRow("field 1 in Collector") << SecurityModes::fieldTag(1) << "Collector" << false;
     QTest::newRow("field 2 in Collector") << SecurityModes::fieldTag(2) << "Collector" << true;
     QTest::newRow("notes box in Collector") << SecurityModes::messageNoteTag() << "Collector" << true;
@@ -114,10 +119,14 @@ void TestAccountLogic::finalBackslash_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("stored");
-    QTest::newRow("without") << "C:\\Program Files\\Word" << "C:\\Program Files\\Word\\";
-    QTest::newRow("with") << "C:\\Word\\" << "C:\\Word\\";
-    QTest::newRow("forward slash kept") << "D:/Office/" << "D:/Office/\\";
-    QTest::newRow("empty") << "" << "\\";
+    QTest::newRow("without") << "C:\\Program Files\\Word"
+                             << "C:\\Program Files\\Word\\";
+    QTest::newRow("with") << "C:\\Word\\"
+                          << "C:\\Word\\";
+    QTest::newRow("forward slash kept") << "D:/Office/"
+                                        << "D:/Office/\\";
+    QTest::newRow("empty") << ""
+                           << "\\";
 }
 
 void TestAccountLogic::finalBackslash()
@@ -136,7 +145,8 @@ void TestAccountLogic::riskCells_data()
     QTest::newRow("zero") << 1 << QVariant(0.0) << "$0.00";
     QTest::newRow("amount") << 0 << Money::fromCents(12345650).toVariant() << "$123,456.50";
     QTest::newRow("negative amount") << 1 << Money::fromCents(-700).toVariant() << "($7.00)";
-    QTest::newRow("largest amount") << 0 << Money::fromCents(Money::maxCents).toVariant() << "$999,999,999,999,999.99";
+    QTest::newRow("largest amount") << 0 << Money::fromCents(Money::maxCents).toVariant()
+                                    << "$999,999,999,999,999.99";
     QTest::newRow("null") << 2 << QVariant(QMetaType(QMetaType::Double)) << "";
     QTest::newRow("missing") << 0 << QVariant() << "";
     QTest::newRow("percent rounds") << 6 << QVariant(45.26) << "45.3";
@@ -156,26 +166,46 @@ void TestAccountLogic::calculator_data()
     QTest::addColumn<QString>("keys");
     QTest::addColumn<QString>("display");
     // d: digits and '.', + - * / operators, = equals, C clear, < backspace
-    QTest::newRow("typing") << "1203" << "1203";
-    QTest::newRow("leading zero dropped") << "007" << "7";
-    QTest::newRow("add") << "12+30=" << "42";
-    QTest::newRow("chain left to right") << "2+3*4=" << "20";
-    QTest::newRow("running result shown") << "2+3*" << "5";
-    QTest::newRow("decimals") << "1.5*3=" << "4.5";
-    QTest::newRow("one point only") << "1..5" << "1.5";
-    QTest::newRow("point starts 0.") << ".5+1=" << "1.5";
-    QTest::newRow("subtract below zero") << "3-10=" << "-7";
-    QTest::newRow("divide") << "10/4=" << "2.5";
-    QTest::newRow("divide by zero") << "5/0=" << "Cannot divide by zero";
-    QTest::newRow("after error digits start afresh") << "5/0=7" << "7";
-    QTest::newRow("second operator replaces first") << "6+*2=" << "12";
-    QTest::newRow("equals repeats") << "2+3==" << "8";
-    QTest::newRow("new number after equals") << "2+3=9" << "9";
-    QTest::newRow("clear") << "12+3C" << "0";
-    QTest::newRow("clear drops pending") << "12+C5=" << "5";
-    QTest::newRow("backspace") << "123<" << "12";
-    QTest::newRow("backspace to zero") << "7<<" << "0";
-    QTest::newRow("money sum") << "1250.75*3=" << "3752.25";
+    QTest::newRow("typing") << "1203"
+                            << "1203";
+    QTest::newRow("leading zero dropped") << "007"
+                                          << "7";
+    QTest::newRow("add") << "12+30="
+                         << "42";
+    QTest::newRow("chain left to right") << "2+3*4="
+                                         << "20";
+    QTest::newRow("running result shown") << "2+3*"
+                                          << "5";
+    QTest::newRow("decimals") << "1.5*3="
+                              << "4.5";
+    QTest::newRow("one point only") << "1..5"
+                                    << "1.5";
+    QTest::newRow("point starts 0.") << ".5+1="
+                                     << "1.5";
+    QTest::newRow("subtract below zero") << "3-10="
+                                         << "-7";
+    QTest::newRow("divide") << "10/4="
+                            << "2.5";
+    QTest::newRow("divide by zero") << "5/0="
+                                    << "Cannot divide by zero";
+    QTest::newRow("after error digits start afresh") << "5/0=7"
+                                                     << "7";
+    QTest::newRow("second operator replaces first") << "6+*2="
+                                                    << "12";
+    QTest::newRow("equals repeats") << "2+3=="
+                                    << "8";
+    QTest::newRow("new number after equals") << "2+3=9"
+                                             << "9";
+    QTest::newRow("clear") << "12+3C"
+                           << "0";
+    QTest::newRow("clear drops pending") << "12+C5="
+                                         << "5";
+    QTest::newRow("backspace") << "123<"
+                               << "12";
+    QTest::newRow("backspace to zero") << "7<<"
+                                       << "0";
+    QTest::newRow("money sum") << "1250.75*3="
+                               << "3752.25";
 }
 
 void TestAccountLogic::calculator()
@@ -211,10 +241,14 @@ void TestAccountLogic::agencyPages_data()
 {
     QTest::addColumn<QString>("host");
     QTest::addColumn<QString>("address");
-    QTest::newRow("not set") << QString() << ProgramSettings::defaultAgencyWebHost() + QStringLiteral("FreeAdvice.htm");
-    QTest::newRow("bare host") << "www.agency.test" << "https://www.agency.test/FreeAdvice.htm";
-    QTest::newRow("with folder") << "http://intranet/collect" << "http://intranet/collect/FreeAdvice.htm";
-    QTest::newRow("with slash") << "https://agency.test/pages/" << "https://agency.test/pages/FreeAdvice.htm";
+    QTest::newRow("not set") << QString()
+                             << ProgramSettings::defaultAgencyWebHost() + QStringLiteral("FreeAdvice.htm");
+    QTest::newRow("bare host") << "www.agency.test"
+                               << "https://www.agency.test/FreeAdvice.htm";
+    QTest::newRow("with folder") << "http://intranet/collect"
+                                 << "http://intranet/collect/FreeAdvice.htm";
+    QTest::newRow("with slash") << "https://agency.test/pages/"
+                                << "https://agency.test/pages/FreeAdvice.htm";
 }
 
 void TestAccountLogic::agencyPages()
@@ -243,18 +277,21 @@ void TestAccountLogic::settingsFileForms_data()
         << "/usr/bin/kate --config \"/etc/my kate.rc\"";
     QTest::newRow("help path holding ;") << QByteArray("[Help]\nFile=/srv/help;v2/index.html\n") << "help"
                                          << "/srv/help;v2/index.html";
-    QTest::newRow("help path quoted whole") << QByteArray("[Help]\nFile=\"/srv/my help/index.html\"\n") << "help"
-                                            << "/srv/my help/index.html";
+    QTest::newRow("help path quoted whole")
+        << QByteArray("[Help]\nFile=\"/srv/my help/index.html\"\n") << "help"
+        << "/srv/my help/index.html";
     QTest::newRow("help path with a comma") << QByteArray("[Help]\nFile=/srv/help,old/index.html\n") << "help"
                                             << "/srv/help,old/index.html";
     QTest::newRow("comments, other sections, letter case")
         << QByteArray("; File=/wrong\n[Other]\nFile=/wrong\n# [Help]\n[help]\n  file = /right \n") << "help"
         << "/right";
-    QTest::newRow("UTF-8 with its mark") << QByteArray("\xEF\xBB\xBF[Help]\nFile=/opt/caf\xC3\xA9/h.html\n") << "help"
-                                         << "/opt/caf\u00E9/h.html";
+    QTest::newRow("UTF-8 with its mark")
+        << QByteArray("\xEF\xBB\xBF[Help]\nFile=/opt/caf\xC3\xA9/h.html\n") << "help"
+        << "/opt/caf\u00E9/h.html";
     QTest::newRow("web host") << QByteArray("[Agency]\nWebHost=https://agency.test/a;b\n") << "web"
                               << "https://agency.test/a;b";
-    QTest::newRow("key left out") << QByteArray("[Help]\n") << "help" << "";
+    QTest::newRow("key left out") << QByteArray("[Help]\n") << "help"
+                                  << "";
 }
 
 void TestAccountLogic::settingsFileForms()
@@ -299,10 +336,12 @@ void TestAccountLogic::readmeSettingsExampleWorks()
     QCOMPARE(settings.agencyPage(QStringLiteral("FreeTrial.htm")).toString(),
              QStringLiteral("https://www.dravo.example/collections/FreeTrial.htm"));
     QCOMPARE(settings.helpFile(), QStringLiteral("/opt/torvale/help/index.html"));
-    const auto launch = QtDesktopServices::editorLaunch(settings.editorCommand(), QStringLiteral("/tmp/a b.txt"));
+    const auto launch =
+        QtDesktopServices::editorLaunch(settings.editorCommand(), QStringLiteral("/tmp/a b.txt"));
     QVERIFY(launch);
     QCOMPARE(launch->program, QStringLiteral("/usr/bin/gedit"));
-    QCOMPARE(launch->arguments, (QStringList{QStringLiteral("--new-window"), QStringLiteral("/tmp/a b.txt")}));
+    QCOMPARE(launch->arguments,
+             (QStringList{QStringLiteral("--new-window"), QStringLiteral("/tmp/a b.txt")}));
 }
 
 QTEST_GUILESS_MAIN(TestAccountLogic)

@@ -1,9 +1,9 @@
 // The account screen on a small database: start-up, navigation by buttons and
 // keys, the notes-to-agency box, restriction colours, Update_Record, modes and
 // the edit switch, the risk summary, the web pages and the Help menu.
-#include "support/StrayWindows.h"
 #include "AccountFixture.h"
 #include "accounts/AccountSession.h"
+#include "support/StrayWindows.h"
 
 #include "accounts/DialogResults.h"
 #include "accounts/ProgramShell.h"
@@ -35,7 +35,8 @@ using Kind = FakeDesktopServices::Kind;
 QString accountText(AccountFixture &f, int number, const char *column)
 {
     return f.open()
-        ->scalar(QStringLiteral("select %1 from Account where Account = ?").arg(QString::fromLatin1(column)), {number})
+        ->scalar(QStringLiteral("select %1 from Account where Account = ?").arg(QString::fromLatin1(column)),
+                 {number})
         .toString();
 }
 
@@ -122,14 +123,17 @@ void TestAccountScreen::settingsGiveTheCaption_data()
     QTest::addColumn<QString>("caption");
     QTest::newRow("absent") << false << QByteArray() << "Account - Guest";
     QTest::newRow("one line") << true << QByteArray("Dana Whitfield\r\n") << "Account - Dana Whitfield";
-    QTest::newRow("several lines") << true << QByteArray("Pat\r\nSomeone Else\r\nThird\r\n") << "Account - Pat";
+    QTest::newRow("several lines") << true << QByteArray("Pat\r\nSomeone Else\r\nThird\r\n")
+                                   << "Account - Pat";
     QTest::newRow("empty first line") << true << QByteArray("\r\nSecond\r\n") << "Account - ";
     QTest::newRow("empty file") << true << QByteArray() << "Account - ";
-    QTest::newRow("UTF-8 with its mark") << true << QByteArray("\xEF\xBB\xBFJos\xC3\xA9 M\xC3\xBCller\r\nx\r\n")
-                                         << "Account - Jos\u00E9 M\u00FCller";
-    QTest::newRow("UTF-16 LE with its mark") << true << QByteArray("\xFF\xFEP\0a\0t\0\r\0\n\0x\0", 14)
-                                             << "Account - Pat";
-    QTest::newRow("UTF-16 BE with its mark") << true << QByteArray("\xFE\xFF\0P\0a\0t\0\n", 10) << "Account - Pat";
+    QTest::newRow("UTF-8 with its mark")
+        << true << QByteArray("\xEF\xBB\xBFJos\xC3\xA9 M\xC3\xBCller\r\nx\r\n")
+        << "Account - Jos\u00E9 M\u00FCller";
+    QTest::newRow("UTF-16 LE with its mark")
+        << true << QByteArray("\xFF\xFEP\0a\0t\0\r\0\n\0x\0", 14) << "Account - Pat";
+    QTest::newRow("UTF-16 BE with its mark")
+        << true << QByteArray("\xFE\xFF\0P\0a\0t\0\n", 10) << "Account - Pat";
 }
 
 void TestAccountScreen::controlCharactersInTheNameEndTheProgram_data()
@@ -349,7 +353,8 @@ void TestAccountScreen::navigationAtTheEnds()
     // A risk row that appears now shows only if the move reloads the summary.
     auto db = f.open();
     db->exec(QStringLiteral("DELETE FROM RiskOneThous WHERE accountnumber = ?"), {shown.toInt()});
-    db->exec(QStringLiteral("INSERT INTO RiskOneThous (accountnumber, totalbalance) VALUES (?, ?)"), {shown.toInt(), 777.0});
+    db->exec(QStringLiteral("INSERT INTO RiskOneThous (accountnumber, totalbalance) VALUES (?, ?)"),
+             {shown.toInt(), 777.0});
     f.services.clear();
     QTest::mouseClick(s.findChild<QToolButton *>(button), Qt::LeftButton);
     QCOMPARE(s.shownAccount(), shown);
@@ -496,9 +501,15 @@ void TestAccountScreen::updateRecord_data()
     QTest::addColumn<int>("messages");
     QTest::addColumn<QString>("company"); // in the database afterwards
     QTest::addColumn<QString>("shownBalance");
-    QTest::newRow("written in capitals") << "" << "2500.25" << true << 0 << "NEW NAME AIR" << "2500.25";
-    QTest::newRow("Cancel changes nothing") << "Cancel" << "2500.25" << true << 0 << "Bravo Cargo" << "2001.00";
-    QTest::newRow("a failure is cancelled") << "" << "lots" << false << 2 << "Bravo Cargo" << "2001.00";
+    QTest::newRow("written in capitals") << ""
+                                         << "2500.25" << true << 0 << "NEW NAME AIR"
+                                         << "2500.25";
+    QTest::newRow("Cancel changes nothing") << "Cancel"
+                                            << "2500.25" << true << 0 << "Bravo Cargo"
+                                            << "2001.00";
+    QTest::newRow("a failure is cancelled") << ""
+                                            << "lots" << false << 2 << "Bravo Cargo"
+                                            << "2001.00";
 }
 
 void TestAccountScreen::updateRecord()
@@ -534,12 +545,18 @@ void TestAccountScreen::modes_data()
     QTest::addColumn<QString>("item");
     QTest::addColumn<QString>("modeName");
     QTest::addColumn<QStringList>("visibleMenus");
-    QTest::newRow("Collector Mode") << "mnuCollectorMode" << "Collector" << QStringList{"mnuCollector"};
-    QTest::newRow("Supervisor Mode") << "mnuSupervisorMode" << "Supervisor" << QStringList{"mnuSupervisor"};
-    QTest::newRow("Bookkeeper Mode") << "mnuBookKeeperMode" << "Collector" << QStringList{"mnuBookKeeper"};
-    QTest::newRow("Administrator Mode") << "mnuAdministratorMode" << "Collector" << QStringList{"mnuAdministrator"};
-    QTest::newRow("Testing") << "mnuTestingMode" << "Collector"
-                             << QStringList{"mnuCollector", "mnuSupervisor", "mnuBookKeeper", "mnuAdministrator"};
+    QTest::newRow("Collector Mode") << "mnuCollectorMode"
+                                    << "Collector" << QStringList{"mnuCollector"};
+    QTest::newRow("Supervisor Mode") << "mnuSupervisorMode"
+                                     << "Supervisor" << QStringList{"mnuSupervisor"};
+    QTest::newRow("Bookkeeper Mode") << "mnuBookKeeperMode"
+                                     << "Collector" << QStringList{"mnuBookKeeper"};
+    QTest::newRow("Administrator Mode") << "mnuAdministratorMode"
+                                        << "Collector" << QStringList{"mnuAdministrator"};
+    QTest::newRow("Testing") << "mnuTestingMode"
+                             << "Collector"
+                             << QStringList{"mnuCollector", "mnuSupervisor", "mnuBookKeeper",
+                                            "mnuAdministrator"};
 }
 
 // What a screen reader hears for a label, by its object name.
@@ -567,7 +584,8 @@ void TestAccountScreen::labelsReadTheirValues()
     s.menus().mnuSupervisorMode->trigger();
     QCOMPARE(heard(s, "StatusBar1_Panel1"), QStringLiteral("Mode: Supervisor"));
     s.moveList(ListMove::Next);
-    QCOMPARE(heard(s, "lblWatchStatus"), QStringLiteral("Restriction: ") + s.form().lblWatchStatus->text().simplified());
+    QCOMPARE(heard(s, "lblWatchStatus"),
+             QStringLiteral("Restriction: ") + s.form().lblWatchStatus->text().simplified());
     QVERIFY(heard(s, "lblWatchStatus") != QStringLiteral("Restriction: Cash Restricted"));
     s.setPanelText(4, QStringLiteral("2 recalls"));
     QCOMPARE(heard(s, "StatusBar1_Panel4"), QStringLiteral("Recalls: 2 recalls"));
@@ -609,7 +627,8 @@ void TestAccountScreen::editSwitch_data()
     QTest::addColumn<bool>("supervisor");
     QTest::addColumn<QList<int>>("opened");
     QTest::newRow("Collector") << false << QList<int>{2, 3, 4, 5, 6, 8, 14, 16};
-    QTest::newRow("Supervisor") << true << QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    QTest::newRow("Supervisor") << true
+                                << QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
 }
 
 void TestAccountScreen::editSwitch()
@@ -649,8 +668,8 @@ void TestAccountScreen::riskRows_data()
 {
     QTest::addColumn<QString>("account");
     QTest::addColumn<QStringList>("totals"); // the Total column of the four rows
-    QTest::newRow("all four, newest bracket first") << "10"
-                                                    << QStringList{"$150,000.00", "$60,000.00", "$12,000.00", "$1,500.00"};
+    QTest::newRow("all four, newest bracket first")
+        << "10" << QStringList{"$150,000.00", "$60,000.00", "$12,000.00", "$1,500.00"};
     QTest::newRow("only in RiskTenThous") << "20" << QStringList{"", "", "$15,000.00", ""};
     QTest::newRow("two rows: the first") << "30" << QStringList{"$111,111.00", "", "", ""};
     QTest::newRow("no risk rows") << "40" << QStringList{"", "", "", ""};
@@ -725,7 +744,8 @@ void TestAccountScreen::helpAndAbout()
         if (call.kind != Kind::Message)
             continue;
         QCOMPARE(call.text,
-                 QStringLiteral("Unable to display Help Contents. There is no Help associated with this project."));
+                 QStringLiteral(
+                     "Unable to display Help Contents. There is no Help associated with this project."));
         QCOMPARE(call.title, s.windowTitle());
         QCOMPARE(call.icon, MessageIcon::Information);
     }
@@ -754,8 +774,9 @@ void TestAccountScreen::menusAndClash()
     AccountScreen &s = *f.screen;
     const AccountScreenMenus &m = s.menus();
     // Hidden until an issue gives them work.
-    for (QAction *a : {m.mnuReports->menuAction(), m.mnuColPrintNotes, m.mnuAging->menuAction(), m.mnuTracking->menuAction(),
-                       m.mnuSetRunMode, m.mnuSetDatabase, m.mnuWorkstationSetup, m.mnuPrintPreview, m.mnuTraining})
+    for (QAction *a : {m.mnuReports->menuAction(), m.mnuColPrintNotes, m.mnuAging->menuAction(),
+                       m.mnuTracking->menuAction(), m.mnuSetRunMode, m.mnuSetDatabase, m.mnuWorkstationSetup,
+                       m.mnuPrintPreview, m.mnuTraining})
         QVERIFY2(!a->isVisible(), qPrintable(a->objectName()));
     QVERIFY(m.mnuHelp->menuAction()->isVisible());
     // Alt+N is the menu bar's; adding a note has a shortcut of its own.
@@ -768,8 +789,10 @@ void TestAccountScreen::menusAndClash()
     QCOMPARE(f.pageSetups, 1);
     // Every control names itself for a screen reader.
     for (QWidget *w : s.findChildren<QWidget *>()) {
-        if (w->isVisibleTo(&s) && (qobject_cast<QLineEdit *>(w) || qobject_cast<QAbstractButton *>(w)
-                                   || qobject_cast<QPlainTextEdit *>(w)) && !w->objectName().startsWith(QLatin1String("qt_")))
+        if (w->isVisibleTo(&s) &&
+            (qobject_cast<QLineEdit *>(w) || qobject_cast<QAbstractButton *>(w) ||
+             qobject_cast<QPlainTextEdit *>(w)) &&
+            !w->objectName().startsWith(QLatin1String("qt_")))
             QVERIFY2(!w->accessibleName().isEmpty(), qPrintable(w->objectName()));
     }
     QCOMPARE(s.form().txtMessageNote->accessibleName(), QStringLiteral("Notes going to Dravo"));

@@ -27,8 +27,8 @@ struct SessionFixture
 
     void openList(const AccountListQuery &query = AccountListQuery::all())
     {
-        session->accounts().open(context->sharedConnection(), query.sql(), query.params(), LockType::Optimistic,
-                                 QStringLiteral("Account"));
+        session->accounts().open(context->sharedConnection(), query.sql(), query.params(),
+                                 LockType::Optimistic, QStringLiteral("Account"));
     }
 
     FakeDesktopServices services;
@@ -39,14 +39,14 @@ struct SessionFixture
 };
 
 // A session over a fresh database of the running test's backend, or a skip.
-#define SESSION_FIXTURE(var)                                                                                         \
-    QFETCH_GLOBAL(QString, backend);                                                                               \
-    {                                                                                                              \
-        QString why_;                                                                                              \
-        if (!TestDatabase::available(backend, &why_))                                                              \
-            QSKIP(qPrintable(why_));                                                                               \
-    }                                                                                                              \
-    SessionFixture var(backend);                                                                                   \
+#define SESSION_FIXTURE(var)                                                                                 \
+    QFETCH_GLOBAL(QString, backend);                                                                         \
+    {                                                                                                        \
+        QString why_;                                                                                        \
+        if (!TestDatabase::available(backend, &why_))                                                        \
+            QSKIP(qPrintable(why_));                                                                         \
+    }                                                                                                        \
+    SessionFixture var(backend);                                                                             \
     QVERIFY2(var.db.isValid(), qPrintable(var.db.error()))
 
 } // namespace

@@ -1,7 +1,7 @@
 // The contacts of the shown account: the contacts window's grid, "&New"
 // handing over to the add window, "&Add Contact", and leaving without adding.
-#include "support/StrayWindows.h"
 #include "AccountFixture.h"
+#include "support/StrayWindows.h"
 
 #include "accounts/AddContactsWindow.h"
 #include "accounts/ContactsCommands.h"
@@ -27,12 +27,13 @@ using Kind = FakeDesktopServices::Kind;
 // Account 20 has three contacts, entered out of name order; account 30 none.
 void seed(Connection &c)
 {
-    const QString sql = QStringLiteral("INSERT INTO Contacts (Account, ContactName, Email, Phone, Fax, MakeCall, "
-                                       "SendEmail, SendFax) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
-    c.exec(sql, {20, QStringLiteral("Zoe Park"), QStringLiteral("zoe@bravo.example"), QStringLiteral("555-0101"),
-                 QStringLiteral("555-0102"), false, true, false});
-    c.exec(sql, {20, QStringLiteral("Adam Cole"), QStringLiteral("adam@bravo.example"), QStringLiteral("555-0201"),
-                 QString(), true, false, true});
+    const QString sql =
+        QStringLiteral("INSERT INTO Contacts (Account, ContactName, Email, Phone, Fax, MakeCall, "
+                       "SendEmail, SendFax) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+    c.exec(sql, {20, QStringLiteral("Zoe Park"), QStringLiteral("zoe@bravo.example"),
+                 QStringLiteral("555-0101"), QStringLiteral("555-0102"), false, true, false});
+    c.exec(sql, {20, QStringLiteral("Adam Cole"), QStringLiteral("adam@bravo.example"),
+                 QStringLiteral("555-0201"), QString(), true, false, true});
     c.exec(sql, {20, QStringLiteral("Mia Ford"), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(),
                  QVariant()});
     c.exec(sql, {10, QStringLiteral("Other Account"), QString(), QString(), QString(), true, true, true});
@@ -40,7 +41,9 @@ void seed(Connection &c)
 
 int contactsOf(AccountFixture &f, int account)
 {
-    return f.open()->scalar(QStringLiteral("SELECT count(*) FROM Contacts WHERE Account = ?"), {account}).toInt();
+    return f.open()
+        ->scalar(QStringLiteral("SELECT count(*) FROM Contacts WHERE Account = ?"), {account})
+        .toInt();
 }
 
 QList<QStringList> gridRows(const FlexGrid &grid)
@@ -191,8 +194,9 @@ void TestContacts::gridWithoutAConnection()
     TORVALE_BACKEND();
     Bench b(backend);
     QVERIFY2(b.f.isValid(), qPrintable(b.f.error()));
-    AppContext broken(b.f.services, b.f.clock, b.f.folder(),
-                      QStringLiteral("PROVIDER=SQLite;Data Source=%1/missing/folder/TORVALE.db;").arg(b.f.folder()));
+    AppContext broken(
+        b.f.services, b.f.clock, b.f.folder(),
+        QStringLiteral("PROVIDER=SQLite;Data Source=%1/missing/folder/TORVALE.db;").arg(b.f.folder()));
     ContactsWindow window(broken, [] { return QStringLiteral("20"); });
     QCOMPARE(b.f.services.messages().size(), 1); // the failure's description
     QVERIFY(!b.f.services.messages().constFirst().isEmpty());
@@ -262,8 +266,8 @@ void TestContacts::newContact()
     // The message comes after a pause of two seconds by the clock.
     QVERIFY(b.f.services.count(Kind::ProcessEvents) > 0);
     QCOMPARE(contactsOf(b.f, 30), 1);
-    const QueryResult stored = b.f.open()->query(
-        QStringLiteral("SELECT ContactName, Email, Phone, MakeCall, SendEmail, SendFax FROM Contacts WHERE Account = 30"));
+    const QueryResult stored = b.f.open()->query(QStringLiteral(
+        "SELECT ContactName, Email, Phone, MakeCall, SendEmail, SendFax FROM Contacts WHERE Account = 30"));
     QCOMPARE(stored.rows.at(0).at(0).toString(), QStringLiteral("Nina Hart"));
     QCOMPARE(stored.rows.at(0).at(1).toString(), QStringLiteral("nina@charlie.example"));
     QCOMPARE(stored.rows.at(0).at(2).toString(), QStringLiteral("555-0301"));
@@ -278,7 +282,8 @@ void TestContacts::newContact()
         click(d, "cmdBack");
     };
     b.f.screen->form().cmdContact->click();
-    QCOMPARE(b.listed, (QList<QStringList>{{"Nina Hart", "nina@charlie.example", "555-0301", "", "  X", "", "  X"}}));
+    QCOMPARE(b.listed,
+             (QList<QStringList>{{"Nina Hart", "nina@charlie.example", "555-0301", "", "  X", "", "  X"}}));
 }
 
 void TestContacts::leavingStoresNothing_data()
@@ -334,8 +339,9 @@ void TestContacts::typingStartsInTheName()
     };
     b.f.screen->menus().mnuAddContact->trigger();
     QCOMPARE(b.f.services.messages(), QStringList{QStringLiteral("Added new contact")});
-    QCOMPARE(b.f.open()->scalar(QStringLiteral("SELECT ContactName FROM Contacts WHERE Account = 30")).toString(),
-             QStringLiteral("Nina Hart"));
+    QCOMPARE(
+        b.f.open()->scalar(QStringLiteral("SELECT ContactName FROM Contacts WHERE Account = 30")).toString(),
+        QStringLiteral("Nina Hart"));
 }
 
 void TestContacts::contactWithoutANameIsRefused_data()
@@ -372,8 +378,8 @@ void TestContacts::contactWithoutANameIsRefused()
     b.f.screen->menus().mnuAddContact->trigger();
     QCOMPARE(b.f.services.messages(), (QStringList{QStringLiteral("Please enter the contact's name."),
                                                    QStringLiteral("Added new contact")}));
-    const QueryResult stored =
-        b.f.open()->query(QStringLiteral("SELECT ContactName, Email, MakeCall FROM Contacts WHERE Account = 30"));
+    const QueryResult stored = b.f.open()->query(
+        QStringLiteral("SELECT ContactName, Email, MakeCall FROM Contacts WHERE Account = 30"));
     QCOMPARE(stored.rows.size(), std::size_t(1));
     QCOMPARE(stored.rows.at(0).at(0).toString(), name + QStringLiteral("Omar Reyes"));
     QCOMPARE(stored.rows.at(0).at(1).toString(), QStringLiteral("nobody@charlie.example"));

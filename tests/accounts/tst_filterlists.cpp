@@ -70,9 +70,12 @@ void TestFilterLists::lists_data()
     QTest::addColumn<QList<int>>("accounts");
     // "ALL" keeps the database's order, which no test may rely on: its row compares as a set.
     QTest::newRow("all") << Q::all() << "ALL" << QList<int>{7, 42, 108, 215, 300, 520, 610};
-    QTest::newRow("collector, any case") << Q::collector(QStringLiteral("MJK")) << "MJK" << QList<int>{215, 300};
-    QTest::newRow("collector typed small") << Q::collector(QStringLiteral("abc")) << "abc" << QList<int>{42, 520};
-    QTest::newRow("collector nobody has") << Q::collector(QStringLiteral("Select One")) << "Select One" << QList<int>{};
+    QTest::newRow("collector, any case")
+        << Q::collector(QStringLiteral("MJK")) << "MJK" << QList<int>{215, 300};
+    QTest::newRow("collector typed small")
+        << Q::collector(QStringLiteral("abc")) << "abc" << QList<int>{42, 520};
+    QTest::newRow("collector nobody has")
+        << Q::collector(QStringLiteral("Select One")) << "Select One" << QList<int>{};
     QTest::newRow("quote in a collector") << Q::collector(QStringLiteral("O'K")) << "O'K" << QList<int>{};
     QTest::newRow("pacific") << Q::zone(QStringLiteral("PACIFIC")) << "PACIFIC" << QList<int>{42, 108, 610};
     QTest::newRow("mountain") << Q::zone(QStringLiteral("MOUNTAIN")) << "MOUNTAIN" << QList<int>{7, 108, 610};
@@ -83,7 +86,8 @@ void TestFilterLists::lists_data()
     QTest::newRow("no such zone") << Q::zone(QStringLiteral("ATLANTIC")) << "ATLANTIC" << QList<int>{};
     QTest::newRow("alpha: case ignored, ties by number")
         << Q::of(Q::Kind::Alpha) << "Alpha Sort" << QList<int>{7, 108, 42, 215, 520, 610, 300};
-    QTest::newRow("numeric") << Q::of(Q::Kind::Numeric) << "Numeric Sort" << QList<int>{7, 42, 108, 215, 300, 520, 610};
+    QTest::newRow("numeric") << Q::of(Q::Kind::Numeric) << "Numeric Sort"
+                             << QList<int>{7, 42, 108, 215, 300, 520, 610};
     QTest::newRow("balance: highest first, none last")
         << Q::of(Q::Kind::Balance) << "High to Low Balance" << QList<int>{108, 7, 215, 300, 610, 520, 42};
     QTest::newRow("oldest worked: never worked left out")

@@ -2,9 +2,9 @@
 // list each choice puts in place, its name in status panel 2, the fallbacks
 // to all accounts, the paths that must change nothing, and the failures that
 // must leave the list or the account as they were.
+#include "AccountFixture.h"
 #include "support/DialogScript.h"
 #include "support/StrayWindows.h"
-#include "AccountFixture.h"
 
 #include "accounts/DialogResults.h"
 #include "accounts/FilterCommands.h"
@@ -20,8 +20,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTableView>
 #include <QTest>
 
@@ -62,7 +62,8 @@ void fill(Connection &c)
     for (const char *id : {"ABC", "MJK", "TRV"})
         c.exec(QStringLiteral("INSERT INTO Collectors (COLID, CollectorName) VALUES (?, ?)"),
                {QString::fromLatin1(id), QStringLiteral("Collector %1").arg(QString::fromLatin1(id))});
-    const QString risk = QStringLiteral("INSERT INTO RiskHundredThous (accountnumber, totalbalance) VALUES (?, ?)");
+    const QString risk =
+        QStringLiteral("INSERT INTO RiskHundredThous (accountnumber, totalbalance) VALUES (?, ?)");
     c.exec(risk, {7, 150000.0});
     c.exec(risk, {42, 4242.0});
 }
@@ -132,7 +133,9 @@ struct FilterScreen
     }
     QString collectorOf(int account)
     {
-        return f.open()->scalar(QStringLiteral("select collector from account where account = ?"), {account}).toString();
+        return f.open()
+            ->scalar(QStringLiteral("select collector from account where account = ?"), {account})
+            .toString();
     }
 
     AccountFixture f;
@@ -194,26 +197,34 @@ void TestFilters::filterWindow_data()
         return QStringList{button(3), QStringLiteral("frmFilters:combo=%1").arg(QString::fromLatin1(name))};
     };
     auto collector = [&](const char *entry) {
-        return QStringList{button(4), QStringLiteral("frmChooseCollector:combo=%1").arg(QString::fromLatin1(entry))};
+        return QStringList{button(4),
+                           QStringLiteral("frmChooseCollector:combo=%1").arg(QString::fromLatin1(entry))};
     };
 
     // Every row starts from the balance order, whose first account (108) has no risk rows.
     QTest::newRow("ALL") << QStringList{button(0)} << "ALL" << allAccounts << r7 << "";
-    QTest::newRow("alpha sort") << QStringList{button(5)} << "Alpha Sort" << QList<int>{7, 108, 42, 215, 520, 300}
-                                << r7 << "";
+    QTest::newRow("alpha sort") << QStringList{button(5)} << "Alpha Sort"
+                                << QList<int>{7, 108, 42, 215, 520, 300} << r7 << "";
     QTest::newRow("numeric sort") << QStringList{button(6)} << "Numeric Sort" << allAccounts << r7 << "";
-    QTest::newRow("high to low balance") << QStringList{button(7)} << "High to Low Balance"
-                                         << QList<int>{108, 215, 7, 300, 520, 42} << "" << "";
+    QTest::newRow("high to low balance")
+        << QStringList{button(7)} << "High to Low Balance" << QList<int>{108, 215, 7, 300, 520, 42} << ""
+        << "";
     QTest::newRow("oldest date first, never worked left out")
-        << QStringList{button(8)} << "Oldest Date" << QList<int>{520, 300, 108, 7} << "" << "";
+        << QStringList{button(8)} << "Oldest Date" << QList<int>{520, 300, 108, 7} << ""
+        << "";
     QTest::newRow("collector") << collector("TRV") << "TRV" << QList<int>{7, 108} << r7 << "";
-    QTest::newRow("collector stored in small letters") << collector("ABC") << "ABC" << QList<int>{42, 520} << r42 << "";
+    QTest::newRow("collector stored in small letters")
+        << collector("ABC") << "ABC" << QList<int>{42, 520} << r42 << "";
     QTest::newRow("Select One") << collector("Select One") << "ALL" << allAccounts << r7 << "No filter";
     QTest::newRow("pacific") << zone("PACIFIC") << "PACIFIC" << QList<int>{42, 108} << r42 << "";
-    QTest::newRow("mountain shares OR with pacific") << zone("MOUNTAIN") << "MOUNTAIN" << QList<int>{7, 108} << r7 << "";
+    QTest::newRow("mountain shares OR with pacific")
+        << zone("MOUNTAIN") << "MOUNTAIN" << QList<int>{7, 108} << r7 << "";
     QTest::newRow("central") << zone("CENTRAL") << "CENTRAL" << QList<int>{7, 215} << r7 << "";
-    QTest::newRow("eastern shares FL with central") << zone("EASTERN") << "EASTERN" << QList<int>{215, 300} << "" << "";
-    QTest::newRow("alaska") << zone("ALASKA") << "ALASKA" << QList<int>{520} << "" << "";
+    QTest::newRow("eastern shares FL with central")
+        << zone("EASTERN") << "EASTERN" << QList<int>{215, 300} << ""
+        << "";
+    QTest::newRow("alaska") << zone("ALASKA") << "ALASKA" << QList<int>{520} << ""
+                            << "";
     QTest::newRow("empty zone") << zone("HAWAII") << "ALL" << allAccounts << r7
                                 << "Records with HAWAII time zone not found!";
 }
@@ -244,7 +255,7 @@ void TestFilters::filterWindow()
     for (const FakeDesktopServices::Call &call : s.f.services.calls()) {
         if (call.kind == FakeDesktopServices::Kind::Message)
             QCOMPARE(call.icon, message.contains(QLatin1String("time zone")) ? MessageIcon::Information
-                                                                            : MessageIcon::None);
+                                                                             : MessageIcon::None);
     }
     QVERIFY(s.screen().dialogResults().status().isEmpty());
 }
@@ -278,7 +289,8 @@ void TestFilters::closingChangesNothing_data()
     QTest::addColumn<QStringList>("steps");
     QTest::newRow("filters close box") << "filter" << QStringList{"frmFilters:close"};
     QTest::newRow("filters Escape") << "filter" << QStringList{"frmFilters:Escape"};
-    QTest::newRow("zone window close box") << "filter" << QStringList{"frmFilters:cmdFilter_3", "frmFilters:close"};
+    QTest::newRow("zone window close box")
+        << "filter" << QStringList{"frmFilters:cmdFilter_3", "frmFilters:close"};
     QTest::newRow("collector chooser close box")
         << "filter" << QStringList{"frmFilters:cmdFilter_4", "frmChooseCollector:close"};
     QTest::newRow("change collector Cancel") << "change" << QStringList{"frmChangeCollector:cmdCancel"};
@@ -417,8 +429,8 @@ void TestFilters::assignmentShowsThroughACollectorFilter()
         auto *grid = d.findChild<QTableView *>(QStringLiteral("grdDataGrid"));
         QVERIFY(grid);
         QCOMPARE(grid->model()->rowCount(), 3);
-        QTest::keyClick(grid, Qt::Key_End);  // TRV
-        QTest::keyClick(grid, Qt::Key_Up);   // MJK
+        QTest::keyClick(grid, Qt::Key_End); // TRV
+        QTest::keyClick(grid, Qt::Key_Up);  // MJK
         act(QStringLiteral("cmdSetCollector"))(d);
     });
     s.screen().menus().mnuAssignAccounts->trigger();
@@ -473,8 +485,8 @@ void TestFilters::filtersWindowModes()
             names << b->objectName();
             captions << b->text();
         }
-        QCOMPARE(names, (QStringList{"cmdFilter_0", "cmdFilter_5", "cmdFilter_6", "cmdFilter_4", "cmdFilter_3",
-                                     "cmdFilter_7", "cmdFilter_8"}));
+        QCOMPARE(names, (QStringList{"cmdFilter_0", "cmdFilter_5", "cmdFilter_6", "cmdFilter_4",
+                                     "cmdFilter_3", "cmdFilter_7", "cmdFilter_8"}));
         QCOMPARE(captions, (QStringList{"ALL", "ALPHA SORT", "NUMERIC SORT", "COLLECTOR", "TIME ZONE",
                                         "HIGH TO LOW BALANCE", "OLDEST DATE FIRST"}));
         QVERIFY(!buttons.zoneBox()->isVisible());

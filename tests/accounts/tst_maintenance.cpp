@@ -1,9 +1,9 @@
 // The supervisor's account maintenance on the account screen: new accounts
 // and their checks, the edit window and renumbering, the "Edit Fields"
 // dialogs, the restriction, deleting accounts and contacts, new collectors.
-#include "support/StrayWindows.h"
-#include "core/Money.h"
 #include "AccountFixture.h"
+#include "core/Money.h"
+#include "support/StrayWindows.h"
 
 #include "accounts/AccountMaintenance.h"
 #include "accounts/AddAccountDialog.h"
@@ -41,25 +41,31 @@ void seed(Connection &c)
                              .arg(d.ident(QStringLiteral("Date")));
     const QDateTime when(QDate(2025, 12, 1), QTime(10, 0));
     c.exec(note, {20, QStringLiteral("GUEST - called"), QStringLiteral("Active Account"), when});
-    c.exec(note, {20, QStringLiteral("GUEST - promised"), QStringLiteral("Partial Payment"), when.addDays(1)});
+    c.exec(note,
+           {20, QStringLiteral("GUEST - promised"), QStringLiteral("Partial Payment"), when.addDays(1)});
     c.exec(note, {30, QStringLiteral("GUEST - other"), QStringLiteral("Active Account"), when});
     c.exec(QStringLiteral("INSERT INTO Recall (RecallDate, RecallTime, Collector, Account, Status, Task) "
                           "VALUES (?, ?, ?, ?, ?, ?)"),
            {QDate(2026, 1, 6), QTime(9, 30), QStringLiteral("GUEST"), 20, QStringLiteral("open"), QString()});
-    const QString contact = QStringLiteral("INSERT INTO Contacts (Account, ContactName, MakeCall) VALUES (?, ?, ?)");
+    const QString contact =
+        QStringLiteral("INSERT INTO Contacts (Account, ContactName, MakeCall) VALUES (?, ?, ?)");
     c.exec(contact, {20, QStringLiteral("Ann"), true});
     c.exec(contact, {20, QStringLiteral("Bob"), false});
     c.exec(contact, {30, QStringLiteral("Cid"), true});
     for (const char *name : {"Cargo", "cargo", " ", "Air"})
-        c.exec(QStringLiteral("INSERT INTO Portfolio (PortfolioName) VALUES (?)"), {QString::fromLatin1(name)});
-    c.exec(QStringLiteral("INSERT INTO Collectors VALUES (?, ?)"), {QStringLiteral("TRV"), QStringLiteral("TRAVIS")});
-    c.exec(QStringLiteral("INSERT INTO Collectors VALUES (?, ?)"), {QStringLiteral("ABC"), QStringLiteral("ALICE")});
+        c.exec(QStringLiteral("INSERT INTO Portfolio (PortfolioName) VALUES (?)"),
+               {QString::fromLatin1(name)});
+    c.exec(QStringLiteral("INSERT INTO Collectors VALUES (?, ?)"),
+           {QStringLiteral("TRV"), QStringLiteral("TRAVIS")});
+    c.exec(QStringLiteral("INSERT INTO Collectors VALUES (?, ?)"),
+           {QStringLiteral("ABC"), QStringLiteral("ALICE")});
 }
 
 int countOf(AccountFixture &f, const char *table, int account)
 {
     return f.open()
-        ->scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE Account = ?").arg(QString::fromLatin1(table)), {account})
+        ->scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE Account = ?").arg(QString::fromLatin1(table)),
+                 {account})
         .toInt();
 }
 
@@ -70,7 +76,8 @@ int accountCount(AccountFixture &f)
 
 QVariant columnOf(AccountFixture &f, int account, const QString &column)
 {
-    return f.open()->scalar(QStringLiteral("SELECT %1 FROM Account WHERE Account = ?").arg(column), {account});
+    return f.open()->scalar(QStringLiteral("SELECT %1 FROM Account WHERE Account = ?").arg(column),
+                            {account});
 }
 
 // The screen with maintenance installed, and a dialog runner that shows each
@@ -202,7 +209,8 @@ void TestMaintenance::proposedNumber()
         c->exec(QStringLiteral("INSERT INTO Account (Account, Collector) VALUES (?, ?)"),
                 {account, account == 1001 ? QStringLiteral("abc") : QString()});
     for (const char *name : {"Cargo", "cargo", "", "Air"})
-        c->exec(QStringLiteral("INSERT INTO Portfolio (PortfolioName) VALUES (?)"), {QString::fromLatin1(name)});
+        c->exec(QStringLiteral("INSERT INTO Portfolio (PortfolioName) VALUES (?)"),
+                {QString::fromLatin1(name)});
 
     AddAccountDialog dialog(f.context());
     dialog.prepare();
@@ -214,7 +222,8 @@ void TestMaintenance::proposedNumber()
     QCOMPARE(portfolios, (QStringList{"AIR", "CARGO"}));
     QCOMPARE(dialog.cboSelectPortfolio()->currentText(), QStringLiteral("AIR"));
     QCOMPARE(dialog.cboSelectCollector()->count(), accounts.isEmpty() ? 0 : 1);
-    QCOMPARE(dialog.cboSelectCollector()->currentText(), accounts.isEmpty() ? QString() : QStringLiteral("ABC"));
+    QCOMPARE(dialog.cboSelectCollector()->currentText(),
+             accounts.isEmpty() ? QString() : QStringLiteral("ABC"));
 
     // A second activation does not overwrite what the user typed.
     dialog.txtFields(0)->setText(QStringLiteral("777"));
@@ -231,11 +240,21 @@ void TestMaintenance::addAccountStoresTheRow_data()
     QTest::addColumn<QString>("placed");
     QTest::addColumn<QString>("storedCompany");
     QTest::addColumn<qint64>("balanceCents");
-    QTest::newRow("optional fields empty store 0") << "mnuEnterNewAccount" << "60" << "" << "" << "0" << qint64(0);
-    QTest::newRow("O'Neil Freight") << "mnuAddAccount" << "61" << "O'Neil Freight" << "1,250.50" << "O`Neil Freight"
-                                    << qint64(125050);
-    QTest::newRow("a number below the others is shown") << "mnuAddAccount" << "5" << "Fox Air" << "12" << "Fox Air"
-                                                         << qint64(1200);
+    QTest::newRow("optional fields empty store 0") << "mnuEnterNewAccount"
+                                                   << "60"
+                                                   << ""
+                                                   << ""
+                                                   << "0" << qint64(0);
+    QTest::newRow("O'Neil Freight") << "mnuAddAccount"
+                                    << "61"
+                                    << "O'Neil Freight"
+                                    << "1,250.50"
+                                    << "O`Neil Freight" << qint64(125050);
+    QTest::newRow("a number below the others is shown") << "mnuAddAccount"
+                                                        << "5"
+                                                        << "Fox Air"
+                                                        << "12"
+                                                        << "Fox Air" << qint64(1200);
 }
 
 void TestMaintenance::addAccountStoresTheRow()
@@ -289,12 +308,17 @@ void TestMaintenance::addAccountRefusals_data()
     QTest::addColumn<bool>("portfolios");
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("fieldAfter");
-    QTest::newRow("empty number") << "" << true << "The field Account: can not be empty!" << "";
-    QTest::newRow("blank number") << "  " << true << "The field Account: can not be empty!" << "  ";
-    QTest::newRow("12A") << "12A" << true << "The field Account: is numeric only!" << "";
-    QTest::newRow("no portfolio") << "70" << false << "The field Portfolio can not be empty!" << "70";
+    QTest::newRow("empty number") << "" << true << "The field Account: can not be empty!"
+                                  << "";
+    QTest::newRow("blank number") << "  " << true << "The field Account: can not be empty!"
+                                  << "  ";
+    QTest::newRow("12A") << "12A" << true << "The field Account: is numeric only!"
+                         << "";
+    QTest::newRow("no portfolio") << "70" << false << "The field Portfolio can not be empty!"
+                                  << "70";
     QTest::newRow("a number already taken")
-        << "30" << true << "Account number 30 already exists. Enter a number no other account has." << "30";
+        << "30" << true << "Account number 30 already exists. Enter a number no other account has."
+        << "30";
 }
 
 void TestMaintenance::addAccountRefusals()
@@ -339,12 +363,26 @@ void TestMaintenance::editAccountRefusals_data()
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("fieldAfter");
-    QTest::newRow("account 12A") << 0 << "12A" << "Account Number is numeric field only" << "" << "12A";
-    QTest::newRow("nine-digit zip with hyphen") << 6 << "77001-1234" << "The field Zip is numeric only!"
-                                                << "Add Account Error" << "";
-    QTest::newRow("empty zip") << 6 << "" << "The field Zip is numeric only!" << "Add Account Error" << "";
-    QTest::newRow("empty balance") << 15 << "" << "The field Balance is numeric only!" << "Add Account Error" << "";
-    QTest::newRow("start not a date") << 11 << "someday" << "Must be a date such as 10/10/03" << "" << "";
+    QTest::newRow("account 12A") << 0 << "12A"
+                                 << "Account Number is numeric field only"
+                                 << ""
+                                 << "12A";
+    QTest::newRow("nine-digit zip with hyphen") << 6 << "77001-1234"
+                                                << "The field Zip is numeric only!"
+                                                << "Add Account Error"
+                                                << "";
+    QTest::newRow("empty zip") << 6 << ""
+                               << "The field Zip is numeric only!"
+                               << "Add Account Error"
+                               << "";
+    QTest::newRow("empty balance") << 15 << ""
+                                   << "The field Balance is numeric only!"
+                                   << "Add Account Error"
+                                   << "";
+    QTest::newRow("start not a date") << 11 << "someday"
+                                      << "Must be a date such as 10/10/03"
+                                      << ""
+                                      << "";
 }
 
 void TestMaintenance::editAccountRefusals()
@@ -386,9 +424,15 @@ void TestMaintenance::editAccountWrites_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("column");
     QTest::addColumn<QString>("stored");
-    QTest::newRow("city in capitals") << 4 << "chicago" << "CITY" << "CHICAGO";
-    QTest::newRow("balance without its comma") << 15 << "12,345.67" << "Balance" << "12345.67";
-    QTest::newRow("O'Neil Freight") << 1 << "O'Neil Freight" << "Company" << "O`NEIL FREIGHT";
+    QTest::newRow("city in capitals") << 4 << "chicago"
+                                      << "CITY"
+                                      << "CHICAGO";
+    QTest::newRow("balance without its comma") << 15 << "12,345.67"
+                                               << "Balance"
+                                               << "12345.67";
+    QTest::newRow("O'Neil Freight") << 1 << "O'Neil Freight"
+                                    << "Company"
+                                    << "O`NEIL FREIGHT";
 }
 
 void TestMaintenance::editAccountWrites()
@@ -421,7 +465,9 @@ void TestMaintenance::editAccountStartDate_data()
     QTest::addColumn<QDate>("stored"); // invalid: refused with the date message
     QTest::addColumn<QString>("shown");
     for (const char *locale : {"C", "en_US"}) {
-        const auto row = [locale](const char *name) -> QTestData & { return QTest::addRow("%s: %s", locale, name); };
+        const auto row = [locale](const char *name) -> QTestData & {
+            return QTest::addRow("%s: %s", locale, name);
+        };
         row("the message's example") << locale << "10/10/03" << QDate(2003, 10, 10) << "10/10/03";
         row("two-digit year 26") << locale << "3/30/26" << QDate(2026, 3, 30) << "3/30/26";
         row("two-digit year 45") << locale << "3/30/45" << QDate(1945, 3, 30) << "3/30/45";
@@ -440,7 +486,8 @@ void TestMaintenance::editAccountStartDate()
     QFETCH(QDate, stored);
     QFETCH(QString, shown);
     QLocale::setDefault(QLocale(locale));
-    const auto restore = qScopeGuard([] { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); });
+    const auto restore =
+        qScopeGuard([] { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); });
     TORVALE_BACKEND();
     Bench b(backend);
     QVERIFY2(b.f.isValid(), qPrintable(b.f.error()));
@@ -560,19 +607,31 @@ void TestMaintenance::editFields_data()
         QStringList stored;
     };
     const QList<Case> cases{
-        {"Edit Contact/EMail", AccountMaintenance::EditContact, {"", ""}, {"Jane Roe", "jane@roe.example"},
-         {"Contact", "Email"}, {"Jane Roe", "jane@roe.example"}},
+        {"Edit Contact/EMail",
+         AccountMaintenance::EditContact,
+         {"", ""},
+         {"Jane Roe", "jane@roe.example"},
+         {"Contact", "Email"},
+         {"Jane Roe", "jane@roe.example"}},
         {"Edit CollectorID", AccountMaintenance::EditCollectorId, {"TRV"}, {"ABC"}, {"Collector"}, {"ABC"}},
-        {"Edit Phone/Fax, fax mask left empty", AccountMaintenance::EditPhoneFax, {"(713) 555-0100", "(713) 555-0199"},
-         {"7135550123", ""}, {"Phone", "Fax"}, {"(713) 555-0123", ""}},
-        {"Edit Address", AccountMaintenance::EditAddress, {"1 Runway Road", "", "Houston", "TX", "77000"},
-         {"9 Dock St", "Unit 4", "Austin", "TX", "78701"}, {"ADDRESS1", "ADDRESS2", "CITY", "STATE", "ZIP"},
+        {"Edit Phone/Fax, fax mask left empty",
+         AccountMaintenance::EditPhoneFax,
+         {"(713) 555-0100", "(713) 555-0199"},
+         {"7135550123", ""},
+         {"Phone", "Fax"},
+         {"(713) 555-0123", ""}},
+        {"Edit Address",
+         AccountMaintenance::EditAddress,
+         {"1 Runway Road", "", "Houston", "TX", "77000"},
+         {"9 Dock St", "Unit 4", "Austin", "TX", "78701"},
+         {"ADDRESS1", "ADDRESS2", "CITY", "STATE", "ZIP"},
          {"9 Dock St", "Unit 4", "Austin", "TX", "78701"}},
         {"Edit Status, empty shows AD", AccountMaintenance::EditStatus, {"AD"}, {"PIF"}, {"Status"}, {"PIF"}},
     };
     for (const Case &c : cases) {
         QTest::addRow("%s, Update", c.name) << c.item << c.shown << c.typed << c.columns << c.stored << true;
-        QTest::addRow("%s, Cancel", c.name) << c.item << c.shown << c.typed << c.columns << QStringList() << false;
+        QTest::addRow("%s, Cancel", c.name)
+            << c.item << c.shown << c.typed << c.columns << QStringList() << false;
     }
 }
 
@@ -636,9 +695,12 @@ void TestMaintenance::restrictionToggle_data()
     QTest::addColumn<int>("account");
     QTest::addColumn<QString>("first");
     QTest::addColumn<QString>("second");
-    QTest::newRow("restricted account") << 10 << " " << "Cash Restricted";
-    QTest::newRow("blank status") << 20 << "Cash Restricted" << " ";
-    QTest::newRow("no status") << 30 << "Cash Restricted" << " ";
+    QTest::newRow("restricted account") << 10 << " "
+                                        << "Cash Restricted";
+    QTest::newRow("blank status") << 20 << "Cash Restricted"
+                                  << " ";
+    QTest::newRow("no status") << 30 << "Cash Restricted"
+                               << " ";
 }
 
 void TestMaintenance::restrictionToggle()
@@ -681,8 +743,8 @@ void TestMaintenance::deleteAccount_data()
     QTest::newRow("OK removes notes, contacts and the account")
         << true << false << true
         << QStringList{"Delete this account?", "Notes Deleted!", "Contacts Deleted!", "Deleted"};
-    QTest::newRow("a refused delete removes nothing") << true << true << false
-                                                      << QStringList{"Delete this account?", "*"};
+    QTest::newRow("a refused delete removes nothing")
+        << true << true << false << QStringList{"Delete this account?", "*"};
 }
 
 void TestMaintenance::deleteAccount()
@@ -695,8 +757,9 @@ void TestMaintenance::deleteAccount()
     Bench b(backend);
     QVERIFY2(b.f.isValid(), qPrintable(b.f.error()));
     if (refused)
-        refuseChanges(*b.f.open(), QStringLiteral("keep_twenty"), QStringLiteral("account"), QStringLiteral("DELETE"),
-                      QStringLiteral("account 20 is kept"), QStringLiteral("old.account = 20"));
+        refuseChanges(*b.f.open(), QStringLiteral("keep_twenty"), QStringLiteral("account"),
+                      QStringLiteral("DELETE"), QStringLiteral("account 20 is kept"),
+                      QStringLiteral("old.account = 20"));
     QVERIFY(b.load());
     b.showAccount(20);
     b.f.services.expectMessage(ok ? MessageAnswer::Ok : MessageAnswer::Cancel);
@@ -785,21 +848,33 @@ void TestMaintenance::textBoxesHoldTheirColumns_data()
     QTest::addColumn<QString>("box");
     QTest::addColumn<int>("length"); // that of the column the box is stored in
     const QList<std::tuple<const char *, const char *, int>> rows{
-        {"frmAddAccount", "txtFields_5", 2},      {"frmAddAccount", "txtFields_6", 10},
-        {"frmAddAccount", "txtFields_9", 30},     {"frmAddAccount", "txtFields_8", 35},
-        {"frmEditAccount", "txtFields_5", 2},     {"frmEditAccount", "txtFields_6", 10},
-        {"frmEditAccount", "txtFields_9", 30},    {"frmEditAccount", "txtFields_8", 35},
-        {"frmEditAccount", "txtFields_10", 3},    {"contact and e-mail", "txtFields_0", 30},
-        {"contact and e-mail", "txtFields_1", 35}, {"address", "txtFields_3", 2},
-        {"address", "txtFields_4", 10},           {"frmEditCollector", "cboCollectors", 3},
-        {"frmEditStatus", "cboStatus", 5},        {"frmAddCollector", "txtCollector_0", 3},
-        {"frmAddCollector", "txtCollector_1", 50}, {"TORVALE", "txtFields_5", 2},
-        {"TORVALE", "txtFields_6", 10},           {"TORVALE", "txtFields_8", 35},
-        {"TORVALE", "txtFields_9", 30},           {"TORVALE", "txtFields_10", 3},
+        {"frmAddAccount", "txtFields_5", 2},
+        {"frmAddAccount", "txtFields_6", 10},
+        {"frmAddAccount", "txtFields_9", 30},
+        {"frmAddAccount", "txtFields_8", 35},
+        {"frmEditAccount", "txtFields_5", 2},
+        {"frmEditAccount", "txtFields_6", 10},
+        {"frmEditAccount", "txtFields_9", 30},
+        {"frmEditAccount", "txtFields_8", 35},
+        {"frmEditAccount", "txtFields_10", 3},
+        {"contact and e-mail", "txtFields_0", 30},
+        {"contact and e-mail", "txtFields_1", 35},
+        {"address", "txtFields_3", 2},
+        {"address", "txtFields_4", 10},
+        {"frmEditCollector", "cboCollectors", 3},
+        {"frmEditStatus", "cboStatus", 5},
+        {"frmAddCollector", "txtCollector_0", 3},
+        {"frmAddCollector", "txtCollector_1", 50},
+        {"TORVALE", "txtFields_5", 2},
+        {"TORVALE", "txtFields_6", 10},
+        {"TORVALE", "txtFields_8", 35},
+        {"TORVALE", "txtFields_9", 30},
+        {"TORVALE", "txtFields_10", 3},
         {"TORVALE", "txtFields_14", 5},
     };
     for (const auto &[window, box, length] : rows)
-        QTest::addRow("%s %s", window, box) << QString::fromLatin1(window) << QString::fromLatin1(box) << length;
+        QTest::addRow("%s %s", window, box)
+            << QString::fromLatin1(window) << QString::fromLatin1(box) << length;
 }
 
 void TestMaintenance::textBoxesHoldTheirColumns()
@@ -851,12 +926,20 @@ void TestMaintenance::addCollector_data()
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("title");
     QTest::addColumn<bool>("added");
-    QTest::newRow("no ID") << " " << "Jane Roe" << "Please, enter Collector ID" << "Enter ColID" << false;
-    QTest::newRow("no name") << "jr" << "" << "Please, enter Collector Name" << "Enter ColID" << false;
-    QTest::newRow("an ID already listed") << "trv " << "Tom Vance"
+    QTest::newRow("no ID") << " "
+                           << "Jane Roe"
+                           << "Please, enter Collector ID"
+                           << "Enter ColID" << false;
+    QTest::newRow("no name") << "jr"
+                             << ""
+                             << "Please, enter Collector Name"
+                             << "Enter ColID" << false;
+    QTest::newRow("an ID already listed") << "trv "
+                                          << "Tom Vance"
                                           << "The Collector ID TRV is already on the Collector's List."
                                           << "Enter ColID" << false;
-    QTest::newRow("trimmed and in capitals") << " jr " << "Jane Roe "
+    QTest::newRow("trimmed and in capitals") << " jr "
+                                             << "Jane Roe "
                                              << "Jane Roe  was added to the Collector's List!"
                                              << "Collector was added!" << true;
 }
@@ -888,8 +971,9 @@ void TestMaintenance::addCollector()
     auto c = b.f.open();
     QCOMPARE(c->scalar(QStringLiteral("SELECT count(*) FROM Collectors")).toInt(), added ? 3 : 2);
     if (added)
-        QCOMPARE(c->scalar(QStringLiteral("SELECT CollectorName FROM Collectors WHERE COLID = 'JR'")).toString(),
-                 QStringLiteral("JANE ROE"));
+        QCOMPARE(
+            c->scalar(QStringLiteral("SELECT CollectorName FROM Collectors WHERE COLID = 'JR'")).toString(),
+            QStringLiteral("JANE ROE"));
     QCOMPARE(c->scalar(QStringLiteral("SELECT CollectorName FROM Collectors WHERE COLID = 'TRV'")).toString(),
              QStringLiteral("TRAVIS"));
 }

@@ -15,8 +15,8 @@
 
 #include <QApplication>
 #include <QHash>
-#include <QImage>
 #include <QHeaderView>
+#include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -72,14 +72,14 @@ struct Fixture
     std::unique_ptr<Notes> notes;
 };
 
-#define START(f)                                                                                                       \
-    QFETCH_GLOBAL(QString, backend);                                                                               \
-    {                                                                                                              \
-        QString why_;                                                                                              \
-        if (!TestDatabase::available(backend, &why_))                                                              \
-            QSKIP(qPrintable(why_));                                                                               \
-    }                                                                                                              \
-    Fixture f(backend);                                                                                            \
+#define START(f)                                                                                             \
+    QFETCH_GLOBAL(QString, backend);                                                                         \
+    {                                                                                                        \
+        QString why_;                                                                                        \
+        if (!TestDatabase::available(backend, &why_))                                                        \
+            QSKIP(qPrintable(why_));                                                                         \
+    }                                                                                                        \
+    Fixture f(backend);                                                                                      \
     QVERIFY2(f.start(), qPrintable(f.db.error()))
 
 QStringList gridRow(const FlexGrid &grid, int row)
@@ -175,9 +175,11 @@ void TestNotes::listIsNewestFirstThenCodeThenText()
 {
     START(f);
     const QDateTime sameMinute(QDate(2026, 1, 5), QTime(9, 0));
-    f.addNote(10, QDateTime(QDate(2024, 6, 1), QTime(8, 0)), QStringLiteral("Active Account"), QStringLiteral("oldest"));
+    f.addNote(10, QDateTime(QDate(2024, 6, 1), QTime(8, 0)), QStringLiteral("Active Account"),
+              QStringLiteral("oldest"));
     f.addNote(10, sameMinute, QStringLiteral("Wrong Rate"), QStringLiteral("Guest - a"));
-    f.addNote(10, QDateTime(QDate(2025, 3, 2), QTime(14, 30)), QStringLiteral("Paid in Full"), QStringLiteral("middle"));
+    f.addNote(10, QDateTime(QDate(2025, 3, 2), QTime(14, 30)), QStringLiteral("Paid in Full"),
+              QStringLiteral("middle"));
     f.addNote(10, sameMinute, QStringLiteral("Aging Required"), QStringLiteral("Guest - z"));
     f.addNote(10, sameMinute, QStringLiteral("Aging Required"), QStringLiteral("Guest - b"));
     f.addNote(20, sameMinute, QStringLiteral("Active Account"), QStringLiteral("other account"));
@@ -196,8 +198,9 @@ void TestNotes::listIsNewestFirstThenCodeThenText()
     QStringList codesAndTexts;
     for (int r = 1; r <= 5; ++r)
         codesAndTexts << grid.textMatrix(r, 1) + QLatin1Char('|') + grid.textMatrix(r, 2);
-    QCOMPARE(codesAndTexts, (QStringList{"Aging Required|Guest - b", "Aging Required|Guest - z", "Wrong Rate|Guest - a",
-                                         "Paid in Full|middle", "Active Account|oldest"}));
+    QCOMPARE(codesAndTexts,
+             (QStringList{"Aging Required|Guest - b", "Aging Required|Guest - z", "Wrong Rate|Guest - a",
+                          "Paid in Full|middle", "Active Account|oldest"}));
     QVERIFY(grid.textMatrix(1, 0).contains(QLatin1String("1/5/26")));
     QVERIFY(grid.textMatrix(5, 0).contains(QLatin1String("6/1/24")));
 
@@ -229,32 +232,35 @@ void TestNotes::addNote_data()
     QTest::addColumn<Leave>("leaveCodes");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<Leave>("leaveNote");
-    QTest::addColumn<int>("dialogs");     // how many windows opened
-    QTest::addColumn<QString>("stored");  // the stored note text, empty when none
+    QTest::addColumn<int>("dialogs");    // how many windows opened
+    QTest::addColumn<QString>("stored"); // the stored note text, empty when none
     QTest::addColumn<QString>("storedCode");
-    QTest::addColumn<bool>("message");    // the "No Notes entered" message
-    QTest::addColumn<QString>("status");  // lblConnectStatus afterwards
+    QTest::addColumn<bool>("message");   // the "No Notes entered" message
+    QTest::addColumn<QString>("status"); // lblConnectStatus afterwards
 
     const QString paid = QStringLiteral("Paid in Full");
-    QTest::newRow("signed, apostrophe to backtick") << "" << paid << Leave::Ok << "Don't call" << Leave::Ok << 2
-                                                    << "Guest - Don`t call" << paid << false << "add note";
-    QTest::newRow("Enter in the list chooses") << "" << paid << Leave::Enter << "x" << Leave::Ok << 2
-                                               << "Guest - x" << paid << false << "add note";
+    QTest::newRow("signed, apostrophe to backtick")
+        << "" << paid << Leave::Ok << "Don't call" << Leave::Ok << 2 << "Guest - Don`t call" << paid << false
+        << "add note";
+    QTest::newRow("Enter in the list chooses")
+        << "" << paid << Leave::Enter << "x" << Leave::Ok << 2 << "Guest - x" << paid << false << "add note";
     QTest::newRow("double click chooses") << "" << paid << Leave::DoubleClick << "x" << Leave::Ok << 2
                                           << "Guest - x" << paid << false << "add note";
-    QTest::newRow("OK without a code") << "" << "" << Leave::Ok << "some text" << Leave::Ok << 2 << "" << ""
-                                       << true << "add note";
-    QTest::newRow("save with empty text") << "" << paid << Leave::Ok << "" << Leave::Ok << 2 << "" << "" << true
-                                          << "add note";
-    QTest::newRow("cancel in the code list") << "" << paid << Leave::Cancel << "x" << Leave::Ok << 1 << "" << ""
-                                             << false << "";
-    QTest::newRow("cancel in the note") << "" << paid << Leave::Ok << "x" << Leave::Cancel << 2 << "" << "" << false
-                                        << "";
-    QTest::newRow("close box of the note") << "" << paid << Leave::Ok << "x" << Leave::CloseBox << 2 << "" << ""
-                                           << false << "";
+    QTest::newRow("OK without a code") << ""
+                                       << "" << Leave::Ok << "some text" << Leave::Ok << 2 << ""
+                                       << "" << true << "add note";
+    QTest::newRow("save with empty text") << "" << paid << Leave::Ok << "" << Leave::Ok << 2 << ""
+                                          << "" << true << "add note";
+    QTest::newRow("cancel in the code list") << "" << paid << Leave::Cancel << "x" << Leave::Ok << 1 << ""
+                                             << "" << false << "";
+    QTest::newRow("cancel in the note") << "" << paid << Leave::Ok << "x" << Leave::Cancel << 2 << ""
+                                        << "" << false << "";
+    QTest::newRow("close box of the note") << "" << paid << Leave::Ok << "x" << Leave::CloseBox << 2 << ""
+                                           << "" << false << "";
     // The code list's close box leaves the status of its loading and the code slot as it was.
-    QTest::newRow("close box of the code list") << "Rebill Account" << paid << Leave::CloseBox << "x" << Leave::Ok
-                                                << 2 << "Guest - x" << "Rebill Account" << false << "add note";
+    QTest::newRow("close box of the code list")
+        << "Rebill Account" << paid << Leave::CloseBox << "x" << Leave::Ok << 2 << "Guest - x"
+        << "Rebill Account" << false << "add note";
 }
 
 void TestNotes::addNote()
@@ -325,7 +331,8 @@ void TestNotes::failedInsertStoresNothing()
 void TestNotes::zoomWithoutNotesSaysSoAndCloses()
 {
     START(f);
-    f.addNote(20, QDateTime(QDate(2026, 1, 2), QTime(10, 0)), QStringLiteral("Wrong Tax"), QStringLiteral("elsewhere"));
+    f.addNote(20, QDateTime(QDate(2026, 1, 2), QTime(10, 0)), QStringLiteral("Wrong Tax"),
+              QStringLiteral("elsewhere"));
     bool ran = false;
     f.notes->setDialogRunner([&](QDialog &dialog) {
         auto *zoom = qobject_cast<ZoomNotesWindow *>(&dialog);
@@ -345,8 +352,10 @@ void TestNotes::zoomWithoutNotesSaysSoAndCloses()
 void TestNotes::zoomListsTheNotes()
 {
     START(f);
-    f.addNote(10, QDateTime(QDate(2025, 1, 2), QTime(10, 0)), QStringLiteral("Wrong Tax"), QStringLiteral("older"));
-    f.addNote(10, QDateTime(QDate(2026, 1, 2), QTime(10, 0)), QStringLiteral("Rebill Account"), QStringLiteral("newer"));
+    f.addNote(10, QDateTime(QDate(2025, 1, 2), QTime(10, 0)), QStringLiteral("Wrong Tax"),
+              QStringLiteral("older"));
+    f.addNote(10, QDateTime(QDate(2026, 1, 2), QTime(10, 0)), QStringLiteral("Rebill Account"),
+              QStringLiteral("newer"));
     ZoomNotesWindow zoom(*f.context, QStringLiteral("10"));
     zoom.show();
     QVERIFY(zoom.loadNotes());
@@ -417,14 +426,16 @@ void TestNotes::deleteNotes()
     f.addNote(20, when, QStringLiteral("Wrong Tax"), QStringLiteral("c"));
     QCOMPARE(f.notes->deleteNotes(account), done);
     QCOMPARE(f.services.messages(), done ? QStringList{"Notes Deleted!"} : QStringList());
-    QCOMPARE(f.context->sharedConnection()->scalar(QStringLiteral("select count(*) from Notes")).toInt(), left);
+    QCOMPARE(f.context->sharedConnection()->scalar(QStringLiteral("select count(*) from Notes")).toInt(),
+             left);
 }
 
 void TestNotes::printNotes_data()
 {
     QTest::addColumn<QString>("savedAs"); // where the report went without a printer
     QTest::addColumn<QString>("message");
-    QTest::newRow("a printer") << "" << "Report was sent to the printer...";
+    QTest::newRow("a printer") << ""
+                               << "Report was sent to the printer...";
     QTest::newRow("no printer") << "/home/dana/Account Notes.pdf"
                                 << "There is no printer on this computer. The report was saved as\n"
                                    "/home/dana/Account Notes.pdf";
@@ -437,8 +448,9 @@ void TestNotes::printNotes()
     START(f);
     f.services.setPrintSavedAs(savedAs);
     auto c = f.context->sharedConnection();
-    c->exec(QStringLiteral("INSERT INTO Account (Account, Company, Collector, Notes) VALUES (?, ?, ?, ?)"),
-            {10, QStringLiteral("Acme Air Freight"), QStringLiteral("JKL"), QStringLiteral("Call back Monday")});
+    c->exec(
+        QStringLiteral("INSERT INTO Account (Account, Company, Collector, Notes) VALUES (?, ?, ?, ?)"),
+        {10, QStringLiteral("Acme Air Freight"), QStringLiteral("JKL"), QStringLiteral("Call back Monday")});
     c->exec(QStringLiteral("INSERT INTO Account (Account, Company, Collector, Notes) VALUES (?, ?, ?, ?)"),
             {20, QStringLiteral("Other"), QStringLiteral("ABC"), QStringLiteral("not this one")});
     QVERIFY(f.notes->printNotes(QStringLiteral("10")));

@@ -2,8 +2,8 @@
 // the recall panel, scheduling and the duplicate message, the due check and
 // its task window (Dismiss, Snooze, Reschedule, the close box, ticks while
 // the window is open, failures), the recall dialog and the recall browser.
-#include "support/StrayWindows.h"
 #include "AccountFixture.h"
+#include "support/StrayWindows.h"
 
 #include "accounts/DialogResults.h"
 #include "accounts/HandleTaskDialog.h"
@@ -20,10 +20,10 @@
 #include <QApplication>
 #include <QDateEdit>
 #include <QDialog>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QQueue>
-#include <QHeaderView>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -66,7 +66,10 @@ class RecallFixture : public AccountFixture
 public:
     using Step = std::function<void(QDialog &)>;
 
-    explicit RecallFixture(const QString &backend, bool withAccounts = true) : AccountFixture(backend, withAccounts) {}
+    explicit RecallFixture(const QString &backend, bool withAccounts = true)
+        : AccountFixture(backend, withAccounts)
+    {
+    }
     ~RecallFixture() { recalls.reset(); }
 
     bool start()

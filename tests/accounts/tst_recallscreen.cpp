@@ -1,9 +1,9 @@
 // Recalls as the account screen runs them: the Recall and Edit Recalls
 // buttons, the recall panel after the load sequence and after a move, and
 // the screen's own 100 ms timer raising the truly modal task window.
+#include "AccountFixture.h"
 #include "support/DialogScript.h"
 #include "support/StrayWindows.h"
-#include "AccountFixture.h"
 
 #include "accounts/HandleTaskDialog.h"
 #include "accounts/Recalls.h"
@@ -112,14 +112,16 @@ void TestRecallScreen::scheduleAMinuteAheadAndTheTimerRaisesIt()
     whenModal([&](QWidget *dialog) {
         QTest::qWait(300); // ticks under the open window raise no second one
         taskWindows = visibleWindows("frmHandleTask");
-        task = qobject_cast<HandleTaskDialog *>(dialog) ? static_cast<HandleTaskDialog *>(dialog)->task() : QString();
+        task = qobject_cast<HandleTaskDialog *>(dialog) ? static_cast<HandleTaskDialog *>(dialog)->task()
+                                                        : QString();
         click(dialog, "cmdDismiss");
     });
     f.clock.set(QDateTime(today, QTime(21, 30, 0)));
     QTRY_COMPARE_WITH_TIMEOUT(taskWindows, 1, 5000);
     QCOMPARE(task, QStringLiteral("Call Account 10"));
     QTRY_VERIFY(!QApplication::activeModalWidget());
-    QCOMPARE(f.open()->scalar(QStringLiteral("select Status from Recall")).toString(), QStringLiteral("DONE"));
+    QCOMPARE(f.open()->scalar(QStringLiteral("select Status from Recall")).toString(),
+             QStringLiteral("DONE"));
     QTest::qWait(300);
     QCOMPARE(visibleWindows("frmHandleTask"), 0);
 }

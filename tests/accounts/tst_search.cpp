@@ -1,19 +1,19 @@
 // The account search on the account screen: the chooser, the search windows
 // and the searches in the screen's current list, driven through the windows
 // the way a collector uses them.
+#include "AccountFixture.h"
 #include "support/DialogScript.h"
 #include "support/StrayWindows.h"
-#include "AccountFixture.h"
 
 #include "accounts/DialogResults.h"
 #include "accounts/FilterCommands.h"
 #include "accounts/GetSearchDialog.h"
+#include "accounts/RiskSummaryPanel.h"
 #include "accounts/SearchAccountDialog.h"
 #include "accounts/SearchCommands.h"
 #include "accounts/SearchCompaniesDialog.h"
 #include "accounts/SearchKinds.h"
 #include "accounts/SearchOthersDialog.h"
-#include "accounts/RiskSummaryPanel.h"
 #include "core/RecordSet.h"
 #include "ui/FlexGrid.h"
 
@@ -48,16 +48,19 @@ void fill(Connection &c)
         {7, "Alpha Air Freight", "1 Runway Road", nullptr, "(281) 555-0107", nullptr, "ap@alpha.test", 500},
         {42, "O'Brien Cargo", "9 Hangar Lane", "Suite 4", "7135550142", nullptr, "Billing@OBrien.test", 2500},
         {108, "Shared Name Inc", "55 Dock St", "PO Box 12", "(206) 555-0108", "(713) 555-0199", nullptr, 100},
-        {215, "Shared Name Inc", "77 Gate Ave", "Building 9", "(713) 555-0101", nullptr, "ar@shared.test", 9000},
+        {215, "Shared Name Inc", "77 Gate Ave", "Building 9", "(713) 555-0101", nullptr, "ar@shared.test",
+         9000},
         {300, "Zulu 100% Freight", "3 Tower Rd", nullptr, nullptr, nullptr, "ap@zulu.test", 50},
     };
     auto text = [](const char *s) { return s ? QVariant(QString::fromUtf8(s)) : QVariant(); };
     for (const Row &r : rows)
-        c.exec(QStringLiteral("INSERT INTO account (account, company, address1, address2, phone, fax, email, balance, "
-                              "collector) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 'TRV')"),
+        c.exec(QStringLiteral(
+                   "INSERT INTO account (account, company, address1, address2, phone, fax, email, balance, "
+                   "collector) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 'TRV')"),
                {r.account, text(r.company), text(r.address1), text(r.address2), text(r.phone), text(r.fax),
                 text(r.email), r.balance});
-    const QString risk = QStringLiteral("INSERT INTO RiskHundredThous (accountnumber, totalbalance) VALUES (?, ?)");
+    const QString risk =
+        QStringLiteral("INSERT INTO RiskHundredThous (accountnumber, totalbalance) VALUES (?, ?)");
     c.exec(risk, {7, 150000});
     c.exec(risk, {108, 999});
 }
@@ -179,37 +182,81 @@ void TestSearch::searches_data()
     const QString street = QStringLiteral("Search Street Address...");
 
     // Every search starts on the last account, 300.
-    QTest::newRow("account") << 0 << "frmSearchAccount" << "Account Search" << account << "42" << "42" << ""
+    QTest::newRow("account") << 0 << "frmSearchAccount"
+                             << "Account Search" << account << "42"
+                             << "42"
+                             << ""
                              << "Account Search";
-    QTest::newRow("account with leading zeros")
-        << 0 << "frmSearchAccount" << "Account Search" << account << "00042" << "42" << "" << "Account Search";
-    QTest::newRow("account with a letter") << 0 << "frmSearchAccount" << "Account Search" << account << "4A2" << "300"
-                                           << "Account search number must be numeric!" << "Account Search";
-    QTest::newRow("account not found") << 0 << "frmSearchAccount" << "Account Search" << account << "0999" << "7"
-                                       << "Account 0999 not found!" << "Account Search";
-    QTest::newRow("company with an apostrophe")
-        << 1 << "frmSearchCompanies" << "Company Search" << company << "O'Brien Cargo" << "42" << "" << "Company Search";
-    QTest::newRow("company with an apostrophe, not found") << 1 << "frmSearchCompanies" << "Company Search" << company
-                                                           << "O'Neil's" << "7" << "'O'Neil's' not found!"
+    QTest::newRow("account with leading zeros") << 0 << "frmSearchAccount"
+                                                << "Account Search" << account << "00042"
+                                                << "42"
+                                                << ""
+                                                << "Account Search";
+    QTest::newRow("account with a letter") << 0 << "frmSearchAccount"
+                                           << "Account Search" << account << "4A2"
+                                           << "300"
+                                           << "Account search number must be numeric!"
+                                           << "Account Search";
+    QTest::newRow("account not found") << 0 << "frmSearchAccount"
+                                       << "Account Search" << account << "0999"
+                                       << "7"
+                                       << "Account 0999 not found!"
+                                       << "Account Search";
+    QTest::newRow("company with an apostrophe") << 1 << "frmSearchCompanies"
+                                                << "Company Search" << company << "O'Brien Cargo"
+                                                << "42"
+                                                << ""
+                                                << "Company Search";
+    QTest::newRow("company with an apostrophe, not found") << 1 << "frmSearchCompanies"
+                                                           << "Company Search" << company << "O'Neil's"
+                                                           << "7"
+                                                           << "'O'Neil's' not found!"
                                                            << "Company Search";
-    QTest::newRow("company in other case, with blanks") << 1 << "frmSearchCompanies" << "Company Search" << company
-                                                        << "  shared NAME inc " << "108" << "" << "Company Search";
-    QTest::newRow("company: percent is no wildcard") << 1 << "frmSearchCompanies" << "Company Search" << company
-                                                     << "Zulu%" << "7" << "'Zulu%' not found!" << "Company Search";
-    QTest::newRow("phone in the stored shape") << 2 << "frmSearchOthers" << "Phone Search" << phone << "(713) 555-0101"
-                                               << "215" << "" << "Phone Search";
-    QTest::newRow("phone as bare digits") << 2 << "frmSearchOthers" << "Phone Search" << phone << "7135550101" << "7"
-                                          << "'7135550101' not found!" << "Phone Search";
-    QTest::newRow("fax") << 3 << "frmSearchOthers" << "Fax Search" << fax << "(713) 555-0199" << "108" << ""
+    QTest::newRow("company in other case, with blanks") << 1 << "frmSearchCompanies"
+                                                        << "Company Search" << company << "  shared NAME inc "
+                                                        << "108"
+                                                        << ""
+                                                        << "Company Search";
+    QTest::newRow("company: percent is no wildcard") << 1 << "frmSearchCompanies"
+                                                     << "Company Search" << company << "Zulu%"
+                                                     << "7"
+                                                     << "'Zulu%' not found!"
+                                                     << "Company Search";
+    QTest::newRow("phone in the stored shape") << 2 << "frmSearchOthers"
+                                               << "Phone Search" << phone << "(713) 555-0101"
+                                               << "215"
+                                               << ""
+                                               << "Phone Search";
+    QTest::newRow("phone as bare digits") << 2 << "frmSearchOthers"
+                                          << "Phone Search" << phone << "7135550101"
+                                          << "7"
+                                          << "'7135550101' not found!"
+                                          << "Phone Search";
+    QTest::newRow("fax") << 3 << "frmSearchOthers"
+                         << "Fax Search" << fax << "(713) 555-0199"
+                         << "108"
+                         << ""
                          << "Fax Search";
-    QTest::newRow("email in other case") << 4 << "frmSearchOthers" << "Email Search" << email << "BILLING@obrien.TEST"
-                                         << "42" << "" << "Email Search";
-    QTest::newRow("street, first line") << 5 << "frmSearchOthers" << "Street Address Search" << street << "77 gate ave"
-                                        << "215" << "" << "Street Search";
-    QTest::newRow("street only on the second line") << 5 << "frmSearchOthers" << "Street Address Search" << street
-                                                    << "PO Box 12" << "108" << "" << "Street Search";
-    QTest::newRow("street nowhere") << 5 << "frmSearchOthers" << "Street Address Search" << street << "1 Nowhere Rd"
-                                    << "7" << "'1 Nowhere Rd' not found!" << "Street Search";
+    QTest::newRow("email in other case") << 4 << "frmSearchOthers"
+                                         << "Email Search" << email << "BILLING@obrien.TEST"
+                                         << "42"
+                                         << ""
+                                         << "Email Search";
+    QTest::newRow("street, first line") << 5 << "frmSearchOthers"
+                                        << "Street Address Search" << street << "77 gate ave"
+                                        << "215"
+                                        << ""
+                                        << "Street Search";
+    QTest::newRow("street only on the second line") << 5 << "frmSearchOthers"
+                                                    << "Street Address Search" << street << "PO Box 12"
+                                                    << "108"
+                                                    << ""
+                                                    << "Street Search";
+    QTest::newRow("street nowhere") << 5 << "frmSearchOthers"
+                                    << "Street Address Search" << street << "1 Nowhere Rd"
+                                    << "7"
+                                    << "'1 Nowhere Rd' not found!"
+                                    << "Street Search";
 }
 
 void TestSearch::searches()
@@ -249,16 +296,33 @@ void TestSearch::foundAccountBringsItsLists_data()
     QTest::addColumn<QString>("kind");      // "account", "company" or "phone"
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("shown");
-    QTest::addColumn<QString>("note");      // the first note shown, "" for none
-    QTest::addColumn<QString>("recalls");   // the recall panel
-    QTest::addColumn<QString>("risk");      // the first risk cell
-    QTest::newRow("account 108 from 7") << 1 << "account" << "108" << "108" << "on 108" << "No recalls"
+    QTest::addColumn<QString>("note");    // the first note shown, "" for none
+    QTest::addColumn<QString>("recalls"); // the recall panel
+    QTest::addColumn<QString>("risk");    // the first risk cell
+    QTest::newRow("account 108 from 7") << 1 << "account"
+                                        << "108"
+                                        << "108"
+                                        << "on 108"
+                                        << "No recalls"
                                         << "$999.00";
-    QTest::newRow("company of 42 from 108") << 3 << "company" << "O'Brien Cargo" << "42" << "on 42" << "2 recalls"
+    QTest::newRow("company of 42 from 108") << 3 << "company"
+                                            << "O'Brien Cargo"
+                                            << "42"
+                                            << "on 42"
+                                            << "2 recalls"
                                             << "";
-    QTest::newRow("phone of 215 from 42") << 2 << "phone" << "(713) 555-0101" << "215" << "" << "No recalls" << "";
-    QTest::newRow("nothing found, back on 7 from 108") << 3 << "company" << "Nobody Inc" << "7" << ""
-                                                        << "No recalls" << "$150,000.00";
+    QTest::newRow("phone of 215 from 42") << 2 << "phone"
+                                          << "(713) 555-0101"
+                                          << "215"
+                                          << ""
+                                          << "No recalls"
+                                          << "";
+    QTest::newRow("nothing found, back on 7 from 108") << 3 << "company"
+                                                       << "Nobody Inc"
+                                                       << "7"
+                                                       << ""
+                                                       << "No recalls"
+                                                       << "$150,000.00";
 }
 
 void TestSearch::foundAccountBringsItsLists()
@@ -274,8 +338,9 @@ void TestSearch::foundAccountBringsItsLists()
     SearchScreen s(backend);
     {
         auto c = s.f.open();
-        const QString insertNote = QStringLiteral("INSERT INTO Notes (Account, Note, Code, %1) VALUES (?, ?, ?, ?)")
-                                       .arg(c->dialect().ident(QStringLiteral("Date")));
+        const QString insertNote =
+            QStringLiteral("INSERT INTO Notes (Account, Note, Code, %1) VALUES (?, ?, ?, ?)")
+                .arg(c->dialect().ident(QStringLiteral("Date")));
         c->exec(insertNote, {42, QStringLiteral("on 42"), QStringLiteral("Active Account"),
                              QDateTime(QDate(2025, 12, 1), QTime(10, 0))});
         c->exec(insertNote, {108, QStringLiteral("on 108"), QStringLiteral("Active Account"),
@@ -384,9 +449,9 @@ void TestSearch::emptyList()
     QVERIFY(!s.search->FindCompany(QStringLiteral("Alpha")));
     QVERIFY(!s.search->FindAccount(QStringLiteral("7")));
     QVERIFY(!s.search->FindAddress(QStringLiteral("1 Runway Road")));
-    QCOMPARE(s.f.services.messages(), (QStringList{QStringLiteral("'Alpha' not found!"),
-                                                   QStringLiteral("Account 7 not found!"),
-                                                   QStringLiteral("'1 Runway Road' not found!")}));
+    QCOMPARE(s.f.services.messages(),
+             (QStringList{QStringLiteral("'Alpha' not found!"), QStringLiteral("Account 7 not found!"),
+                          QStringLiteral("'1 Runway Road' not found!")}));
 }
 
 void TestSearch::windowsNameTheirControls()
@@ -404,14 +469,15 @@ void TestSearch::windowsNameTheirControls()
                  qPrintable(d->objectName()));
         for (QWidget *w : d->findChildren<QWidget *>()) {
             if (qobject_cast<QAbstractButton *>(w) || qobject_cast<QLineEdit *>(w))
-                QVERIFY2(!w->accessibleName().isEmpty(), qPrintable(d->objectName() + u'.' + w->objectName()));
+                QVERIFY2(!w->accessibleName().isEmpty(),
+                         qPrintable(d->objectName() + u'.' + w->objectName()));
         }
     }
     QStringList options;
     for (int i = 0; i < 6; ++i)
         options << chooser.option(i)->text();
-    QCOMPARE(options, (QStringList{"Account Number", "Company Name", "Phone Number", "Fax Number", "Email Address",
-                                   "Street Address"}));
+    QCOMPARE(options, (QStringList{"Account Number", "Company Name", "Phone Number", "Fax Number",
+                                   "Email Address", "Street Address"}));
     QVERIFY(chooser.option(0)->isChecked());
     QCOMPARE(chooser.chosenKind(), QStringLiteral("Account Number"));
 }
@@ -419,13 +485,18 @@ void TestSearch::windowsNameTheirControls()
 void TestSearch::chooserTakesEveryWayOfChoosing_data()
 {
     QTest::addColumn<int>("option");
-    QTest::addColumn<QString>("how"); // how the option is set
+    QTest::addColumn<QString>("how");   // how the option is set
     QTest::addColumn<QString>("leave"); // how the window is left
-    QTest::newRow("click, Enter") << 1 << "click" << "Enter";
-    QTest::newRow("arrow keys, keypad Enter") << 2 << "keys" << "keypad Enter";
-    QTest::newRow("screen reader toggle, Enter") << 4 << "toggle" << "Enter";
-    QTest::newRow("set checked, Search") << 5 << "set" << "cmdSearch";
-    QTest::newRow("first option kept, Enter") << 0 << "" << "Enter";
+    QTest::newRow("click, Enter") << 1 << "click"
+                                  << "Enter";
+    QTest::newRow("arrow keys, keypad Enter") << 2 << "keys"
+                                              << "keypad Enter";
+    QTest::newRow("screen reader toggle, Enter") << 4 << "toggle"
+                                                 << "Enter";
+    QTest::newRow("set checked, Search") << 5 << "set"
+                                         << "cmdSearch";
+    QTest::newRow("first option kept, Enter") << 0 << ""
+                                              << "Enter";
 }
 
 void TestSearch::chooserTakesEveryWayOfChoosing()
@@ -459,7 +530,8 @@ void TestSearch::chooserTakesEveryWayOfChoosing()
     if (leave == QLatin1String("cmdSearch"))
         chooser.searchButton()->click();
     else
-        QTest::keyClick(QApplication::focusWidget(), leave == QLatin1String("Enter") ? Qt::Key_Return : Qt::Key_Enter,
+        QTest::keyClick(QApplication::focusWidget(),
+                        leave == QLatin1String("Enter") ? Qt::Key_Return : Qt::Key_Enter,
                         leave == QLatin1String("Enter") ? Qt::NoModifier : Qt::KeypadModifier);
     QVERIFY(!chooser.isVisible());
     QCOMPARE(chooser.result(), int(QDialog::Accepted));

@@ -35,9 +35,10 @@ void fill(Connection &c)
     };
     for (const Row &r : rows) {
         auto text = [](const char *s) { return s ? QVariant(QString::fromUtf8(s)) : QVariant(); };
-        c.exec(QStringLiteral("INSERT INTO account (account, company, address1, address2, phone, email) "
-                              "VALUES (?, ?, ?, ?, ?, ?)"),
-               {r.account, text(r.company), text(r.address1), text(r.address2), text(r.phone), text(r.email)});
+        c.exec(
+            QStringLiteral("INSERT INTO account (account, company, address1, address2, phone, email) "
+                           "VALUES (?, ?, ?, ?, ?, ?)"),
+            {r.account, text(r.company), text(r.address1), text(r.address2), text(r.phone), text(r.email)});
     }
 }
 
@@ -65,25 +66,44 @@ void TestSearchList::findRow_data()
     QTest::addColumn<int>("fromRow");
     QTest::addColumn<int>("row"); // -1: none
 
-    QTest::newRow("account") << "Account" << "42" << C::Number << 0 << 1;
-    QTest::newRow("account with leading zeros") << "Account" << "00042" << C::Number << 0 << 1;
-    QTest::newRow("account with blanks and decimals") << "Account" << " 215.0 " << C::Number << 0 << 3;
-    QTest::newRow("account with a letter") << "Account" << "42A" << C::Number << 0 << -1;
-    QTest::newRow("account missing") << "Account" << "43" << C::Number << 0 << -1;
-    QTest::newRow("company, other case") << "Company" << "o'brien CARGO" << C::Text << 0 << 1;
-    QTest::newRow("company shared: the first in the list") << "Company" << "Shared Name Inc" << C::Text << 0 << 2;
-    QTest::newRow("company shared: stored blanks ignored") << "Company" << "Shared Name Inc" << C::Text << 3 << 3;
-    QTest::newRow("company apostrophe missing") << "Company" << "O'Neil" << C::Text << 0 << -1;
-    QTest::newRow("percent is a character") << "Company" << "Zulu 100% Freight" << C::Text << 0 << 4;
-    QTest::newRow("percent is no wildcard") << "Company" << "Zulu%" << C::Text << 0 << -1;
-    QTest::newRow("quote is a character") << "Company" << "O\"Brien Cargo" << C::Text << 0 << -1;
-    QTest::newRow("phone in the stored shape") << "Phone" << "(713) 555-0101" << C::Exact << 0 << 0;
-    QTest::newRow("phone as bare digits") << "Phone" << "7135550101" << C::Exact << 0 << -1;
-    QTest::newRow("phone stored bare") << "Phone" << "7135550142" << C::Exact << 0 << 1;
-    QTest::newRow("phone exact ignores no blanks") << "Phone" << " (713) 555-0101" << C::Exact << 0 << -1;
-    QTest::newRow("email, other case") << "Email" << "billing@obrien.test" << C::Text << 0 << 1;
-    QTest::newRow("second address line") << "ADDRESS2" << "po box 12" << C::Text << 0 << 2;
-    QTest::newRow("field names ignore case") << "address1" << "77 Gate Ave" << C::Text << 0 << 3;
+    QTest::newRow("account") << "Account"
+                             << "42" << C::Number << 0 << 1;
+    QTest::newRow("account with leading zeros") << "Account"
+                                                << "00042" << C::Number << 0 << 1;
+    QTest::newRow("account with blanks and decimals") << "Account"
+                                                      << " 215.0 " << C::Number << 0 << 3;
+    QTest::newRow("account with a letter") << "Account"
+                                           << "42A" << C::Number << 0 << -1;
+    QTest::newRow("account missing") << "Account"
+                                     << "43" << C::Number << 0 << -1;
+    QTest::newRow("company, other case") << "Company"
+                                         << "o'brien CARGO" << C::Text << 0 << 1;
+    QTest::newRow("company shared: the first in the list") << "Company"
+                                                           << "Shared Name Inc" << C::Text << 0 << 2;
+    QTest::newRow("company shared: stored blanks ignored") << "Company"
+                                                           << "Shared Name Inc" << C::Text << 3 << 3;
+    QTest::newRow("company apostrophe missing") << "Company"
+                                                << "O'Neil" << C::Text << 0 << -1;
+    QTest::newRow("percent is a character") << "Company"
+                                            << "Zulu 100% Freight" << C::Text << 0 << 4;
+    QTest::newRow("percent is no wildcard") << "Company"
+                                            << "Zulu%" << C::Text << 0 << -1;
+    QTest::newRow("quote is a character") << "Company"
+                                          << "O\"Brien Cargo" << C::Text << 0 << -1;
+    QTest::newRow("phone in the stored shape") << "Phone"
+                                               << "(713) 555-0101" << C::Exact << 0 << 0;
+    QTest::newRow("phone as bare digits") << "Phone"
+                                          << "7135550101" << C::Exact << 0 << -1;
+    QTest::newRow("phone stored bare") << "Phone"
+                                       << "7135550142" << C::Exact << 0 << 1;
+    QTest::newRow("phone exact ignores no blanks") << "Phone"
+                                                   << " (713) 555-0101" << C::Exact << 0 << -1;
+    QTest::newRow("email, other case") << "Email"
+                                       << "billing@obrien.test" << C::Text << 0 << 1;
+    QTest::newRow("second address line") << "ADDRESS2"
+                                         << "po box 12" << C::Text << 0 << 2;
+    QTest::newRow("field names ignore case") << "address1"
+                                             << "77 Gate Ave" << C::Text << 0 << 3;
 }
 
 void TestSearchList::findRow()
@@ -97,7 +117,9 @@ void TestSearchList::findRow()
     auto c = db.open();
     fill(*c);
     RecordSet list;
-    list.open(c, QStringLiteral("select Account, Company, ADDRESS1, ADDRESS2, Phone, Email from Account order by Account"),
+    list.open(c,
+              QStringLiteral(
+                  "select Account, Company, ADDRESS1, ADDRESS2, Phone, Email from Account order by Account"),
               {}, LockType::Optimistic, QStringLiteral("Account"));
     list.moveLast();
     QCOMPARE(SearchList::findRow(list, field, value, how, fromRow), row);
@@ -138,8 +160,8 @@ void TestSearchList::unknownFieldFails()
     QVERIFY_THROWS_EXCEPTION(DbError, SearchList::findRow(list, QStringLiteral("Fax"), QStringLiteral("1"),
                                                           SearchList::Compare::Exact));
     RecordSet closed;
-    QVERIFY_THROWS_EXCEPTION(DbError, SearchList::findRow(closed, QStringLiteral("Company"), QStringLiteral("x"),
-                                                          SearchList::Compare::Text));
+    QVERIFY_THROWS_EXCEPTION(DbError, SearchList::findRow(closed, QStringLiteral("Company"),
+                                                          QStringLiteral("x"), SearchList::Compare::Text));
 }
 
 QTEST_GUILESS_MAIN(TestSearchList)

@@ -73,7 +73,8 @@ void TestStartWindows::optionsOk_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QByteArray>("file");
-    QTest::newRow("no final backslash") << "C:\\Program Files\\Word" << QByteArray("C:\\Program Files\\Word\\\r\n");
+    QTest::newRow("no final backslash")
+        << "C:\\Program Files\\Word" << QByteArray("C:\\Program Files\\Word\\\r\n");
     QTest::newRow("final backslash") << "D:\\Office\\" << QByteArray("D:\\Office\\\r\n");
     QTest::newRow("initial text") << QString() << QByteArray("Microsoft Word\\\r\n");
 }
@@ -175,7 +176,8 @@ void TestStartWindows::optionsOnAFullDisk()
         QVERIFY(!dialog.isVisible());
     }
     QCOMPARE(services.messages().size(), 1);
-    QVERIFY2(services.messages().first().contains(QStringLiteral("Options.Dat")), qPrintable(services.messages().first()));
+    QVERIFY2(services.messages().first().contains(QStringLiteral("Options.Dat")),
+             qPrintable(services.messages().first()));
     QVERIFY(!services.messages().contains(QStringLiteral("Saved!")));
     QCOMPARE(readAll(QStringLiteral("Options.Dat")), QByteArray("C:\\Word\\\r\n"));
 }

@@ -32,7 +32,8 @@ void TestAppContext::replacementKeepsOpenListsWorking()
     QCOMPARE(context.sharedConnection(), first); // one shared connection
     first->exec(QStringLiteral("INSERT INTO account (account, company) VALUES (1, 'One'), (2, 'Two')"));
     RecordSet accounts;
-    accounts.open(first, QStringLiteral("select Account, HVNotes from Account order by Account"), {}, LockType::Optimistic, QStringLiteral("Account"));
+    accounts.open(first, QStringLiteral("select Account, HVNotes from Account order by Account"), {},
+                  LockType::Optimistic, QStringLiteral("Account"));
 
     // Another window replaces the shared connection.
     auto second = context.replaceSharedConnection();
@@ -46,7 +47,8 @@ void TestAppContext::replacementKeepsOpenListsWorking()
     context.sharedConnection()->exec(QStringLiteral("INSERT INTO notes (account, note) VALUES (?, ?)"),
                                      {1, QStringLiteral("Guest - after the replacement")});
     auto reader = context.openConnection();
-    QCOMPARE(reader->scalar(QStringLiteral("select hvnotes from account where account = 1")).toString(), QStringLiteral("typed before"));
+    QCOMPARE(reader->scalar(QStringLiteral("select hvnotes from account where account = 1")).toString(),
+             QStringLiteral("typed before"));
     QCOMPARE(reader->scalar(QStringLiteral("select count(*) from notes where account = 1")).toInt(), 1);
 
     context.closeSharedConnection();

@@ -2,8 +2,8 @@
 #include "core/Connection.h"
 #include "core/ConnectionString.h"
 #include "core/DbError.h"
-#include "core/Schema.h"
 #include "core/Money.h"
+#include "core/Schema.h"
 #include "core/SqlValue.h"
 #include "support/TestDatabase.h"
 
@@ -56,18 +56,24 @@ void TestConnection::connectionStringParse_data()
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("value");
     QTest::newRow("sqlite") << "PROVIDER=SQLite;Data Source=/srv/agency/TORVALE.db;" << int(Provider::Sqlite)
-                            << "Data Source" << "/srv/agency/TORVALE.db";
-    QTest::newRow("keys ignore case") << "provider=sqlite;DATA SOURCE=/x.db" << int(Provider::Sqlite) << "data source"
-                                      << "/x.db";
+                            << "Data Source"
+                            << "/srv/agency/TORVALE.db";
+    QTest::newRow("keys ignore case")
+        << "provider=sqlite;DATA SOURCE=/x.db" << int(Provider::Sqlite) << "data source"
+        << "/x.db";
     QTest::newRow("quoted value with separator")
         << "PROVIDER=SQLite;Data Source=\"/srv/a;b/TORVALE.db\";" << int(Provider::Sqlite) << "Data Source"
         << "/srv/a;b/TORVALE.db";
-    QTest::newRow("doubled quote") << "PROVIDER=SQLite;Data Source=\"/srv/\"\"x\"\"/T.db\"" << int(Provider::Sqlite)
-                                   << "Data Source" << "/srv/\"x\"/T.db";
-    QTest::newRow("postgresql") << "PROVIDER=PostgreSQL;Host=127.0.0.1;Port=5433;Database=torvale;User ID=agency;"
-                                << int(Provider::Postgres) << "user id" << "agency";
-    QTest::newRow("blanks around") << " PROVIDER = PostgreSQL ; Database = torvale " << int(Provider::Postgres)
-                                   << "Database" << "torvale";
+    QTest::newRow("doubled quote") << "PROVIDER=SQLite;Data Source=\"/srv/\"\"x\"\"/T.db\""
+                                   << int(Provider::Sqlite) << "Data Source"
+                                   << "/srv/\"x\"/T.db";
+    QTest::newRow("postgresql")
+        << "PROVIDER=PostgreSQL;Host=127.0.0.1;Port=5433;Database=torvale;User ID=agency;"
+        << int(Provider::Postgres) << "user id"
+        << "agency";
+    QTest::newRow("blanks around") << " PROVIDER = PostgreSQL ; Database = torvale "
+                                   << int(Provider::Postgres) << "Database"
+                                   << "torvale";
 }
 
 void TestConnection::connectionStringParse()
@@ -85,32 +91,45 @@ void TestConnection::connectionStringErrors_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("fault");
-    QTest::newRow("no provider") << "Data Source=/x.db" << "no PROVIDER";
-    QTest::newRow("unknown provider") << "PROVIDER=Microsoft.Jet.OLEDB.4.0;Data Source=x" << "is not known";
+    QTest::newRow("no provider") << "Data Source=/x.db"
+                                 << "no PROVIDER";
+    QTest::newRow("unknown provider") << "PROVIDER=Microsoft.Jet.OLEDB.4.0;Data Source=x"
+                                      << "is not known";
     // The fault is named by its position and kind: the text there may be a
     // pasted password, so no message shows it (see the check below).
     QTest::newRow("no key=value") << "PROVIDER=SQLite;secret;Data Source=/x.db"
                                   << "position 17 is not of the form key=value";
-    QTest::newRow("open quote") << "PROVIDER=SQLite;Data Source=\"/x.secret" << "position 29 is not closed";
+    QTest::newRow("open quote") << "PROVIDER=SQLite;Data Source=\"/x.secret"
+                                << "position 29 is not closed";
     QTest::newRow("text after a quoted value") << "PROVIDER=SQLite;Data Source=\"/x.db\" secret"
                                                << "text follows the quoted value at position 37";
-    QTest::newRow("password") << "PROVIDER=PostgreSQL;Database=t;Password=secret" << "password";
-    QTest::newRow("bad port") << "PROVIDER=PostgreSQL;Port=99999" << "port";
-    QTest::newRow("port holding text") << "PROVIDER=PostgreSQL;Port=secret" << "Port at position 26";
-    QTest::newRow("provider holding text") << "PROVIDER=secret;Data Source=x" << "PROVIDER at position 10";
+    QTest::newRow("password") << "PROVIDER=PostgreSQL;Database=t;Password=secret"
+                              << "password";
+    QTest::newRow("bad port") << "PROVIDER=PostgreSQL;Port=99999"
+                              << "port";
+    QTest::newRow("port holding text") << "PROVIDER=PostgreSQL;Port=secret"
+                                       << "Port at position 26";
+    QTest::newRow("provider holding text") << "PROVIDER=secret;Data Source=x"
+                                           << "PROVIDER at position 10";
     QTest::newRow("SSLMode carrying a password")
-        << "PROVIDER=PostgreSQL;Database=t;SSLMode=\"disable password=secret\"" << "SSLMode at position 40";
+        << "PROVIDER=PostgreSQL;Database=t;SSLMode=\"disable password=secret\""
+        << "SSLMode at position 40";
     QTest::newRow("SSLMode carrying a database") << "PROVIDER=PostgreSQL;SSLMode=disable dbname=secret"
                                                  << "SSLMode at position 29";
-    QTest::newRow("SSLMode not a mode") << "PROVIDER=PostgreSQL;SSLMode=secret" << "not one of disable";
-    QTest::newRow("unknown key") << "PROVIDER=PostgreSQL;Databse=t" << "key \"databse\" at position 21";
-    QTest::newRow("libpq option as a key") << "PROVIDER=PostgreSQL;options=-c x=secret" << "key \"options\"";
+    QTest::newRow("SSLMode not a mode") << "PROVIDER=PostgreSQL;SSLMode=secret"
+                                        << "not one of disable";
+    QTest::newRow("unknown key") << "PROVIDER=PostgreSQL;Databse=t"
+                                 << "key \"databse\" at position 21";
+    QTest::newRow("libpq option as a key") << "PROVIDER=PostgreSQL;options=-c x=secret"
+                                           << "key \"options\"";
     QTest::newRow("control character") << "PROVIDER=PostgreSQL;Database=t\x01secret"
                                        << "value at position 30 holds a control character";
     QTest::newRow("NUL in a value") << QString::fromUtf8("PROVIDER=PostgreSQL;User ID=a\0secret", 36)
                                     << "value at position 29 holds a control character";
-    QTest::newRow("sqlite without file") << "PROVIDER=SQLite" << "Data Source";
-    QTest::newRow("key twice") << "PROVIDER=SQLite;Data Source=a;data source=b" << "twice";
+    QTest::newRow("sqlite without file") << "PROVIDER=SQLite"
+                                         << "Data Source";
+    QTest::newRow("key twice") << "PROVIDER=SQLite;Data Source=a;data source=b"
+                               << "twice";
 }
 
 void TestConnection::connectionStringErrors()
@@ -188,7 +207,8 @@ void TestConnection::foreignFileIsNotChanged()
 
 void TestConnection::sslModeIsKeptInLowerCase()
 {
-    const ConnectionString cs = ConnectionString::parse(QStringLiteral("PROVIDER=PostgreSQL;SSL Mode=Verify-Full"));
+    const ConnectionString cs =
+        ConnectionString::parse(QStringLiteral("PROVIDER=PostgreSQL;SSL Mode=Verify-Full"));
     QCOMPARE(cs.value(QStringLiteral("sslmode")), QStringLiteral("verify-full"));
 }
 
@@ -196,11 +216,16 @@ void TestConnection::conninfoQuoting_data()
 {
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("quoted");
-    QTest::newRow("plain") << "disable" << "'disable'";
-    QTest::newRow("blank and equals sign") << "a b=c" << "'a b=c'";
-    QTest::newRow("single quote") << "it's" << "'it\\'s'";
-    QTest::newRow("backslash") << "a\\b" << "'a\\\\b'";
-    QTest::newRow("empty") << "" << "''";
+    QTest::newRow("plain") << "disable"
+                           << "'disable'";
+    QTest::newRow("blank and equals sign") << "a b=c"
+                                           << "'a b=c'";
+    QTest::newRow("single quote") << "it's"
+                                  << "'it\\'s'";
+    QTest::newRow("backslash") << "a\\b"
+                               << "'a\\\\b'";
+    QTest::newRow("empty") << ""
+                           << "''";
 }
 
 void TestConnection::conninfoQuoting()
@@ -214,10 +239,14 @@ void TestConnection::dataFolderString_data()
 {
     QTest::addColumn<QString>("folder");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("plain") << "/apps/agency" << "PROVIDER=SQLite;Data Source=/apps/agency/TORVALE.db;";
-    QTest::newRow("trailing separator") << "/apps/agency/" << "PROVIDER=SQLite;Data Source=/apps/agency/TORVALE.db;";
-    QTest::newRow("root") << "/" << "PROVIDER=SQLite;Data Source=/TORVALE.db;";
-    QTest::newRow("separator inside") << "/apps/a;b" << "PROVIDER=SQLite;Data Source=\"/apps/a;b/TORVALE.db\";";
+    QTest::newRow("plain") << "/apps/agency"
+                           << "PROVIDER=SQLite;Data Source=/apps/agency/TORVALE.db;";
+    QTest::newRow("trailing separator") << "/apps/agency/"
+                                        << "PROVIDER=SQLite;Data Source=/apps/agency/TORVALE.db;";
+    QTest::newRow("root") << "/"
+                          << "PROVIDER=SQLite;Data Source=/TORVALE.db;";
+    QTest::newRow("separator inside") << "/apps/a;b"
+                                      << "PROVIDER=SQLite;Data Source=\"/apps/a;b/TORVALE.db\";";
 }
 
 void TestConnection::dataFolderString()
@@ -298,16 +327,21 @@ void TestConnection::valuesRoundTrip()
     TORVALE_FRESH_DATABASE(db, true);
     auto c = db.open();
     const QDateTime noted(QDate(2026, 12, 15), QTime(21, 30));
-    c->exec(QStringLiteral("INSERT INTO notes (account, note, code, %1) VALUES (?, ?, ?, ?)").arg(c->dialect().ident("Date")),
+    c->exec(QStringLiteral("INSERT INTO notes (account, note, code, %1) VALUES (?, ?, ?, ?)")
+                .arg(c->dialect().ident("Date")),
             {1207, QStringLiteral("Guest - called back"), QStringLiteral("CB"), noted});
-    c->exec(QStringLiteral("INSERT INTO recall (recalldate, recalltime, collector, account, status) VALUES (?, ?, ?, ?, ?)"),
-            {QDate(2026, 12, 15), QTime(21, 30), QStringLiteral("Guest"), 1207, QStringLiteral("open")});
-    c->exec(QStringLiteral("INSERT INTO contacts (account, contactname, makecall, sendemail) VALUES (?, ?, ?, ?)"),
+    c->exec(
+        QStringLiteral(
+            "INSERT INTO recall (recalldate, recalltime, collector, account, status) VALUES (?, ?, ?, ?, ?)"),
+        {QDate(2026, 12, 15), QTime(21, 30), QStringLiteral("Guest"), 1207, QStringLiteral("open")});
+    c->exec(QStringLiteral(
+                "INSERT INTO contacts (account, contactname, makecall, sendemail) VALUES (?, ?, ?, ?)"),
             {1207, QStringLiteral("Ann"), true, false});
     c->exec(QStringLiteral("INSERT INTO account (account, company, balance, start) VALUES (?, ?, ?, ?)"),
             {1207, QStringLiteral("Été Cargo €"), Money::fromCents(123456).toVariant(), QDate(2021, 2, 28)});
 
-    const QueryResult notes = c->query(QStringLiteral("SELECT %1, account, note FROM notes").arg(c->dialect().ident("Date")));
+    const QueryResult notes =
+        c->query(QStringLiteral("SELECT %1, account, note FROM notes").arg(c->dialect().ident("Date")));
     QCOMPARE(notes.columns.at(0).type, ColumnType::DateTime);
     QCOMPARE(notes.rows.at(0).at(0).toDateTime(), noted);
     QCOMPARE(notes.rows.at(0).at(1).typeId(), int(QMetaType::LongLong));
@@ -316,7 +350,8 @@ void TestConnection::valuesRoundTrip()
     QCOMPARE(recall.rows.at(0).at(0).toDate(), QDate(2026, 12, 15));
     QCOMPARE(recall.rows.at(0).at(1).toTime(), QTime(21, 30));
 
-    const QueryResult contacts = c->query(QStringLiteral("SELECT makecall, sendemail, sendfax FROM contacts"));
+    const QueryResult contacts =
+        c->query(QStringLiteral("SELECT makecall, sendemail, sendfax FROM contacts"));
     QCOMPARE(contacts.rows.at(0).at(0), QVariant(true));
     QCOMPARE(contacts.rows.at(0).at(1), QVariant(false));
     QVERIFY(contacts.rows.at(0).at(2).isNull());
@@ -328,8 +363,13 @@ void TestConnection::valuesRoundTrip()
     QCOMPARE(account.rows.at(0).at(2).toDate(), QDate(2021, 2, 28));
 
     // A date compares as a date in a condition.
-    QCOMPARE(c->scalar(QStringLiteral("SELECT count(*) FROM recall WHERE recalldate = ?"), {QDate(2026, 12, 15)}).toInt(), 1);
-    QCOMPARE(c->scalar(QStringLiteral("SELECT count(*) FROM account WHERE start < ?"), {QDate(2021, 3, 1)}).toInt(), 1);
+    QCOMPARE(
+        c->scalar(QStringLiteral("SELECT count(*) FROM recall WHERE recalldate = ?"), {QDate(2026, 12, 15)})
+            .toInt(),
+        1);
+    QCOMPARE(c->scalar(QStringLiteral("SELECT count(*) FROM account WHERE start < ?"), {QDate(2021, 3, 1)})
+                 .toInt(),
+             1);
 }
 
 void TestConnection::amountsRoundTripExactly_data()
@@ -353,7 +393,8 @@ void TestConnection::amountsRoundTripExactly()
     for (int i = 0; i < amounts.size(); ++i)
         c->exec(QStringLiteral("INSERT INTO account (account, balance) VALUES (?, ?)"),
                 {i + 1, Money::parse(amounts.at(i))->toVariant()});
-    const QueryResult read = c->query(QStringLiteral("SELECT account, balance FROM account ORDER BY account"));
+    const QueryResult read =
+        c->query(QStringLiteral("SELECT account, balance FROM account ORDER BY account"));
     QCOMPARE(int(read.rows.size()), amounts.size());
     for (int i = 0; i < amounts.size(); ++i) {
         const QVariant stored = read.rows.at(size_t(i)).at(1);
@@ -389,7 +430,8 @@ void TestConnection::digitsPastTheCentAreRoundedWhenRead()
     TORVALE_FRESH_DATABASE(db, true);
     auto c = db.open();
     // Written by another tool, as literals.
-    c->exec(QStringLiteral("INSERT INTO account (account, balance) VALUES (1, 12.345), (2, -0.125), (3, 0.1249)"));
+    c->exec(QStringLiteral(
+        "INSERT INTO account (account, balance) VALUES (1, 12.345), (2, -0.125), (3, 0.1249)"));
     const QueryResult read = c->query(QStringLiteral("SELECT balance FROM account ORDER BY account"));
     QCOMPARE(read.rows.at(0).at(0), Money::fromCents(1235).toVariant());
     QCOMPARE(read.rows.at(1).at(0), Money::fromCents(-13).toVariant());
@@ -409,7 +451,8 @@ void TestConnection::valuesAreBoundNotSpliced()
         QCOMPARE(c->scalar(QStringLiteral("SELECT count(*) FROM account WHERE company = ?"), {t}).toInt(), 1);
     QCOMPARE(c->scalar(QStringLiteral("SELECT count(*) FROM account")).toInt(), texts.size());
     // The wrong number of values is refused, not filled in.
-    QVERIFY_THROWS_EXCEPTION(DbError, c->exec(QStringLiteral("UPDATE account SET company = ? WHERE account = ?"), {1}));
+    QVERIFY_THROWS_EXCEPTION(
+        DbError, c->exec(QStringLiteral("UPDATE account SET company = ? WHERE account = ?"), {1}));
 }
 
 void TestConnection::dialectStatements()
@@ -417,19 +460,30 @@ void TestConnection::dialectStatements()
     TORVALE_FRESH_DATABASE(db, true);
     auto c = db.open();
     const Dialect &d = c->dialect();
-    c->exec(QStringLiteral("INSERT INTO invoice (account, invoicenumber, invoicedate, itemserialnumber, totalcharge) "
-                           "VALUES (?, ?, ?, ?, ?)"),
+    c->exec(QStringLiteral(
+                "INSERT INTO invoice (account, invoicenumber, invoicedate, itemserialnumber, totalcharge) "
+                "VALUES (?, ?, ?, ?, ?)"),
             {1207, QStringLiteral("004512"), QDate(2026, 1, 10), 12345678, 250.0});
-    c->exec(QStringLiteral("INSERT INTO invoice (account, invoicenumber, invoicedate, itemserialnumber, totalcharge) "
-                           "VALUES (?, ?, ?, ?, ?)"),
+    c->exec(QStringLiteral(
+                "INSERT INTO invoice (account, invoicenumber, invoicedate, itemserialnumber, totalcharge) "
+                "VALUES (?, ?, ?, ?, ?)"),
             {1207, QStringLiteral("4512B"), QDate(2026, 3, 1), 12345679, 100.0});
-    c->exec(QStringLiteral("INSERT INTO invoice (account, invoicenumber, invoicedate, itemserialnumber, totalcharge) "
-                           "VALUES (?, ?, ?, ?, ?)"),
+    c->exec(QStringLiteral(
+                "INSERT INTO invoice (account, invoicenumber, invoicedate, itemserialnumber, totalcharge) "
+                "VALUES (?, ?, ?, ?, ?)"),
             {1300, QStringLiteral("X77"), QDate(2026, 3, 1), 22345679, 100.0});
 
     // The numeric value of a leading number.
-    QCOMPARE(c->scalar(QStringLiteral("SELECT count(*) FROM invoice WHERE %1 = ?").arg(d.val("invoicenumber")), {4512}).toInt(), 2);
-    QCOMPARE(c->scalar(QStringLiteral("SELECT count(*) FROM invoice WHERE %1 = ?").arg(d.val("invoicenumber")), {0}).toInt(), 1);
+    QCOMPARE(
+        c->scalar(QStringLiteral("SELECT count(*) FROM invoice WHERE %1 = ?").arg(d.val("invoicenumber")),
+                  {4512})
+            .toInt(),
+        2);
+    QCOMPARE(
+        c->scalar(QStringLiteral("SELECT count(*) FROM invoice WHERE %1 = ?").arg(d.val("invoicenumber")),
+                  {0})
+            .toInt(),
+        1);
 
     // Whole days between two dates, across a month and a year's end.
     QCOMPARE(c->scalar(QStringLiteral("SELECT %1 FROM invoice WHERE itemserialnumber = 12345678")
@@ -439,41 +493,55 @@ void TestConnection::dialectStatements()
              339);
 
     // Names with signs; the spaced names of the payments table.
-    c->exec(QStringLiteral("INSERT INTO riskonethous (accountnumber, %1, %2) VALUES (?, ?, ?)").arg(d.ident("0-30"), d.ident("91+Percent")),
+    c->exec(QStringLiteral("INSERT INTO riskonethous (accountnumber, %1, %2) VALUES (?, ?, ?)")
+                .arg(d.ident("0-30"), d.ident("91+Percent")),
             {1207, 10.5, 42.5});
-    QCOMPARE(c->scalar(QStringLiteral("SELECT %1 FROM riskonethous WHERE accountnumber = ?").arg(d.ident("91+Percent")), {1207}).toDouble(), 42.5);
-    c->exec(QStringLiteral("INSERT INTO paid (account, itemserialnumber, %1) VALUES (?, ?, ?)").arg(d.ident("Process Date")),
+    QCOMPARE(
+        c->scalar(
+             QStringLiteral("SELECT %1 FROM riskonethous WHERE accountnumber = ?").arg(d.ident("91+Percent")),
+             {1207})
+            .toDouble(),
+        42.5);
+    c->exec(QStringLiteral("INSERT INTO paid (account, itemserialnumber, %1) VALUES (?, ?, ?)")
+                .arg(d.ident("Process Date")),
             {1207, 12345678, QDate(2026, 2, 1)});
     QCOMPARE(c->scalar(QStringLiteral("SELECT %1 FROM paid WHERE %2 = ? AND %3 = ?")
-                           .arg(d.ident("Process Date"), d.ident("Air Waybill serial number"), d.val(d.ident("account number"))),
+                           .arg(d.ident("Process Date"), d.ident("Air Waybill serial number"),
+                                d.val(d.ident("account number"))),
                        {QStringLiteral("12345678"), 1207})
                  .toDate(),
              QDate(2026, 2, 1));
 
     // Make-table, a saved query, drop-if-exists, an update through a join.
     c->exec(d.dropTableIfExists(d.ident("121526-09:30TRV")));
-    c->exec(d.makeTable(d.ident("121526-09:30TRV"), QStringLiteral("SELECT account, totalcharge FROM invoice WHERE account = 1207")));
-    QCOMPARE(Money::fromValue(c->scalar(QStringLiteral("SELECT sum(totalcharge) FROM %1").arg(d.ident("121526-09:30TRV")))),
+    c->exec(d.makeTable(d.ident("121526-09:30TRV"),
+                        QStringLiteral("SELECT account, totalcharge FROM invoice WHERE account = 1207")));
+    QCOMPARE(Money::fromValue(c->scalar(
+                 QStringLiteral("SELECT sum(totalcharge) FROM %1").arg(d.ident("121526-09:30TRV")))),
              Money::fromDollars(350));
     c->exec(d.dropTableIfExists(d.ident("121526-09:30TRV")));
     c->exec(d.dropTableIfExists(d.ident("121526-09:30TRV")));
     QVERIFY(!c->tableExists(QStringLiteral("121526-09:30TRV")));
 
     c->exec(d.dropViewIfExists(QStringLiteral("deleteapay")));
-    c->exec(d.createView(QStringLiteral("deleteapay"), QStringLiteral("SELECT account FROM invoice WHERE account = 1300")));
+    c->exec(d.createView(QStringLiteral("deleteapay"),
+                         QStringLiteral("SELECT account FROM invoice WHERE account = 1300")));
     QCOMPARE(c->scalar(QStringLiteral("SELECT count(*) FROM deleteapay")).toInt(), 1);
     c->exec(d.dropViewIfExists(QStringLiteral("deleteapay")));
     c->exec(d.createView(QStringLiteral("deleteapay"), QStringLiteral("SELECT account FROM invoice")));
     QCOMPARE(c->scalar(QStringLiteral("SELECT count(*) FROM deleteapay")).toInt(), 3);
 
-    c->exec(QStringLiteral("INSERT INTO account (account, company) VALUES (1207, 'North Cargo'), (1300, 'South Cargo')"));
-    c->exec(d.updateFrom(QStringLiteral("invoice"), QStringLiteral("customername = account.company"), QStringLiteral("account"),
-                         QStringLiteral("invoice.account = account.account")));
+    c->exec(QStringLiteral(
+        "INSERT INTO account (account, company) VALUES (1207, 'North Cargo'), (1300, 'South Cargo')"));
+    c->exec(d.updateFrom(QStringLiteral("invoice"), QStringLiteral("customername = account.company"),
+                         QStringLiteral("account"), QStringLiteral("invoice.account = account.account")));
     QCOMPARE(c->scalar(QStringLiteral("SELECT customername FROM invoice WHERE account = 1300")).toString(),
              QStringLiteral("South Cargo"));
 
     // A text longer than its column allows is refused on both databases.
-    QVERIFY_THROWS_EXCEPTION(DbError, c->exec(QStringLiteral("INSERT INTO account (account, state) VALUES (?, ?)"), {5, QStringLiteral("TXX")}));
+    QVERIFY_THROWS_EXCEPTION(DbError,
+                             c->exec(QStringLiteral("INSERT INTO account (account, state) VALUES (?, ?)"),
+                                     {5, QStringLiteral("TXX")}));
 }
 
 void TestConnection::writeTransactions()
@@ -528,10 +596,12 @@ void TestConnection::transactionsRollBackUnlessCommitted()
     auto c = db.open();
     {
         Transaction tx(*c);
-        c->exec(QStringLiteral("INSERT INTO collectors VALUES (?, ?)"), {QStringLiteral("AB"), QStringLiteral("Ann B")});
+        c->exec(QStringLiteral("INSERT INTO collectors VALUES (?, ?)"),
+                {QStringLiteral("AB"), QStringLiteral("Ann B")});
         {
             Transaction inner(*c);
-            c->exec(QStringLiteral("INSERT INTO collectors VALUES (?, ?)"), {QStringLiteral("CD"), QStringLiteral("Carl D")});
+            c->exec(QStringLiteral("INSERT INTO collectors VALUES (?, ?)"),
+                    {QStringLiteral("CD"), QStringLiteral("Carl D")});
             // not committed: only the inner part goes
         }
         tx.commit();
@@ -539,8 +609,10 @@ void TestConnection::transactionsRollBackUnlessCommitted()
     QCOMPARE(c->scalar(QStringLiteral("SELECT count(*) FROM collectors")).toInt(), 1);
     try {
         Transaction tx(*c);
-        c->exec(QStringLiteral("INSERT INTO collectors VALUES (?, ?)"), {QStringLiteral("EF"), QStringLiteral("Eve F")});
-        c->exec(QStringLiteral("INSERT INTO collectors VALUES (?, ?)"), {QStringLiteral("AB"), QStringLiteral("again")});
+        c->exec(QStringLiteral("INSERT INTO collectors VALUES (?, ?)"),
+                {QStringLiteral("EF"), QStringLiteral("Eve F")});
+        c->exec(QStringLiteral("INSERT INTO collectors VALUES (?, ?)"),
+                {QStringLiteral("AB"), QStringLiteral("again")});
         tx.commit();
     } catch (const DbError &) {
     }
@@ -554,7 +626,8 @@ void TestConnection::constraintFailureCarriesItsCode()
     auto c = db.open();
     c->exec(QStringLiteral("INSERT INTO account (account, company) VALUES (?, ?)"), {7, QStringLiteral("A")});
     try {
-        c->exec(QStringLiteral("INSERT INTO account (account, company) VALUES (?, ?)"), {7, QStringLiteral("B")});
+        c->exec(QStringLiteral("INSERT INTO account (account, company) VALUES (?, ?)"),
+                {7, QStringLiteral("B")});
         QFAIL("a duplicate account number was stored");
     } catch (const DbError &e) {
         QCOMPARE(e.number(), int(DbError::Constraint));
@@ -569,10 +642,12 @@ void TestConnection::twoConnectionsWriteTheSameDatabase()
     auto second = db.open();
     // One connection holds a write transaction while the other reads, then writes after it.
     first->begin();
-    first->exec(QStringLiteral("INSERT INTO collectors VALUES (?, ?)"), {QStringLiteral("AB"), QStringLiteral("Ann B")});
+    first->exec(QStringLiteral("INSERT INTO collectors VALUES (?, ?)"),
+                {QStringLiteral("AB"), QStringLiteral("Ann B")});
     QCOMPARE(second->scalar(QStringLiteral("SELECT count(*) FROM collectors")).toInt(), 0);
     first->commit();
-    second->exec(QStringLiteral("INSERT INTO collectors VALUES (?, ?)"), {QStringLiteral("CD"), QStringLiteral("Carl D")});
+    second->exec(QStringLiteral("INSERT INTO collectors VALUES (?, ?)"),
+                 {QStringLiteral("CD"), QStringLiteral("Carl D")});
     QCOMPARE(first->scalar(QStringLiteral("SELECT count(*) FROM collectors")).toInt(), 2);
 }
 

@@ -28,7 +28,8 @@ class PrivateServer
 public:
     PrivateServer()
     {
-        m_script = QDir::cleanPath(qEnvironmentVariable("TORVALE_TEST_DATA") + QStringLiteral("/../../scripts/pg-throwaway.sh"));
+        m_script = QDir::cleanPath(qEnvironmentVariable("TORVALE_TEST_DATA") +
+                                   QStringLiteral("/../../scripts/pg-throwaway.sh"));
         QString out;
         if (!m_dir.isValid() || !run(QStringLiteral("start"), &out))
             return;
@@ -52,7 +53,8 @@ private:
         QProcess p;
         p.start(QStringLiteral("bash"), {m_script, command, m_dir.path()});
         if (!p.waitForFinished(120000) || p.exitCode() != 0) {
-            m_error = QStringLiteral("pg-throwaway.sh %1 failed: %2").arg(command, QString::fromUtf8(p.readAllStandardError()));
+            m_error = QStringLiteral("pg-throwaway.sh %1 failed: %2")
+                          .arg(command, QString::fromUtf8(p.readAllStandardError()));
             return false;
         }
         if (out)
@@ -67,8 +69,7 @@ private:
 };
 
 // Runs `action`, which must fail with `code`; returns the description.
-template <typename F>
-QString failureOf(F action, int code)
+template <typename F> QString failureOf(F action, int code)
 {
     try {
         action();
@@ -118,14 +119,14 @@ PrivateServer *TestConnectionFaults::server()
     return m_server.get();
 }
 
-#define REQUIRE_POSTGRES()                                                                                         \
-    QFETCH_GLOBAL(QString, backend);                                                                               \
-    if (backend != QLatin1String("postgresql"))                                                                    \
-        QSKIP("a PostgreSQL connection only");                                                                     \
-    {                                                                                                              \
-        QString why_;                                                                                              \
-        if (!TestDatabase::available(backend, &why_))                                                              \
-            QSKIP(qPrintable(why_));                                                                               \
+#define REQUIRE_POSTGRES()                                                                                   \
+    QFETCH_GLOBAL(QString, backend);                                                                         \
+    if (backend != QLatin1String("postgresql"))                                                              \
+        QSKIP("a PostgreSQL connection only");                                                               \
+    {                                                                                                        \
+        QString why_;                                                                                        \
+        if (!TestDatabase::available(backend, &why_))                                                        \
+            QSKIP(qPrintable(why_));                                                                         \
     }
 
 void TestConnectionFaults::keptStatementsFollowSchemaChanges()
@@ -133,7 +134,8 @@ void TestConnectionFaults::keptStatementsFollowSchemaChanges()
     TORVALE_FRESH_DATABASE(db, true);
     auto c = db.open();
     auto other = db.open();
-    c->exec(QStringLiteral("INSERT INTO collectors VALUES (?, ?)"), {QStringLiteral("AB"), QStringLiteral("Ann B")});
+    c->exec(QStringLiteral("INSERT INTO collectors VALUES (?, ?)"),
+            {QStringLiteral("AB"), QStringLiteral("Ann B")});
     const QString all = QStringLiteral("SELECT * FROM collectors WHERE colid = ?");
     QCOMPARE(c->query(all, {QStringLiteral("AB")}).columns.size(), 2);
 
@@ -170,13 +172,16 @@ void TestConnectionFaults::valuesNeverShowInMessages()
 {
     TORVALE_FRESH_DATABASE(db, true);
     auto c = db.open();
-    c->exec(QStringLiteral("INSERT INTO collectors VALUES (?, ?)"), {QStringLiteral("Q7Z"), QStringLiteral("first")});
+    c->exec(QStringLiteral("INSERT INTO collectors VALUES (?, ?)"),
+            {QStringLiteral("Q7Z"), QStringLiteral("first")});
     const QString text = failureOf(
         [&] {
-            c->exec(QStringLiteral("INSERT INTO collectors VALUES (?, ?)"), {QStringLiteral("Q7Z"), QStringLiteral("Zebediah")});
+            c->exec(QStringLiteral("INSERT INTO collectors VALUES (?, ?)"),
+                    {QStringLiteral("Q7Z"), QStringLiteral("Zebediah")});
         },
         DbError::Constraint);
-    QVERIFY2(!text.contains(QLatin1String("Q7Z")) && !text.contains(QLatin1String("Zebediah")), qPrintable(text));
+    QVERIFY2(!text.contains(QLatin1String("Q7Z")) && !text.contains(QLatin1String("Zebediah")),
+             qPrintable(text));
     // The database's own words name what refused the row.
     QVERIFY2(text.contains(QLatin1String("collectors")), qPrintable(text));
 }
@@ -194,10 +199,14 @@ void TestConnectionFaults::lostConnectionIsMadeAgain()
     QCOMPARE(c->scalar(count, {QStringLiteral("-")}).toInt(), 1);
 
     admin->scalar(QStringLiteral("SELECT pg_terminate_backend(?)"), {backendPid(*c)});
-    const QString text = failureOf([&] { c->exec(insert, {QStringLiteral("CD"), QStringLiteral("Carl D")}); },
-                                   DbError::ConnectionLost);
+    const QString text = failureOf(
+        [&] {
+            c->exec(insert, {QStringLiteral("CD"), QStringLiteral("Carl D")});
+        },
+        DbError::ConnectionLost);
     // The server's own reason, not only the statement.
-    QVERIFY2(text.contains(QLatin1String("terminating connection due to administrator command")), qPrintable(text));
+    QVERIFY2(text.contains(QLatin1String("terminating connection due to administrator command")),
+             qPrintable(text));
     QVERIFY(c->isOpen());
 
     // The next command connects again; the failed insert was not repeated,
@@ -221,10 +230,17 @@ void TestConnectionFaults::lostTransactionIsNotContinued()
         Transaction tx(*c);
         c->exec(insert, {QStringLiteral("AB"), QStringLiteral("Ann B")});
         admin->scalar(QStringLiteral("SELECT pg_terminate_backend(?)"), {pid});
-        failureOf([&] { c->exec(insert, {QStringLiteral("CD"), QStringLiteral("Carl D")}); }, DbError::ConnectionLost);
+        failureOf(
+            [&] {
+                c->exec(insert, {QStringLiteral("CD"), QStringLiteral("Carl D")});
+            },
+            DbError::ConnectionLost);
         // What follows in the broken transaction would run outside of it: refused.
-        const QString text = failureOf([&] { c->exec(insert, {QStringLiteral("EF"), QStringLiteral("Eve F")}); },
-                                       DbError::ConnectionLost);
+        const QString text = failureOf(
+            [&] {
+                c->exec(insert, {QStringLiteral("EF"), QStringLiteral("Eve F")});
+            },
+            DbError::ConnectionLost);
         QVERIFY2(text.contains(QLatin1String("during a transaction")), qPrintable(text));
         QVERIFY_THROWS_EXCEPTION(DbError, tx.commit());
     }
@@ -248,10 +264,12 @@ void TestConnectionFaults::serverStoppedAndStartedAgain()
     QVERIFY2(s->halt(), qPrintable(s->error()));
     QString text = failureOf([&] { c->exec(insert, {2}); }, DbError::ConnectionLost);
     QVERIFY2(text.contains(QLatin1String("was lost: ")), qPrintable(text));
-    QVERIFY2(text.contains(QLatin1String("terminating connection")) || text.contains(QLatin1String("server closed")),
+    QVERIFY2(text.contains(QLatin1String("terminating connection")) ||
+                 text.contains(QLatin1String("server closed")),
              qPrintable(text));
     // While the server is down every command says so, with the reason.
-    text = failureOf([&] { c->scalar(QStringLiteral("SELECT count(*) FROM seen")); }, DbError::ConnectionLost);
+    text =
+        failureOf([&] { c->scalar(QStringLiteral("SELECT count(*) FROM seen")); }, DbError::ConnectionLost);
     QVERIFY2(text.contains(QLatin1String("cannot be made again")), qPrintable(text));
     QVERIFY2(text.contains(QLatin1String("Connection refused"), Qt::CaseInsensitive), qPrintable(text));
 
@@ -274,7 +292,8 @@ void TestConnectionFaults::serverThatStopsAnsweringIsGivenUp()
     QCOMPARE(::kill(pid_t(pid), SIGSTOP), 0);
     QElapsedTimer clock;
     clock.start();
-    const QString text = failureOf([&] { c->scalar(QStringLiteral("SELECT 1 + ?"), {1}); }, DbError::ConnectionLost);
+    const QString text =
+        failureOf([&] { c->scalar(QStringLiteral("SELECT 1 + ?"), {1}); }, DbError::ConnectionLost);
     const qint64 waited = clock.elapsed();
     ::kill(pid_t(pid), SIGCONT);
     QVERIFY2(text.contains(QLatin1String("did not answer within")), qPrintable(text));
@@ -295,7 +314,8 @@ void TestConnectionFaults::serverStatementTimeoutKeepsConnection()
     const QString text = failureOf([&] { c->exec(QStringLiteral("SELECT pg_sleep(5)")); }, DbError::General);
     QVERIFY2(text.contains(QLatin1String("statement timeout")), qPrintable(text));
     QCOMPARE(backendPid(*c), pid);
-    QVERIFY_THROWS_EXCEPTION(DbError, Connection::open(db.connectionString() + QStringLiteral("Statement Timeout=soon;")));
+    QVERIFY_THROWS_EXCEPTION(
+        DbError, Connection::open(db.connectionString() + QStringLiteral("Statement Timeout=soon;")));
 }
 
 void TestConnectionFaults::copyEscapesValues_data()
@@ -319,10 +339,13 @@ void TestConnectionFaults::copyEscapesValues()
     if (!c->canCopy())
         QSKIP("no bulk load on this database");
     const QDateTime noted(QDate(2026, 12, 15), QTime(9, 30));
-    c->copyRows(QStringLiteral("Notes"), {QStringLiteral("Account"), QStringLiteral("Note"), QStringLiteral("Code"), QStringLiteral("Date")},
-                {1207, value, QStringLiteral("CB"), noted, 1208, QStringLiteral("after"), QVariant(), QVariant()});
+    c->copyRows(
+        QStringLiteral("Notes"),
+        {QStringLiteral("Account"), QStringLiteral("Note"), QStringLiteral("Code"), QStringLiteral("Date")},
+        {1207, value, QStringLiteral("CB"), noted, 1208, QStringLiteral("after"), QVariant(), QVariant()});
     const QueryResult r =
-        c->query(QStringLiteral("SELECT account, note, code, %1 FROM notes ORDER BY account").arg(c->dialect().ident("Date")));
+        c->query(QStringLiteral("SELECT account, note, code, %1 FROM notes ORDER BY account")
+                     .arg(c->dialect().ident("Date")));
     QCOMPARE(r.rows.size(), size_t(2));
     QCOMPARE(r.rows.at(0).at(0).toInt(), 1207);
     QCOMPARE(r.rows.at(0).at(1).isNull(), value.isNull());

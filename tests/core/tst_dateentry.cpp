@@ -98,8 +98,8 @@ private slots:
         QTest::newRow("afternoon") << "3/30/26 2:05 PM" << QDateTime(QDate(2026, 3, 30), QTime(14, 5));
         QTest::newRow("midnight hour") << "3/30/26 12:10 am" << QDateTime(QDate(2026, 3, 30), QTime(0, 10));
         QTest::newRow("noon") << "3/30/26 12:00 PM" << QDateTime(QDate(2026, 3, 30), QTime(12, 0));
-        QTest::newRow("24-hour clock with seconds") << "3/30/26 14:05:09"
-                                                    << QDateTime(QDate(2026, 3, 30), QTime(14, 5, 9));
+        QTest::newRow("24-hour clock with seconds")
+            << "3/30/26 14:05:09" << QDateTime(QDate(2026, 3, 30), QTime(14, 5, 9));
         QTest::newRow("hour 13 with PM") << "3/30/26 13:00 PM" << QDateTime();
         QTest::newRow("minute 60") << "3/30/26 9:60" << QDateTime();
         QTest::newRow("bad date") << "2/30/26 9:00 AM" << QDateTime();
@@ -123,7 +123,8 @@ private slots:
         QCOMPARE(DateEntry::parseDateTime(DateEntry::formatDateTime(when)), std::optional<QDateTime>(when));
         const QDateTime evening(QDate(1926, 3, 30), QTime(23, 59));
         QCOMPARE(DateEntry::formatDateTime(evening), QStringLiteral("3/30/1926 11:59 PM"));
-        QCOMPARE(DateEntry::parseDateTime(DateEntry::formatDateTime(evening)), std::optional<QDateTime>(evening));
+        QCOMPARE(DateEntry::parseDateTime(DateEntry::formatDateTime(evening)),
+                 std::optional<QDateTime>(evening));
     }
 };
 

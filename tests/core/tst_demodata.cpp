@@ -136,7 +136,8 @@ private slots:
     {
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
-        auto conn = Connection::open(ConnectionString::forDataFolder(dir.path()), Connection::OpenMode::Create);
+        auto conn =
+            Connection::open(ConnectionString::forDataFolder(dir.path()), Connection::OpenMode::Create);
         Schema::init(*conn);
         conn->exec(QStringLiteral("CREATE TRIGGER stop_fill BEFORE INSERT ON invoice "
                                   "BEGIN SELECT RAISE(ABORT, 'the fill was stopped'); END"));
@@ -145,7 +146,8 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(DbError, DemoData::fill(*conn, DemoSize::scaled(6000), kToday));
         QCOMPARE(conn->transactionDepth(), 0);
         for (const char *table : {"account", "notes", "collectors", "contacts"})
-            QCOMPARE(conn->scalar(QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(table))).toInt(), 0);
+            QCOMPARE(
+                conn->scalar(QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(table))).toInt(), 0);
 
         conn->exec(QStringLiteral("DROP TRIGGER stop_fill"));
         DemoData::fill(*conn, DemoSize::scaled(20), kToday);

@@ -50,11 +50,13 @@ private slots:
 
 void TestFailureLog::databaseFailureNamesWorkTextAndCode()
 {
-    logIgnoredFailure(QStringLiteral("Loading the notes"), DbError(QStringLiteral("no such table: notes"), DbError::General));
+    logIgnoredFailure(QStringLiteral("Loading the notes"),
+                      DbError(QStringLiteral("no such table: notes"), DbError::General));
     QCOMPARE(captured.size(), 1);
     QCOMPARE(captured.at(0).type, QtWarningMsg);
     QCOMPARE(captured.at(0).category, QStringLiteral("torvale.failures"));
-    QCOMPARE(captured.at(0).text, QStringLiteral("Loading the notes failed and was ignored: no such table: notes (code 1)"));
+    QCOMPARE(captured.at(0).text,
+             QStringLiteral("Loading the notes failed and was ignored: no such table: notes (code 1)"));
 }
 
 void TestFailureLog::otherFailuresAreLoggedToo()
@@ -62,8 +64,10 @@ void TestFailureLog::otherFailuresAreLoggedToo()
     logIgnoredFailure(QStringLiteral("The recall timer's check"), std::runtime_error("disk full"));
     logIgnoredFailure(QStringLiteral("Closing a connection"));
     QCOMPARE(captured.size(), 2);
-    QCOMPARE(captured.at(0).text, QStringLiteral("The recall timer's check failed and was ignored: disk full"));
-    QCOMPARE(captured.at(1).text, QStringLiteral("Closing a connection failed and was ignored: an unknown failure"));
+    QCOMPARE(captured.at(0).text,
+             QStringLiteral("The recall timer's check failed and was ignored: disk full"));
+    QCOMPARE(captured.at(1).text,
+             QStringLiteral("Closing a connection failed and was ignored: an unknown failure"));
 }
 
 void TestFailureLog::rulesSilenceTheCategory()
@@ -86,7 +90,8 @@ void TestFailureLog::rollbackFailureOfAClosedConnectionIsLogged()
         c->close(); // the rollback at the end of the scope fails
     }
     QCOMPARE(captured.size(), 1);
-    QVERIFY2(captured.at(0).text.startsWith(QLatin1String("Rolling back an unfinished transaction failed and was ignored: ")),
+    QVERIFY2(captured.at(0).text.startsWith(
+                 QLatin1String("Rolling back an unfinished transaction failed and was ignored: ")),
              qPrintable(captured.at(0).text));
 }
 

@@ -20,7 +20,8 @@ private slots:
         desktop.expectInput(std::nullopt);
 
         QCOMPARE(desktop.message(QStringLiteral("Saved.")), MessageAnswer::Ok);
-        QCOMPARE(desktop.message(QStringLiteral("Delete?"), QString(), MessageIcon::Question, MessageButtons::YesNo),
+        QCOMPARE(desktop.message(QStringLiteral("Delete?"), QString(), MessageIcon::Question,
+                                 MessageButtons::YesNo),
                  MessageAnswer::No);
         desktop.setBusyPointer(true);
         QCOMPARE(desktop.input(QStringLiteral("Amount:")), std::optional<QString>(QStringLiteral("42")));

@@ -50,40 +50,74 @@ void TestMoney::parse_data()
     QTest::addColumn<QString>("locale");
     QTest::addColumn<std::optional<qint64>>("cents");
     using C = std::optional<qint64>;
-    QTest::newRow("12.34 is 1234 cents") << "12.34" << "C" << C(1234);
-    QTest::newRow("thousands separator") << "1,234.5" << "C" << C(123450);
-    QTest::newRow("millions") << "1234567.89" << "C" << C(123456789);
-    QTest::newRow("grouped millions") << "1,234,567.89" << "en_US" << C(123456789);
-    QTest::newRow("negative whole") << "-7" << "C" << C(-700);
-    QTest::newRow("explicit plus") << "+3.10" << "C" << C(310);
-    QTest::newRow("blanks around") << "  42 " << "C" << C(4200);
-    QTest::newRow("no whole part") << ".25" << "C" << C(25);
-    QTest::newRow("point without decimals") << "5." << "C" << C(500);
-    QTest::newRow("three decimals round up") << "12.345" << "C" << C(1235);
-    QTest::newRow("three decimals round down") << "12.344" << "C" << C(1234);
-    QTest::newRow("negative half away from zero") << "-12.345" << "C" << C(-1235);
-    QTest::newRow("many decimals just below half") << "0.0049999" << "C" << C(0);
-    QTest::newRow("half a cent") << "0.005" << "C" << C(1);
-    QTest::newRow("negative half a cent") << "-0.005" << "C" << C(-1);
-    QTest::newRow("largest amount") << "999,999,999,999,999.99" << "C" << C(Money::maxCents);
-    QTest::newRow("largest negative") << "-999999999999999.99" << "C" << C(-Money::maxCents);
-    QTest::newRow("rounds past the largest") << "999999999999999.995" << "C" << refused;
-    QTest::newRow("sixteen whole digits") << "1000000000000000" << "C" << refused;
-    QTest::newRow("leading zeros") << "000000000000000000012.50" << "C" << C(1250);
-    QTest::newRow("empty") << "" << "C" << refused;
-    QTest::newRow("blank") << "   " << "C" << refused;
-    QTest::newRow("letters") << "abc" << "C" << refused;
-    QTest::newRow("letter after digits") << "12A" << "C" << refused;
-    QTest::newRow("two points") << "1.2.3" << "C" << refused;
-    QTest::newRow("exponent") << "1e5" << "C" << refused;
-    QTest::newRow("sign alone") << "-" << "C" << refused;
-    QTest::newRow("point alone") << "." << "C" << refused;
-    QTest::newRow("separator first") << ",5" << "C" << refused;
-    QTest::newRow("separator after point") << "1.2,5" << "C" << refused;
-    QTest::newRow("currency sign") << "$5" << "C" << refused;
-    QTest::newRow("blank inside") << "1 234" << "C" << refused;
-    QTest::newRow("German decimal comma") << "1.234,5" << "de_DE" << C(123450);
-    QTest::newRow("German refuses a second comma") << "1,2,3" << "de_DE" << refused;
+    QTest::newRow("12.34 is 1234 cents") << "12.34"
+                                         << "C" << C(1234);
+    QTest::newRow("thousands separator") << "1,234.5"
+                                         << "C" << C(123450);
+    QTest::newRow("millions") << "1234567.89"
+                              << "C" << C(123456789);
+    QTest::newRow("grouped millions") << "1,234,567.89"
+                                      << "en_US" << C(123456789);
+    QTest::newRow("negative whole") << "-7"
+                                    << "C" << C(-700);
+    QTest::newRow("explicit plus") << "+3.10"
+                                   << "C" << C(310);
+    QTest::newRow("blanks around") << "  42 "
+                                   << "C" << C(4200);
+    QTest::newRow("no whole part") << ".25"
+                                   << "C" << C(25);
+    QTest::newRow("point without decimals") << "5."
+                                            << "C" << C(500);
+    QTest::newRow("three decimals round up") << "12.345"
+                                             << "C" << C(1235);
+    QTest::newRow("three decimals round down") << "12.344"
+                                               << "C" << C(1234);
+    QTest::newRow("negative half away from zero") << "-12.345"
+                                                  << "C" << C(-1235);
+    QTest::newRow("many decimals just below half") << "0.0049999"
+                                                   << "C" << C(0);
+    QTest::newRow("half a cent") << "0.005"
+                                 << "C" << C(1);
+    QTest::newRow("negative half a cent") << "-0.005"
+                                          << "C" << C(-1);
+    QTest::newRow("largest amount") << "999,999,999,999,999.99"
+                                    << "C" << C(Money::maxCents);
+    QTest::newRow("largest negative") << "-999999999999999.99"
+                                      << "C" << C(-Money::maxCents);
+    QTest::newRow("rounds past the largest") << "999999999999999.995"
+                                             << "C" << refused;
+    QTest::newRow("sixteen whole digits") << "1000000000000000"
+                                          << "C" << refused;
+    QTest::newRow("leading zeros") << "000000000000000000012.50"
+                                   << "C" << C(1250);
+    QTest::newRow("empty") << ""
+                           << "C" << refused;
+    QTest::newRow("blank") << "   "
+                           << "C" << refused;
+    QTest::newRow("letters") << "abc"
+                             << "C" << refused;
+    QTest::newRow("letter after digits") << "12A"
+                                         << "C" << refused;
+    QTest::newRow("two points") << "1.2.3"
+                                << "C" << refused;
+    QTest::newRow("exponent") << "1e5"
+                              << "C" << refused;
+    QTest::newRow("sign alone") << "-"
+                                << "C" << refused;
+    QTest::newRow("point alone") << "."
+                                 << "C" << refused;
+    QTest::newRow("separator first") << ",5"
+                                     << "C" << refused;
+    QTest::newRow("separator after point") << "1.2,5"
+                                           << "C" << refused;
+    QTest::newRow("currency sign") << "$5"
+                                   << "C" << refused;
+    QTest::newRow("blank inside") << "1 234"
+                                  << "C" << refused;
+    QTest::newRow("German decimal comma") << "1.234,5"
+                                          << "de_DE" << C(123450);
+    QTest::newRow("German refuses a second comma") << "1,2,3"
+                                                   << "de_DE" << refused;
 }
 
 void TestMoney::parse()
@@ -112,7 +146,8 @@ void TestMoney::arithmeticPastTheRangeThrows()
 {
     const Money huge = Money::fromCents(std::numeric_limits<qint64>::max() - 1);
     QVERIFY_THROWS_EXCEPTION(std::overflow_error, huge + Money::fromCents(2));
-    QVERIFY_THROWS_EXCEPTION(std::overflow_error, Money::fromCents(std::numeric_limits<qint64>::min()) - Money::fromCents(1));
+    QVERIFY_THROWS_EXCEPTION(std::overflow_error,
+                             Money::fromCents(std::numeric_limits<qint64>::min()) - Money::fromCents(1));
     QCOMPARE((huge + Money::fromCents(1)).cents(), std::numeric_limits<qint64>::max());
 }
 
@@ -123,14 +158,34 @@ void TestMoney::formats_data()
     QTest::addColumn<QString>("decimal");
     QTest::addColumn<QString>("usCurrency");
     QTest::addColumn<QString>("germanGrouped");
-    QTest::newRow("trailing zero dropped") << qint64(123450) << "1234.5" << "1234.50" << "$1,234.50" << "1.234,50";
-    QTest::newRow("whole dollars") << qint64(-700) << "-7" << "-7.00" << "($7.00)" << "-7,00";
-    QTest::newRow("cents only") << qint64(30) << "0.3" << "0.30" << "$0.30" << "0,30";
-    QTest::newRow("one cent") << qint64(5) << "0.05" << "0.05" << "$0.05" << "0,05";
-    QTest::newRow("negative cents") << qint64(-5) << "-0.05" << "-0.05" << "($0.05)" << "-0,05";
-    QTest::newRow("zero") << qint64(0) << "0" << "0.00" << "$0.00" << "0,00";
-    QTest::newRow("largest") << Money::maxCents << "999999999999999.99" << "999999999999999.99"
-                             << "$999,999,999,999,999.99" << "999.999.999.999.999,99";
+    QTest::newRow("trailing zero dropped") << qint64(123450) << "1234.5"
+                                           << "1234.50"
+                                           << "$1,234.50"
+                                           << "1.234,50";
+    QTest::newRow("whole dollars") << qint64(-700) << "-7"
+                                   << "-7.00"
+                                   << "($7.00)"
+                                   << "-7,00";
+    QTest::newRow("cents only") << qint64(30) << "0.3"
+                                << "0.30"
+                                << "$0.30"
+                                << "0,30";
+    QTest::newRow("one cent") << qint64(5) << "0.05"
+                              << "0.05"
+                              << "$0.05"
+                              << "0,05";
+    QTest::newRow("negative cents") << qint64(-5) << "-0.05"
+                                    << "-0.05"
+                                    << "($0.05)"
+                                    << "-0,05";
+    QTest::newRow("zero") << qint64(0) << "0"
+                          << "0.00"
+                          << "$0.00"
+                          << "0,00";
+    QTest::newRow("largest") << Money::maxCents << "999999999999999.99"
+                             << "999999999999999.99"
+                             << "$999,999,999,999,999.99"
+                             << "999.999.999.999.999,99";
 }
 
 void TestMoney::formats()

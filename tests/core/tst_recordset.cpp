@@ -17,10 +17,13 @@ namespace {
 // Three accounts, numbered 10, 20, 30; notes for account 10 only.
 void fillSmall(Connection &c)
 {
-    const QStringList companies{QStringLiteral("Alpha Air"), QStringLiteral("Bravo Cargo"), QStringLiteral("O`Neil Freight")};
+    const QStringList companies{QStringLiteral("Alpha Air"), QStringLiteral("Bravo Cargo"),
+                                QStringLiteral("O`Neil Freight")};
     for (int i = 0; i < 3; ++i)
-        c.exec(QStringLiteral("INSERT INTO account (account, company, balance, start, state) VALUES (?, ?, ?, ?, ?)"),
-               {(i + 1) * 10, companies.at(i), Money::fromCents(10025 * (i + 1)).toVariant(), QDate(2024, 1, i + 1), QStringLiteral("TX")});
+        c.exec(QStringLiteral(
+                   "INSERT INTO account (account, company, balance, start, state) VALUES (?, ?, ?, ?, ?)"),
+               {(i + 1) * 10, companies.at(i), Money::fromCents(10025 * (i + 1)).toVariant(),
+                QDate(2024, 1, i + 1), QStringLiteral("TX")});
     for (int i = 0; i < 3; ++i)
         c.exec(QStringLiteral("INSERT INTO notes (account, note, code) VALUES (?, ?, ?)"),
                {10, QStringLiteral("note %1").arg(i), QStringLiteral("CB")});
@@ -183,14 +186,16 @@ void TestRecordSet::fieldsByNameAndHiddenKey()
     auto c = db.open();
     fillSmall(*c);
     RecordSet rs;
-    rs.open(c, QStringLiteral("select * from Notes where Account = ?"), {10}, LockType::Optimistic, QStringLiteral("Notes"));
+    rs.open(c, QStringLiteral("select * from Notes where Account = ?"), {10}, LockType::Optimistic,
+            QStringLiteral("Notes"));
     // The surrogate key is never a field, though the set writes through it.
     QCOMPARE(rs.fieldCount(), 4);
     QCOMPARE(rs.fieldIndex(QStringLiteral("RecId")), -1);
     QCOMPARE(rs.fieldName(0), QStringLiteral("Account"));
     QCOMPARE(rs.fieldIndex(QStringLiteral("NOTE")), 1);
     RecordSet notes;
-    notes.open(c, QStringLiteral("select Note, Code from Notes where Account = ?"), {10}, LockType::Optimistic, QStringLiteral("Notes"));
+    notes.open(c, QStringLiteral("select Note, Code from Notes where Account = ?"), {10},
+               LockType::Optimistic, QStringLiteral("Notes"));
     QCOMPARE(notes.fieldCount(), 2);
     notes.setValue(QStringLiteral("Note"), QStringLiteral("changed"));
     notes.update();
@@ -209,7 +214,8 @@ void TestRecordSet::optimisticWritesWhenMovingOff()
     rs.addFlushHook([&flushes] { ++flushes; });
     rs.setValue(QStringLiteral("Company"), QStringLiteral("Alpha \"Air\" 100%"));
     QCOMPARE(rs.editMode(), RecordSet::EditMode::InProgress);
-    QCOMPARE(c->scalar(QStringLiteral("select company from account where account = 10")).toString(), QStringLiteral("Alpha Air"));
+    QCOMPARE(c->scalar(QStringLiteral("select company from account where account = 10")).toString(),
+             QStringLiteral("Alpha Air"));
     rs.moveNext();
     QVERIFY(flushes >= 1);
     QCOMPARE(rs.editMode(), RecordSet::EditMode::None);
@@ -222,7 +228,8 @@ void TestRecordSet::optimisticWritesWhenMovingOff()
     rs.cancelUpdate();
     QCOMPARE(rs.value(QStringLiteral("Balance")), Money::fromCents(20050).toVariant());
     rs.moveNext();
-    QCOMPARE(c->scalar(QStringLiteral("select balance from account where account = 20")), Money::fromCents(20050).toVariant());
+    QCOMPARE(c->scalar(QStringLiteral("select balance from account where account = 20")),
+             Money::fromCents(20050).toVariant());
     // A failed write keeps the change pending and the row current.
     rs.setValue(QStringLiteral("Account"), 10);
     QVERIFY_THROWS_EXCEPTION(DbError, rs.moveNext());
@@ -237,7 +244,8 @@ void TestRecordSet::addNewAndCancel()
     auto c = db.open();
     fillSmall(*c);
     RecordSet rs;
-    rs.open(c, QStringLiteral("select Account, Note, Code from Notes where Account = ?"), {10}, LockType::Optimistic, QStringLiteral("Notes"));
+    rs.open(c, QStringLiteral("select Account, Note, Code from Notes where Account = ?"), {10},
+            LockType::Optimistic, QStringLiteral("Notes"));
     rs.setAbsolutePosition(2);
     rs.addNew();
     QCOMPARE(rs.editMode(), RecordSet::EditMode::Add);
@@ -253,13 +261,15 @@ void TestRecordSet::addNewAndCancel()
     // The written row can be changed and deleted again through its new key.
     rs.setValue(2, QStringLiteral("PP"));
     rs.update();
-    QCOMPARE(c->scalar(QStringLiteral("select code from notes where note = 'fresh'")).toString(), QStringLiteral("PP"));
+    QCOMPARE(c->scalar(QStringLiteral("select code from notes where note = 'fresh'")).toString(),
+             QStringLiteral("PP"));
     rs.deleteRecord();
     QCOMPARE(c->scalar(QStringLiteral("select count(*) from notes")).toInt(), 3);
 
     // A table default fills what the new row leaves empty.
     RecordSet work;
-    work.open(c, QStringLiteral("select * from APAYTARVIN"), {}, LockType::Optimistic, QStringLiteral("APAYTARVIN"));
+    work.open(c, QStringLiteral("select * from APAYTARVIN"), {}, LockType::Optimistic,
+              QStringLiteral("APAYTARVIN"));
     QVERIFY(work.bof() && work.eof());
     work.addNew();
     work.setValue(QStringLiteral("AirBill"), QStringLiteral("12345678"));
@@ -281,7 +291,7 @@ void TestRecordSet::deleteMovesLikeAdo()
     rs.deleteRecord();
     QCOMPARE(rs.recordCount(), 2);
     QVERIFY_THROWS_EXCEPTION(DbError, rs.value(0)); // the current row is the deleted one
-    rs.moveNext(); // to the row that followed it
+    rs.moveNext();                                  // to the row that followed it
     QCOMPARE(rs.value(0).toInt(), 30);
     rs.deleteRecord(); // the last row
     rs.moveNext();
@@ -297,10 +307,14 @@ void TestRecordSet::batchStaysUntilUpdateBatch()
 {
     TORVALE_FRESH_DATABASE(db, true);
     auto c = db.open();
-    c->exec(QStringLiteral("INSERT INTO greenbook (accountname, checkno, checkamount) VALUES ('Bravo', '100', 50)"));
-    c->exec(QStringLiteral("INSERT INTO greenbook (accountname, checkno, checkamount) VALUES ('Alpha', '101', 75)"));
+    c->exec(QStringLiteral(
+        "INSERT INTO greenbook (accountname, checkno, checkamount) VALUES ('Bravo', '100', 50)"));
+    c->exec(QStringLiteral(
+        "INSERT INTO greenbook (accountname, checkno, checkamount) VALUES ('Alpha', '101', 75)"));
     RecordSet rs;
-    rs.open(c, QStringLiteral("Select AccountName, CheckNo, CheckAmount, DateReceived from GreenBook ORDER BY AccountName"),
+    rs.open(c,
+            QStringLiteral(
+                "Select AccountName, CheckNo, CheckAmount, DateReceived from GreenBook ORDER BY AccountName"),
             {}, LockType::BatchOptimistic, QStringLiteral("GreenBook"));
     rs.addNew();
     rs.setValue(QStringLiteral("AccountName"), QStringLiteral("Charlie"));
@@ -317,7 +331,8 @@ void TestRecordSet::batchStaysUntilUpdateBatch()
     QCOMPARE(c->scalar(QStringLiteral("select count(*) from greenbook")).toInt(), 2);
     QCOMPARE(c->scalar(QStringLiteral("select checkamount from greenbook where accountname = 'Alpha'")),
              Money::fromCents(8000).toVariant());
-    QCOMPARE(c->scalar(QStringLiteral("select datereceived from greenbook where accountname = 'Charlie'")).toDate(),
+    QCOMPARE(c->scalar(QStringLiteral("select datereceived from greenbook where accountname = 'Charlie'"))
+                 .toDate(),
              QDate(2026, 12, 15));
     rs.requery();
     QCOMPARE(rs.value(0).toString(), QStringLiteral("Alpha"));
@@ -348,11 +363,13 @@ void TestRecordSet::batchFailureKeepsEverythingPending()
     rs.setValue(QStringLiteral("Account"), 20); // clashes with another account
     QVERIFY_THROWS_EXCEPTION(DbError, rs.updateBatch());
     // Nothing was written, and both changes are still pending.
-    QCOMPARE(c->scalar(QStringLiteral("select company from account where account = 10")).toString(), QStringLiteral("Alpha Air"));
+    QCOMPARE(c->scalar(QStringLiteral("select company from account where account = 10")).toString(),
+             QStringLiteral("Alpha Air"));
     QCOMPARE(rs.pendingCount(), 2);
     rs.setValue(QStringLiteral("Account"), 40);
     rs.updateBatch();
-    QCOMPARE(c->scalar(QStringLiteral("select company from account where account = 10")).toString(), QStringLiteral("first change"));
+    QCOMPARE(c->scalar(QStringLiteral("select company from account where account = 10")).toString(),
+             QStringLiteral("first change"));
     QCOMPARE(c->scalar(QStringLiteral("select count(*) from account where account = 40")).toInt(), 1);
 }
 
@@ -364,7 +381,8 @@ void TestRecordSet::conflictWithAnotherConnection()
     fillSmall(*mine);
     RecordSet rs;
     rs.open(mine, accountSql(), {}, LockType::Optimistic, QStringLiteral("Account"));
-    theirs->exec(QStringLiteral("UPDATE account SET company = ? WHERE account = ?"), {QStringLiteral("Theirs"), 10});
+    theirs->exec(QStringLiteral("UPDATE account SET company = ? WHERE account = ?"),
+                 {QStringLiteral("Theirs"), 10});
     rs.setValue(QStringLiteral("Company"), QStringLiteral("Mine"));
     try {
         rs.update();
@@ -373,7 +391,8 @@ void TestRecordSet::conflictWithAnotherConnection()
         QCOMPARE(e.number(), int(DbError::Conflict));
         QVERIFY(e.description().contains(QLatin1String("changed")));
     }
-    QCOMPARE(mine->scalar(QStringLiteral("select company from account where account = 10")).toString(), QStringLiteral("Theirs"));
+    QCOMPARE(mine->scalar(QStringLiteral("select company from account where account = 10")).toString(),
+             QStringLiteral("Theirs"));
     rs.cancelUpdate();
 
     // A change to another column of the row is kept, not overwritten.
@@ -381,7 +400,8 @@ void TestRecordSet::conflictWithAnotherConnection()
     rs.moveNext();
     rs.setValue(QStringLiteral("Company"), QStringLiteral("Mine"));
     rs.update();
-    QCOMPARE(mine->scalar(QStringLiteral("select state from account where account = 20")).toString(), QStringLiteral("CA"));
+    QCOMPARE(mine->scalar(QStringLiteral("select state from account where account = 20")).toString(),
+             QStringLiteral("CA"));
 
     // A row removed meanwhile.
     theirs->exec(QStringLiteral("DELETE FROM account WHERE account = 30"));
@@ -450,7 +470,8 @@ void TestRecordSet::readOnlyRefusesChanges()
     QVERIFY_THROWS_EXCEPTION(DbError, rs.deleteRecord());
     // A computed column of a writable set cannot be changed either.
     RecordSet sums;
-    sums.open(c, QStringLiteral("select Account, Balance * 2 AS Twice from Account"), {}, LockType::Optimistic, QStringLiteral("Account"));
+    sums.open(c, QStringLiteral("select Account, Balance * 2 AS Twice from Account"), {},
+              LockType::Optimistic, QStringLiteral("Account"));
     QVERIFY(sums.isFieldWritable(0));
     QVERIFY(!sums.isFieldWritable(1));
 }
@@ -499,7 +520,8 @@ void TestRecordSet::requerySeesOtherConnections()
     QCOMPARE(rs.recordCount(), 4);
     QCOMPARE(rs.absolutePosition(), 1);
     QCOMPARE(rs.value(1).toString(), QStringLiteral("Early"));
-    QCOMPARE(theirs->scalar(QStringLiteral("select company from account where account = 30")).toString(), QStringLiteral("pending"));
+    QCOMPARE(theirs->scalar(QStringLiteral("select company from account where account = 30")).toString(),
+             QStringLiteral("pending"));
 }
 
 void TestRecordSet::modelFollowsRecordSet()
@@ -508,7 +530,8 @@ void TestRecordSet::modelFollowsRecordSet()
     auto c = db.open();
     fillSmall(*c);
     RecordSet rs;
-    rs.open(c, QStringLiteral("select * from Notes where Account = 10"), {}, LockType::Optimistic, QStringLiteral("Notes"));
+    rs.open(c, QStringLiteral("select * from Notes where Account = 10"), {}, LockType::Optimistic,
+            QStringLiteral("Notes"));
     RecordSetModel model;
     model.setRecordSet(&rs);
     QCOMPARE(model.rowCount(), 3);
@@ -522,7 +545,8 @@ void TestRecordSet::modelFollowsRecordSet()
     QVERIFY(model.setData(model.index(2, 1), QStringLiteral("edited in grid")));
     QCOMPARE(rs.absolutePosition(), 3);
     rs.moveFirst();
-    QCOMPARE(c->scalar(QStringLiteral("select count(*) from notes where note = 'edited in grid'")).toInt(), 1);
+    QCOMPARE(c->scalar(QStringLiteral("select count(*) from notes where note = 'edited in grid'")).toInt(),
+             1);
     rs.deleteRecord();
     QCOMPARE(model.rowCount(), 2);
     rs.close();

@@ -1,8 +1,8 @@
 // The schema: every table and column the program names exists, with the
 // keys it relies on; an older database is brought up to date in place.
 #include "core/Connection.h"
-#include "core/Money.h"
 #include "core/DbError.h"
+#include "core/Money.h"
 #include "core/Schema.h"
 #include "support/TestDatabase.h"
 
@@ -33,45 +33,87 @@ void TestSchema::everyTableAndColumnExists_data()
     QTest::addColumn<QStringList>("columns");
     // The names as the program's statements use them, in their order where the order matters.
     QTest::newRow("Account") << "Account"
-                             << QStringList{"COM", "Account", "Company", "ADDRESS1", "ADDRESS2", "CITY", "STATE", "ZIP",
-                                            "Phone", "Fax", "Status", "Balance", "Notes", "start", "WatchStatus",
-                                            "WatchReason", "Collector", "HVNotes", "Email", "Contact", "LastWorked"};
+                             << QStringList{"COM",         "Account",   "Company", "ADDRESS1", "ADDRESS2",
+                                            "CITY",        "STATE",     "ZIP",     "Phone",    "Fax",
+                                            "Status",      "Balance",   "Notes",   "start",    "WatchStatus",
+                                            "WatchReason", "Collector", "HVNotes", "Email",    "Contact",
+                                            "LastWorked"};
     QTest::newRow("Notes") << "Notes" << QStringList{"Account", "Note", "Code", "Date"};
-    QTest::newRow("Recall") << "Recall" << QStringList{"RecallDate", "RecallTime", "Collector", "Account", "Status", "Task"};
-    QTest::newRow("Contacts") << "Contacts"
-                              << QStringList{"Account", "ContactName", "Email", "Phone", "Fax", "MakeCall", "SendEmail", "SendFax"};
+    QTest::newRow("Recall") << "Recall" << QStringList{"RecallDate", "RecallTime", "Collector",
+                                                       "Account",    "Status",     "Task"};
+    QTest::newRow("Contacts") << "Contacts" << QStringList{"Account", "ContactName", "Email",     "Phone",
+                                                           "Fax",     "MakeCall",    "SendEmail", "SendFax"};
     QTest::newRow("Collectors") << "Collectors" << QStringList{"COLID", "CollectorName"};
     QTest::newRow("Portfolio") << "Portfolio" << QStringList{"PortfolioName"};
-    QTest::newRow("CONTACT1") << "CONTACT1" << QStringList{"outid", "comtype", "current", "balx", "colid", "Start", "Com", "Status"};
+    QTest::newRow("CONTACT1") << "CONTACT1" << QStringList{"outid", "comtype", "current", "balx",
+                                                           "colid", "Start",   "Com",     "Status"};
     for (const char *risk : {"RiskHundredThous", "RiskFiftyThous", "RiskTenThous", "RiskOneThous"})
-        QTest::newRow(risk) << risk
-                            << QStringList{"AccountNumber", "TotalBalance", "0-30", "31-60", "61-90", "91-120", "120+", "91+Percent"};
+        QTest::newRow(risk) << risk << QStringList{"AccountNumber", "TotalBalance", "0-30", "31-60",
+                                                   "61-90",         "91-120",       "120+", "91+Percent"};
     QTest::newRow("Invoice") << "Invoice"
-                             << QStringList{"Account", "InvoiceNumber", "InvoiceDate", "ItemSerialNumber", "ItemNumber",
-                                            "CustomerName", "origincity", "ShipmentDestination", "TotalCharge", "Pay",
-                                            "AirbillDate", "AirWaybillReferenceNumber", "ChargeCodeType", "AdjustmentCode",
-                                            "Invoice", "Name", "Address1", "Address2", "City", "State", "ZipCode", "Country",
-                                            "Phone1", "Phone2", "Fax", "ReferenceNum", "ContactName", "Email", "Website"};
+                             << QStringList{"Account",
+                                            "InvoiceNumber",
+                                            "InvoiceDate",
+                                            "ItemSerialNumber",
+                                            "ItemNumber",
+                                            "CustomerName",
+                                            "origincity",
+                                            "ShipmentDestination",
+                                            "TotalCharge",
+                                            "Pay",
+                                            "AirbillDate",
+                                            "AirWaybillReferenceNumber",
+                                            "ChargeCodeType",
+                                            "AdjustmentCode",
+                                            "Invoice",
+                                            "Name",
+                                            "Address1",
+                                            "Address2",
+                                            "City",
+                                            "State",
+                                            "ZipCode",
+                                            "Country",
+                                            "Phone1",
+                                            "Phone2",
+                                            "Fax",
+                                            "ReferenceNum",
+                                            "ContactName",
+                                            "Email",
+                                            "Website"};
     QTest::newRow("Paid") << "Paid"
-                          << QStringList{"Account", "AccountName", "ItemNumber", "ItemSerialNumber", "CustomerPaymentAmount",
-                                         "CashDate", "AirWaybillReferenceNumber", "Air Waybill serial number",
-                                         "account number", "Process Date"};
-    QTest::newRow("ContainerInvoice") << "ContainerInvoice"
-                                      << QStringList{"Account", "InvoiceDate", "ItemSerialNumber", "AirWaybillReferenceNumber",
-                                                     "ActionCode", "TotalCharge"};
+                          << QStringList{"Account",
+                                         "AccountName",
+                                         "ItemNumber",
+                                         "ItemSerialNumber",
+                                         "CustomerPaymentAmount",
+                                         "CashDate",
+                                         "AirWaybillReferenceNumber",
+                                         "Air Waybill serial number",
+                                         "account number",
+                                         "Process Date"};
+    QTest::newRow("ContainerInvoice")
+        << "ContainerInvoice"
+        << QStringList{"Account",    "InvoiceDate", "ItemSerialNumber", "AirWaybillReferenceNumber",
+                       "ActionCode", "TotalCharge"};
     QTest::newRow("AdjustmentTable") << "AdjustmentTable"
-                                     << QStringList{"ItemSerialNumber", "TotalCharge", "AccountNumber", "AirWaybillReferenceNumber",
-                                                    "AirbillDate", "InvoiceNumber", "InvoiceDate", "CustomerName", "InitiatedBy",
-                                                    "DtInitiated", "AdjustmentCode", "Remarks"};
+                                     << QStringList{"ItemSerialNumber", "TotalCharge",
+                                                    "AccountNumber",    "AirWaybillReferenceNumber",
+                                                    "AirbillDate",      "InvoiceNumber",
+                                                    "InvoiceDate",      "CustomerName",
+                                                    "InitiatedBy",      "DtInitiated",
+                                                    "AdjustmentCode",   "Remarks"};
     QTest::newRow("APAYTARVIN") << "APAYTARVIN"
-                                << QStringList{"Account", "Invoice", "Airline", "Origin", "Destination", "AirBill", "Payment",
-                                               "Company", "Page", "Adjustment", "Y", "Item"};
+                                << QStringList{"Account",     "Invoice",    "Airline", "Origin",
+                                               "Destination", "AirBill",    "Payment", "Company",
+                                               "Page",        "Adjustment", "Y",       "Item"};
     QTest::newRow("GreenBook") << "GreenBook"
-                               << QStringList{"DateReceived", "AccountNumber", "AccountName", "CheckNo", "CheckAmount",
-                                              "LInitial", "ProcessDate", "PInitial", "BatchNumber", "SplitCheck"};
+                               << QStringList{"DateReceived", "AccountNumber", "AccountName", "CheckNo",
+                                              "CheckAmount",  "LInitial",      "ProcessDate", "PInitial",
+                                              "BatchNumber",  "SplitCheck"};
     QTest::newRow("GreenBookSH") << "GreenBookSH"
-                                 << QStringList{"DateReceived", "AccountNumber", "AccountName", "CheckNo", "CheckAmount",
-                                                "LInitial", "ProcessDate", "PInitial", "BatchNumber", "SplitCheck"};
+                                 << QStringList{"DateReceived", "AccountNumber", "AccountName", "CheckNo",
+                                                "CheckAmount",  "LInitial",      "ProcessDate", "PInitial",
+                                                "BatchNumber",  "SplitCheck"};
     QTest::newRow("Client") << "Client" << QStringList{"Account", "InvoiceNumber", "ItemSerialNumber"};
 }
 
@@ -89,7 +131,8 @@ void TestSchema::everyTableAndColumnExists()
     QStringList selected;
     for (const QString &col : columns)
         selected << c->dialect().ident(col);
-    c->query(QStringLiteral("SELECT %1 FROM %2 WHERE 1 = 0").arg(selected.join(QStringLiteral(", ")), c->dialect().ident(table)));
+    c->query(QStringLiteral("SELECT %1 FROM %2 WHERE 1 = 0")
+                 .arg(selected.join(QStringLiteral(", ")), c->dialect().ident(table)));
 }
 
 void TestSchema::keysAndDefaults()
@@ -98,8 +141,10 @@ void TestSchema::keysAndDefaults()
     auto c = db.open();
     // Collectors: exactly two columns, new rows inserted by position.
     QCOMPARE(c->columnsOf(QStringLiteral("Collectors")), (QStringList{"colid", "collectorname"}));
-    c->exec(QStringLiteral("INSERT INTO Collectors VALUES (?, ?)"), {QStringLiteral("ABC"), QStringLiteral("Ann")});
-    QVERIFY_THROWS_EXCEPTION(DbError, c->exec(QStringLiteral("INSERT INTO Collectors VALUES (?, ?)"), {QStringLiteral("ABC"), QStringLiteral("Bo")}));
+    c->exec(QStringLiteral("INSERT INTO Collectors VALUES (?, ?)"),
+            {QStringLiteral("ABC"), QStringLiteral("Ann")});
+    QVERIFY_THROWS_EXCEPTION(DbError, c->exec(QStringLiteral("INSERT INTO Collectors VALUES (?, ?)"),
+                                              {QStringLiteral("ABC"), QStringLiteral("Bo")}));
     // The work table: its first seven columns in order, AirBill unique, Adjustment 0 by default.
     QCOMPARE(c->columnsOf(QStringLiteral("APAYTARVIN")).mid(0, 7),
              (QStringList{"account", "invoice", "airline", "origin", "destination", "airbill", "payment"}));
@@ -107,11 +152,13 @@ void TestSchema::keysAndDefaults()
             {QStringLiteral("1207"), QStringLiteral("12345678"), QStringLiteral("10.00")});
     QCOMPARE(c->scalar(QStringLiteral("SELECT Adjustment FROM APAYTARVIN")), Money().toVariant());
     QCOMPARE(c->scalar(QStringLiteral("SELECT Payment FROM APAYTARVIN")), Money::fromCents(1000).toVariant());
-    QVERIFY_THROWS_EXCEPTION(DbError, c->exec(QStringLiteral("INSERT INTO APAYTARVIN (Account, AirBill) VALUES (?, ?)"),
-                                              {QStringLiteral("1"), QStringLiteral("12345678")}));
+    QVERIFY_THROWS_EXCEPTION(
+        DbError, c->exec(QStringLiteral("INSERT INTO APAYTARVIN (Account, AirBill) VALUES (?, ?)"),
+                         {QStringLiteral("1"), QStringLiteral("12345678")}));
     // Account numbers are unique.
     c->exec(QStringLiteral("INSERT INTO Account (Account) VALUES (?)"), {1001});
-    QVERIFY_THROWS_EXCEPTION(DbError, c->exec(QStringLiteral("INSERT INTO Account (Account) VALUES (?)"), {1001}));
+    QVERIFY_THROWS_EXCEPTION(DbError,
+                             c->exec(QStringLiteral("INSERT INTO Account (Account) VALUES (?)"), {1001}));
     // The surrogate key is the last column and numbers rows by itself.
     QCOMPARE(c->columnsOf(QStringLiteral("Notes")).last(), QStringLiteral("recid"));
     c->exec(QStringLiteral("INSERT INTO Notes (Account, Note) VALUES (1001, 'a'), (1001, 'b')"));
@@ -131,15 +178,18 @@ void TestSchema::upgradeKeepsRows()
     TORVALE_FRESH_DATABASE(db, false);
     auto c = db.open();
     // An older database: an account table with fewer columns, no version, no other tables.
-    c->exec(QStringLiteral("CREATE TABLE account (account INTEGER NOT NULL PRIMARY KEY, company TEXT, balance NUMERIC)"));
+    c->exec(QStringLiteral(
+        "CREATE TABLE account (account INTEGER NOT NULL PRIMARY KEY, company TEXT, balance NUMERIC)"));
     c->exec(QStringLiteral("INSERT INTO account VALUES (1207, 'Kept Cargo', 12.5)"));
     QCOMPARE(Schema::installedVersion(*c), -1);
     QCOMPARE(int(Schema::init(*c)), int(Schema::InitOutcome::Upgraded));
     QCOMPARE(Schema::installedVersion(*c), Schema::currentVersion);
-    QCOMPARE(c->scalar(QStringLiteral("SELECT company FROM account WHERE account = 1207")).toString(), QStringLiteral("Kept Cargo"));
+    QCOMPARE(c->scalar(QStringLiteral("SELECT company FROM account WHERE account = 1207")).toString(),
+             QStringLiteral("Kept Cargo"));
     QVERIFY(c->columnsOf(QStringLiteral("account")).contains(QStringLiteral("hvnotes")));
     QVERIFY(c->tableExists(QStringLiteral("greenbook")));
-    c->exec(QStringLiteral("UPDATE account SET hvnotes = ? WHERE account = 1207"), {QStringLiteral("for the agency")});
+    c->exec(QStringLiteral("UPDATE account SET hvnotes = ? WHERE account = 1207"),
+            {QStringLiteral("for the agency")});
 }
 
 void TestSchema::placementRegister()
@@ -166,23 +216,29 @@ void TestSchema::foreignDatabaseIsRefused()
         QFAIL("a foreign database was taken over");
     } catch (const DbError &e) {
         QVERIFY2(e.description().contains(QStringLiteral("moz_places")), qPrintable(e.description()));
-        QVERIFY2(e.description().contains(QStringLiteral("not a Torvale database")), qPrintable(e.description()));
+        QVERIFY2(e.description().contains(QStringLiteral("not a Torvale database")),
+                 qPrintable(e.description()));
     }
     auto again = db.open();
     QCOMPARE(again->columnsOf(QStringLiteral("account")), QStringList{QStringLiteral("owner")});
     QVERIFY(!again->tableExists(QStringLiteral("notes")));
     QVERIFY(!again->tableExists(QStringLiteral("torvale_schema")));
-    QCOMPARE(again->scalar(QStringLiteral("SELECT owner FROM account")).toString(), QStringLiteral("someone"));
+    QCOMPARE(again->scalar(QStringLiteral("SELECT owner FROM account")).toString(),
+             QStringLiteral("someone"));
 }
 
 void TestSchema::missingPartsAreRepaired_data()
 {
     QTest::addColumn<QString>("damage");
     QTest::addColumn<QString>("missing");
-    QTest::newRow("table") << "DROP TABLE greenbooksh" << "table GreenBookSH";
-    QTest::newRow("column") << "ALTER TABLE account DROP COLUMN hvnotes" << "column Account.HVNotes";
-    QTest::newRow("index") << "DROP INDEX notes_account_date" << "index notes_account_date";
-    QTest::newRow("view") << "DROP VIEW client" << "view client";
+    QTest::newRow("table") << "DROP TABLE greenbooksh"
+                           << "table GreenBookSH";
+    QTest::newRow("column") << "ALTER TABLE account DROP COLUMN hvnotes"
+                            << "column Account.HVNotes";
+    QTest::newRow("index") << "DROP INDEX notes_account_date"
+                           << "index notes_account_date";
+    QTest::newRow("view") << "DROP VIEW client"
+                          << "view client";
 }
 
 // A database whose version row says current but whose tables do not (a

@@ -6,9 +6,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-
 using namespace torvale;
-
 
 class TestTextFile : public QObject
 {
@@ -44,8 +42,8 @@ private slots:
         QTest::newRow("dashes") << QStringLiteral("\u2013\u2014") << QByteArray("\x96\x97");
         QTest::newRow("s caron, y diaeresis") << QStringLiteral("\u0160\u0178") << QByteArray("\x8A\x9F");
         QTest::newRow("latin-1 half") << QStringLiteral("\u00A0\u00E9\u00FF") << QByteArray("\xA0\xE9\xFF");
-        QTest::newRow("undefined bytes") << QStringLiteral("\u0081\u008D\u008F\u0090\u009D")
-                                         << QByteArray("\x81\x8D\x8F\x90\x9D");
+        QTest::newRow("undefined bytes")
+            << QStringLiteral("\u0081\u008D\u008F\u0090\u009D") << QByteArray("\x81\x8D\x8F\x90\x9D");
     }
 
     void codePageCharacters()
@@ -71,7 +69,8 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QByteArray>("bytes");
         QTest::newRow("greek") << QStringLiteral("a\u03A9b") << QByteArray("a?b");
-        QTest::newRow("C1 control with a printable byte") << QStringLiteral("\u0080\u0093") << QByteArray("??");
+        QTest::newRow("C1 control with a printable byte")
+            << QStringLiteral("\u0080\u0093") << QByteArray("??");
         QTest::newRow("beyond the basic plane") << QStringLiteral("x\U0001F600y") << QByteArray("x?y");
     }
 
@@ -88,7 +87,8 @@ private slots:
         QTest::addColumn<QByteArray>("bytes");
         QTest::newRow("none") << QStringList() << QByteArray();
         QTest::newRow("one empty line") << QStringList{QString()} << QByteArray("\r\n");
-        QTest::newRow("code page") << QStringList{QStringLiteral("\u20AC 5"), QString(), QStringLiteral("caf\u00E9")}
+        QTest::newRow("code page") << QStringList{QStringLiteral("\u20AC 5"), QString(),
+                                                  QStringLiteral("caf\u00E9")}
                                    << QByteArray("\x80 5\r\n\r\ncaf\xE9\r\n");
     }
 
@@ -116,12 +116,14 @@ private slots:
         QTest::newRow("lf") << QByteArray("a\nb\n") << QStringList{"a", "b"} << "a";
         QTest::newRow("cr") << QByteArray("a\rb\r") << QStringList{"a", "b"} << "a";
         QTest::newRow("no final line end") << QByteArray("a\r\nb") << QStringList{"a", "b"} << "a";
-        QTest::newRow("mixed, blank lines kept") << QByteArray("a\r\rb\n\r\nc") << QStringList{"a", "", "b", "", "c"}
-                                                 << "a";
+        QTest::newRow("mixed, blank lines kept")
+            << QByteArray("a\r\rb\n\r\nc") << QStringList{"a", "", "b", "", "c"} << "a";
         QTest::newRow("blank first line") << QByteArray("\r\nb\r\n") << QStringList{"", "b"} << "";
-        QTest::newRow("code page") << QByteArray("\x80\x93\r\n") << QStringList{"\u20AC\u201C"} << "\u20AC\u201C";
+        QTest::newRow("code page") << QByteArray("\x80\x93\r\n") << QStringList{"\u20AC\u201C"}
+                                   << "\u20AC\u201C";
         const QByteArray longLine(10000, 'x');
-        QTest::newRow("long first line") << longLine + "\ny" << QStringList{longLine, "y"} << QString(longLine);
+        QTest::newRow("long first line")
+            << longLine + "\ny" << QStringList{longLine, "y"} << QString(longLine);
     }
 
     void readLineEnds()
@@ -146,8 +148,10 @@ private slots:
         QTest::addColumn<QStringList>("lines");
         QTest::newRow("UTF-8") << QByteArray("\xEF\xBB\xBF\xE2\x82\xAC caf\xC3\xA9\r\nb\r\n")
                                << QStringList{"\u20AC caf\u00E9", "b"};
-        QTest::newRow("UTF-16 LE") << QByteArray("\xFF\xFE\xAC\x20x\0\r\0\n\0b\0", 12) << QStringList{"\u20ACx", "b"};
-        QTest::newRow("UTF-16 BE") << QByteArray("\xFE\xFF\x20\xAC\0x\0\r\0b", 10) << QStringList{"\u20ACx", "b"};
+        QTest::newRow("UTF-16 LE") << QByteArray("\xFF\xFE\xAC\x20x\0\r\0\n\0b\0", 12)
+                                   << QStringList{"\u20ACx", "b"};
+        QTest::newRow("UTF-16 BE") << QByteArray("\xFE\xFF\x20\xAC\0x\0\r\0b", 10)
+                                   << QStringList{"\u20ACx", "b"};
         QTest::newRow("UTF-8 mark only") << QByteArray("\xEF\xBB\xBF") << QStringList();
         // Without a mark the code page rules, even for bytes that could be UTF-8.
         QTest::newRow("no mark") << QByteArray("caf\xC3\xA9\r\n") << QStringList{"caf\u00C3\u00A9"};
@@ -207,11 +211,12 @@ private slots:
         QTest::addColumn<QStringList>("lines");
         QTest::addColumn<TextFile::Durability>("durability");
         // Short enough to sit in the write buffer until the file is committed.
-        QTest::newRow("one short line") << QStringList{QStringLiteral("C:\\Word\\")} << TextFile::Durability::Written;
-        QTest::newRow("one short line, synced") << QStringList{QStringLiteral("Ann Smith")}
-                                                << TextFile::Durability::Synced;
-        QTest::newRow("longer than the buffer") << QStringList(40, QString(1000, QLatin1Char('x')))
-                                                << TextFile::Durability::Written;
+        QTest::newRow("one short line")
+            << QStringList{QStringLiteral("C:\\Word\\")} << TextFile::Durability::Written;
+        QTest::newRow("one short line, synced")
+            << QStringList{QStringLiteral("Ann Smith")} << TextFile::Durability::Synced;
+        QTest::newRow("longer than the buffer")
+            << QStringList(40, QString(1000, QLatin1Char('x'))) << TextFile::Durability::Written;
     }
 
     void fullDiskKeepsTheOldFile()
@@ -256,7 +261,6 @@ private slots:
                  QStringList{QStringLiteral("settings.txt")});
     }
 };
-
 
 QTEST_GUILESS_MAIN(TestTextFile)
 #include "tst_textfile.moc"

@@ -15,7 +15,8 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("checked");
         QTest::newRow("empty") << QString() << QString();
-        QTest::newRow("none") << QStringLiteral("Smith & Sons \"Ltd\"") << QStringLiteral("Smith & Sons \"Ltd\"");
+        QTest::newRow("none") << QStringLiteral("Smith & Sons \"Ltd\"")
+                              << QStringLiteral("Smith & Sons \"Ltd\"");
         QTest::newRow("one") << QStringLiteral("O'Brien") << QStringLiteral("O`Brien");
         QTest::newRow("several, adjacent, at the ends")
             << QStringLiteral("'it''s'") << QStringLiteral("`it``s`");

@@ -42,7 +42,8 @@ QStringList FakeDesktopServices::messages() const
 
 int FakeDesktopServices::count(Kind kind) const
 {
-    return int(std::count_if(m_calls.cbegin(), m_calls.cend(), [kind](const Call &c) { return c.kind == kind; }));
+    return int(
+        std::count_if(m_calls.cbegin(), m_calls.cend(), [kind](const Call &c) { return c.kind == kind; }));
 }
 
 std::optional<ReportDocument> FakeDesktopServices::lastReport() const

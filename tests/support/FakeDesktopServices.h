@@ -32,8 +32,8 @@ public:
         QString filter; // save-file dialogs
         MessageIcon icon = MessageIcon::None;
         MessageButtons buttons = MessageButtons::Ok;
-        QString defaultText; // input boxes
-        bool busy = false;   // Busy calls
+        QString defaultText;   // input boxes
+        bool busy = false;     // Busy calls
         ReportDocument report; // Preview and Print calls
     };
 

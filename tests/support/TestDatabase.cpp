@@ -47,7 +47,9 @@ TestDatabase::TestDatabase(const QString &backend, bool withSchema)
             m_connectionString = cs;
         } else {
             static QAtomicInt serial;
-            m_pgSchema = QStringLiteral("t_%1_%2").arg(QCoreApplication::applicationPid()).arg(serial.fetchAndAddRelaxed(1));
+            m_pgSchema = QStringLiteral("t_%1_%2")
+                             .arg(QCoreApplication::applicationPid())
+                             .arg(serial.fetchAndAddRelaxed(1));
             auto admin = Connection::open(pgBase());
             admin->exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(m_pgSchema));
             admin->exec(QStringLiteral("CREATE SCHEMA %1").arg(m_pgSchema));
@@ -91,16 +93,19 @@ void refuseChanges(Connection &connection, const QString &name, const QString &t
     if (connection.dialect().isSqlite()) {
         const QString when =
             oldRowCondition.isEmpty() ? QString() : QStringLiteral(" WHEN %1").arg(oldRowCondition);
-        connection.exec(QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3%4 BEGIN SELECT RAISE(ABORT, %5); END")
-                            .arg(name, event, table, when, quoted));
+        connection.exec(
+            QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3%4 BEGIN SELECT RAISE(ABORT, %5); END")
+                .arg(name, event, table, when, quoted));
         return;
     }
     connection.exec(QStringLiteral("CREATE FUNCTION %1_refuse() RETURNS trigger LANGUAGE plpgsql AS "
                                    "$body$ BEGIN RAISE EXCEPTION %2; END $body$")
                         .arg(name, quoted));
-    const QString when = oldRowCondition.isEmpty() ? QString() : QStringLiteral(" WHEN (%1)").arg(oldRowCondition);
-    connection.exec(QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 FOR EACH ROW%4 EXECUTE FUNCTION %1_refuse()")
-                        .arg(name, event, table, when));
+    const QString when =
+        oldRowCondition.isEmpty() ? QString() : QStringLiteral(" WHEN (%1)").arg(oldRowCondition);
+    connection.exec(
+        QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 FOR EACH ROW%4 EXECUTE FUNCTION %1_refuse()")
+            .arg(name, event, table, when));
 }
 
 } // namespace torvale

@@ -49,12 +49,12 @@ void refuseChanges(Connection &connection, const QString &name, const QString &t
 } // namespace torvale
 
 // In a test function of a test with backend rows: get a fresh database or skip.
-#define TORVALE_FRESH_DATABASE(var, withSchema)                                                                           \
-    QFETCH_GLOBAL(QString, backend);                                                                               \
-    {                                                                                                              \
-        QString why_;                                                                                              \
-        if (!::torvale::TestDatabase::available(backend, &why_))                                                   \
-            QSKIP(qPrintable(why_));                                                                               \
-    }                                                                                                              \
-    ::torvale::TestDatabase var(backend, withSchema);                                               \
+#define TORVALE_FRESH_DATABASE(var, withSchema)                                                              \
+    QFETCH_GLOBAL(QString, backend);                                                                         \
+    {                                                                                                        \
+        QString why_;                                                                                        \
+        if (!::torvale::TestDatabase::available(backend, &why_))                                             \
+            QSKIP(qPrintable(why_));                                                                         \
+    }                                                                                                        \
+    ::torvale::TestDatabase var(backend, withSchema);                                                        \
     QVERIFY2(var.isValid(), qPrintable(var.error()))

@@ -69,7 +69,8 @@ private slots:
     {
         QTemporaryDir data;
         {
-            auto c = Connection::open(ConnectionString::forDataFolder(data.path()), Connection::OpenMode::Create);
+            auto c =
+                Connection::open(ConnectionString::forDataFolder(data.path()), Connection::OpenMode::Create);
             c->exec(QStringLiteral("CREATE TABLE moz_places (id INTEGER PRIMARY KEY, url TEXT)"));
             c->exec(QStringLiteral("CREATE TABLE notes (id INTEGER, body TEXT)"));
         }
@@ -77,7 +78,8 @@ private slots:
         QCOMPARE(run.exitCode, 1);
         QVERIFY2(run.err.contains(QStringLiteral("moz_places")), qPrintable(run.err));
         auto c = Connection::open(ConnectionString::forDataFolder(data.path()));
-        QCOMPARE(c->columnsOf(QStringLiteral("notes")), (QStringList{QStringLiteral("id"), QStringLiteral("body")}));
+        QCOMPARE(c->columnsOf(QStringLiteral("notes")),
+                 (QStringList{QStringLiteral("id"), QStringLiteral("body")}));
         QVERIFY(!c->tableExists(QStringLiteral("account")));
     }
 
@@ -86,14 +88,16 @@ private slots:
     void initRepairsAMissingTable()
     {
         QTemporaryDir data;
-        QCOMPARE(admin({QStringLiteral("init"), QStringLiteral("--data"), data.path()}, data.path()).exitCode, 0);
+        QCOMPARE(admin({QStringLiteral("init"), QStringLiteral("--data"), data.path()}, data.path()).exitCode,
+                 0);
         {
             auto c = Connection::open(ConnectionString::forDataFolder(data.path()));
             c->exec(QStringLiteral("DROP TABLE invoice"));
         }
         const Run run = admin({QStringLiteral("init"), QStringLiteral("--data"), data.path()}, data.path());
         QCOMPARE(run.exitCode, 0);
-        QVERIFY2(run.out.contains(QStringLiteral("Repaired")) && run.out.contains(QStringLiteral("table Invoice")),
+        QVERIFY2(run.out.contains(QStringLiteral("Repaired")) &&
+                     run.out.contains(QStringLiteral("table Invoice")),
                  qPrintable(run.out));
         auto c = Connection::open(ConnectionString::forDataFolder(data.path()));
         QVERIFY(c->tableExists(QStringLiteral("invoice")));

@@ -15,8 +15,7 @@ class TestDesktopServices : public QObject
 
 private:
     // Runs action on the modal dialog once it is shown.
-    template<typename Dialog, typename Action>
-    static void whenShown(Action action)
+    template <typename Dialog, typename Action> static void whenShown(Action action)
     {
         QTimer::singleShot(0, qApp, [action] {
             auto *dialog = qobject_cast<Dialog *>(QApplication::activeModalWidget());
@@ -62,14 +61,17 @@ private slots:
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("program");
         QTest::addColumn<QStringList>("arguments");
-        QTest::newRow("program only") << "/usr/bin/gedit" << "/tmp/a.txt" << "/usr/bin/gedit"
-                                      << QStringList{"/tmp/a.txt"};
+        QTest::newRow("program only") << "/usr/bin/gedit"
+                                      << "/tmp/a.txt"
+                                      << "/usr/bin/gedit" << QStringList{"/tmp/a.txt"};
         QTest::newRow("quoted program with arguments")
-            << "\"/opt/My Editor/edit\" --new-window -n" << "/tmp/a.txt" << "/opt/My Editor/edit"
-            << QStringList{"--new-window", "-n", "/tmp/a.txt"};
+            << "\"/opt/My Editor/edit\" --new-window -n"
+            << "/tmp/a.txt"
+            << "/opt/My Editor/edit" << QStringList{"--new-window", "-n", "/tmp/a.txt"};
         QTest::newRow("file path is one argument, untouched")
-            << "edit" << "/tmp/O'Brien \"letters\"; rm x.txt" << "edit"
-            << QStringList{"/tmp/O'Brien \"letters\"; rm x.txt"};
+            << "edit"
+            << "/tmp/O'Brien \"letters\"; rm x.txt"
+            << "edit" << QStringList{"/tmp/O'Brien \"letters\"; rm x.txt"};
     }
 
     void editorLaunch()
@@ -102,7 +104,8 @@ private slots:
         QTest::addColumn<int>("click"); // a QMessageBox::StandardButton, or 0 to close the box
         QTest::addColumn<MessageAnswer>("answer");
         QTest::newRow("ok") << MessageButtons::Ok << int(QMessageBox::Ok) << MessageAnswer::Ok;
-        QTest::newRow("cancel") << MessageButtons::OkCancel << int(QMessageBox::Cancel) << MessageAnswer::Cancel;
+        QTest::newRow("cancel") << MessageButtons::OkCancel << int(QMessageBox::Cancel)
+                                << MessageAnswer::Cancel;
         QTest::newRow("yes") << MessageButtons::YesNo << int(QMessageBox::Yes) << MessageAnswer::Yes;
         QTest::newRow("no") << MessageButtons::YesNoCancel << int(QMessageBox::No) << MessageAnswer::No;
         QTest::newRow("yes/no closed") << MessageButtons::YesNo << 0 << MessageAnswer::No;
@@ -123,8 +126,9 @@ private slots:
                 box->close();
         });
         QtDesktopServices services;
-        QCOMPARE(services.message(QStringLiteral("Delete the letter?"), QString(), MessageIcon::Question, buttons),
-                 answer);
+        QCOMPARE(
+            services.message(QStringLiteral("Delete the letter?"), QString(), MessageIcon::Question, buttons),
+            answer);
         QCOMPARE(shownTitle, DesktopServices::programName());
     }
 
@@ -149,8 +153,9 @@ private slots:
             accept ? dialog->accept() : dialog->reject();
         });
         QtDesktopServices services;
-        QCOMPARE(services.input(QStringLiteral("Debtor name:"), QStringLiteral("Find"), QStringLiteral("Smith")),
-                 answer);
+        QCOMPARE(
+            services.input(QStringLiteral("Debtor name:"), QStringLiteral("Find"), QStringLiteral("Smith")),
+            answer);
         QCOMPARE(shownTitle, QStringLiteral("Find"));
         QCOMPARE(shownDefault, QStringLiteral("Smith"));
     }

@@ -37,7 +37,8 @@ private slots:
     void checkFailsInsideAScriptedStep()
     {
         DialogScript script;
-        script.then(QStringLiteral("frmProbe"), [](QDialog &) { QVERIFY2(false, "deliberate failure in a step"); });
+        script.then(QStringLiteral("frmProbe"),
+                    [](QDialog &) { QVERIFY2(false, "deliberate failure in a step"); });
         QDialog dialog;
         dialog.setObjectName(QStringLiteral("frmProbe"));
         DialogRunner run([&script](QDialog &d) { return script.run(d); });
@@ -115,7 +116,8 @@ void TestDialogScript::failedChecksCloseTheWindowAndFailAtOnce()
     QVERIFY2(timer.elapsed() < 30000, qPrintable(output));
     QCOMPARE(child.exitStatus(), QProcess::NormalExit);
     QCOMPARE(child.exitCode(), 3); // three failed functions
-    QVERIFY2(output.contains(QLatin1String("deliberate failure inside the modal window")), qPrintable(output));
+    QVERIFY2(output.contains(QLatin1String("deliberate failure inside the modal window")),
+             qPrintable(output));
     QVERIFY2(output.contains(QLatin1String("exec returned 0")), qPrintable(output)); // closed, rejected
     QVERIFY2(output.contains(QLatin1String("deliberate failure in a step")), qPrintable(output));
     QVERIFY2(output.contains(QLatin1String("step window visible: 0")), qPrintable(output));

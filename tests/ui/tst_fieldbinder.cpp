@@ -1,8 +1,8 @@
 // Bound controls: they show the current row, and what is typed or written
 // into them goes into the row when the record set moves.
 #include "core/Connection.h"
-#include "core/Money.h"
 #include "core/DbError.h"
+#include "core/Money.h"
 #include "core/RecordSet.h"
 #include "support/TestDatabase.h"
 #include "ui/FieldBinder.h"
@@ -44,7 +44,8 @@ void TestFieldBinder::showsAndWritesOnMove()
     auto c = db.open();
     fill(*c);
     RecordSet rs;
-    rs.open(c, QStringLiteral("select Account, Company, Balance, HVNotes from Account order by Account"), {}, LockType::Optimistic, QStringLiteral("Account"));
+    rs.open(c, QStringLiteral("select Account, Company, Balance, HVNotes from Account order by Account"), {},
+            LockType::Optimistic, QStringLiteral("Account"));
     QLineEdit company;
     QLineEdit balance;
     QPlainTextEdit notes;
@@ -70,8 +71,10 @@ void TestFieldBinder::showsAndWritesOnMove()
     company.setText(QStringLiteral("Two \"B\""));
     rs.movePrevious();
     QCOMPARE(notes.toPlainText(), QStringLiteral("first"));
-    QCOMPARE(c->scalar(QStringLiteral("select hvnotes from account where account = 2")).toString(), QStringLiteral("call O'Neil at 9"));
-    QCOMPARE(c->scalar(QStringLiteral("select company from account where account = 2")).toString(), QStringLiteral("Two \"B\""));
+    QCOMPARE(c->scalar(QStringLiteral("select hvnotes from account where account = 2")).toString(),
+             QStringLiteral("call O'Neil at 9"));
+    QCOMPARE(c->scalar(QStringLiteral("select company from account where account = 2")).toString(),
+             QStringLiteral("Two \"B\""));
 
     // A closed set shows empty controls.
     rs.close();
@@ -84,7 +87,8 @@ void TestFieldBinder::badNumberStopsTheMove()
     auto c = db.open();
     fill(*c);
     RecordSet rs;
-    rs.open(c, QStringLiteral("select Account, Balance from Account order by Account"), {}, LockType::Optimistic, QStringLiteral("Account"));
+    rs.open(c, QStringLiteral("select Account, Balance from Account order by Account"), {},
+            LockType::Optimistic, QStringLiteral("Account"));
     QLineEdit balance;
     FieldBinder binder;
     binder.setRecordSet(&rs);
@@ -95,18 +99,22 @@ void TestFieldBinder::badNumberStopsTheMove()
     QCOMPARE(balance.text(), QStringLiteral("12A"));
     balance.setText(QStringLiteral("1,234.50"));
     rs.moveNext();
-    QCOMPARE(c->scalar(QStringLiteral("select balance from account where account = 1")), Money::fromCents(123450).toVariant());
+    QCOMPARE(c->scalar(QStringLiteral("select balance from account where account = 1")),
+             Money::fromCents(123450).toVariant());
 }
 
 void TestFieldBinder::checkBoxesAndDates()
 {
     TORVALE_FRESH_DATABASE(db, true);
     auto c = db.open();
-    c->exec(QStringLiteral("INSERT INTO contacts (account, contactname, makecall) VALUES (1, 'Ann', ?), (1, 'Bob', ?)"), {true, false});
-    c->exec(QStringLiteral("INSERT INTO greenbook (accountname, datereceived) VALUES ('A', ?)"), {QDate(2026, 12, 1)});
+    c->exec(QStringLiteral(
+                "INSERT INTO contacts (account, contactname, makecall) VALUES (1, 'Ann', ?), (1, 'Bob', ?)"),
+            {true, false});
+    c->exec(QStringLiteral("INSERT INTO greenbook (accountname, datereceived) VALUES ('A', ?)"),
+            {QDate(2026, 12, 1)});
     RecordSet contacts;
-    contacts.open(c, QStringLiteral("select ContactName, MakeCall from Contacts order by ContactName"), {}, LockType::Optimistic,
-                  QStringLiteral("Contacts"));
+    contacts.open(c, QStringLiteral("select ContactName, MakeCall from Contacts order by ContactName"), {},
+                  LockType::Optimistic, QStringLiteral("Contacts"));
     QCheckBox call;
     FieldBinder binder;
     binder.setRecordSet(&contacts);
@@ -115,10 +123,12 @@ void TestFieldBinder::checkBoxesAndDates()
     call.setChecked(false);
     contacts.moveNext();
     QVERIFY(!call.isChecked());
-    QCOMPARE(c->scalar(QStringLiteral("select makecall from contacts where contactname = 'Ann'")), QVariant(false));
+    QCOMPARE(c->scalar(QStringLiteral("select makecall from contacts where contactname = 'Ann'")),
+             QVariant(false));
 
     RecordSet ledger;
-    ledger.open(c, QStringLiteral("select AccountName, DateReceived from GreenBook"), {}, LockType::BatchOptimistic, QStringLiteral("GreenBook"));
+    ledger.open(c, QStringLiteral("select AccountName, DateReceived from GreenBook"), {},
+                LockType::BatchOptimistic, QStringLiteral("GreenBook"));
     QDateEdit received;
     FieldBinder dates;
     dates.setRecordSet(&ledger);

@@ -70,8 +70,7 @@ struct Fixture
     {
         return db.open()->scalar(QStringLiteral("select count(*) from Contacts")).toInt();
     }
-    template<typename T = QPushButton>
-    T *find(const char *name) const
+    template <typename T = QPushButton> T *find(const char *name) const
     {
         return browser->findChild<T *>(QString::fromLatin1(name));
     }
@@ -91,14 +90,14 @@ struct Fixture
     std::unique_ptr<RecordBrowser> browser;
 };
 
-#define START(f, rows, ...)                                                                                            \
-    QFETCH_GLOBAL(QString, backend);                                                                               \
-    {                                                                                                              \
-        QString why_;                                                                                              \
-        if (!TestDatabase::available(backend, &why_))                                                              \
-            QSKIP(qPrintable(why_));                                                                               \
-    }                                                                                                              \
-    Fixture f(backend);                                                                                            \
+#define START(f, rows, ...)                                                                                  \
+    QFETCH_GLOBAL(QString, backend);                                                                         \
+    {                                                                                                        \
+        QString why_;                                                                                        \
+        if (!TestDatabase::available(backend, &why_))                                                        \
+            QSKIP(qPrintable(why_));                                                                         \
+    }                                                                                                        \
+    Fixture f(backend);                                                                                      \
     QVERIFY2(f.start(rows, ##__VA_ARGS__), qPrintable(f.db.error() + f.services.messages().join(u'\n')))
 
 } // namespace
@@ -137,7 +136,8 @@ private slots:
 void TestRecordBrowser::cleanup()
 {
     for (QWidget *w : QApplication::topLevelWidgets())
-        QVERIFY2(!w->isVisible(), qPrintable(w->objectName() + QLatin1Char(' ') + w->metaObject()->className()));
+        QVERIFY2(!w->isVisible(),
+                 qPrintable(w->objectName() + QLatin1Char(' ') + w->metaObject()->className()));
 }
 
 void TestRecordBrowser::navigationButtons_data()
@@ -147,12 +147,18 @@ void TestRecordBrowser::navigationButtons_data()
     QTest::addColumn<QString>("expected");
     QTest::addColumn<int>("beeps");
 
-    QTest::newRow("next") << 1 << "cmdNext" << "B" << 0;
-    QTest::newRow("next on the last beeps and stays") << 3 << "cmdNext" << "C" << 1;
-    QTest::newRow("previous") << 3 << "cmdPrevious" << "B" << 0;
-    QTest::newRow("previous on the first beeps and stays") << 1 << "cmdPrevious" << "A" << 1;
-    QTest::newRow("first") << 3 << "cmdFirst" << "A" << 0;
-    QTest::newRow("last") << 1 << "cmdLast" << "C" << 0;
+    QTest::newRow("next") << 1 << "cmdNext"
+                          << "B" << 0;
+    QTest::newRow("next on the last beeps and stays") << 3 << "cmdNext"
+                                                      << "C" << 1;
+    QTest::newRow("previous") << 3 << "cmdPrevious"
+                              << "B" << 0;
+    QTest::newRow("previous on the first beeps and stays") << 1 << "cmdPrevious"
+                                                           << "A" << 1;
+    QTest::newRow("first") << 3 << "cmdFirst"
+                           << "A" << 0;
+    QTest::newRow("last") << 1 << "cmdLast"
+                          << "C" << 0;
 }
 
 void TestRecordBrowser::navigationButtons()
@@ -300,9 +306,12 @@ void TestRecordBrowser::deleteMoves_data()
     QTest::addColumn<QString>("expected");
     QTest::addColumn<QString>("status");
 
-    QTest::newRow("middle row: to the next") << 3 << 2 << "C" << "Record: 2";
-    QTest::newRow("last row: to the new last") << 3 << 3 << "B" << "Record: 2";
-    QTest::newRow("only row: empty") << 1 << 1 << "" << "Record: ";
+    QTest::newRow("middle row: to the next") << 3 << 2 << "C"
+                                             << "Record: 2";
+    QTest::newRow("last row: to the new last") << 3 << 3 << "B"
+                                               << "Record: 2";
+    QTest::newRow("only row: empty") << 1 << 1 << ""
+                                     << "Record: ";
 }
 
 void TestRecordBrowser::deleteMoves()
@@ -439,7 +448,10 @@ void TestRecordBrowser::fieldLayoutAddAndCancel()
     f.click("cmdCancel");
     QCOMPARE(name->text(), QStringLiteral("A"));
     f.click("cmdNext");
-    QCOMPARE(f.db.open()->scalar(QStringLiteral("select count(*) from Contacts where ContactName = 'Changed'")).toInt(), 0);
+    QCOMPARE(f.db.open()
+                 ->scalar(QStringLiteral("select count(*) from Contacts where ContactName = 'Changed'"))
+                 .toInt(),
+             0);
 
     f.click("cmdAdd");
     QCOMPARE(name->text(), QString());
@@ -470,7 +482,10 @@ void TestRecordBrowser::closingDiscardsPendingChange()
     // Nothing typed reaches the table, not even when the set is moved afterwards.
     f.browser->recordSet().moveLast();
     QCOMPARE(f.rowsInDatabase(), 2);
-    QCOMPARE(f.db.open()->scalar(QStringLiteral("select count(*) from Contacts where ContactName = 'Pending'")).toInt(), 0);
+    QCOMPARE(f.db.open()
+                 ->scalar(QStringLiteral("select count(*) from Contacts where ContactName = 'Pending'"))
+                 .toInt(),
+             0);
 }
 
 void TestRecordBrowser::escape()

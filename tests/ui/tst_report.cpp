@@ -68,7 +68,8 @@ int pdfPages(const QByteArray &pdf)
 // The page size in points of the first page.
 QSizeF mediaBox(const QByteArray &pdf)
 {
-    static const QRegularExpression box(QStringLiteral("/MediaBox\\s*\\[\\s*0\\s+0\\s+([0-9.]+)\\s+([0-9.]+)"));
+    static const QRegularExpression box(
+        QStringLiteral("/MediaBox\\s*\\[\\s*0\\s+0\\s+([0-9.]+)\\s+([0-9.]+)"));
     const QRegularExpressionMatch m = box.match(QString::fromLatin1(pdf));
     return m.hasMatch() ? QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble()) : QSizeF();
 }
@@ -163,7 +164,8 @@ void TestReport::csvLines_data()
     QTest::addColumn<QString>("line");
 
     QTest::newRow("plain") << QVariantList{7, QStringLiteral("Acme"), 5.0} << "7,Acme,5.00";
-    QTest::newRow("comma quoted") << QVariantList{7, QStringLiteral("Acme, Inc."), 1234.5} << "7,\"Acme, Inc.\",1234.50";
+    QTest::newRow("comma quoted") << QVariantList{7, QStringLiteral("Acme, Inc."), 1234.5}
+                                  << "7,\"Acme, Inc.\",1234.50";
     QTest::newRow("quote doubled") << QVariantList{7, QStringLiteral("The \"Big\" One"), QVariant()}
                                    << "7,\"The \"\"Big\"\" One\",";
     QTest::newRow("line break quoted") << QVariantList{7, QStringLiteral("a\nb"), 1.0} << "7,\"a\nb\",1.00";
@@ -222,7 +224,8 @@ void TestReport::printWithoutAPrinterReturnsThePdf()
     QCOMPARE(outcome.error, QString());
     const QStringList files = QDir(dir.path()).entryList({QStringLiteral("*.pdf")}, QDir::Files);
     QCOMPARE(files.size(), 1);
-    QCOMPARE(QFileInfo(outcome.savedAs).canonicalFilePath(), QFileInfo(dir.filePath(files.first())).canonicalFilePath());
+    QCOMPARE(QFileInfo(outcome.savedAs).canonicalFilePath(),
+             QFileInfo(dir.filePath(files.first())).canonicalFilePath());
     // The caller tells the user; the service itself shows nothing.
     QApplication::processEvents();
     QVERIFY2(shown.isEmpty(), qPrintable(shown));

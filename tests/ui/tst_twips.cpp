@@ -46,7 +46,8 @@ void TestTwips::followsTheFont()
     const double ratio = double(twipsToPixels(twips, &b)) / twipsToPixels(twips, &a);
     const double letters = QFontMetricsF(large).averageCharWidth() / QFontMetricsF(small).averageCharWidth();
     // The widths grow as the letters do (within the rounding of font sizes).
-    QVERIFY2(qAbs(ratio - letters) / letters < 0.1, qPrintable(QStringLiteral("%1 vs %2").arg(ratio).arg(letters)));
+    QVERIFY2(qAbs(ratio - letters) / letters < 0.1,
+             qPrintable(QStringLiteral("%1 vs %2").arg(ratio).arg(letters)));
     QVERIFY(ratio > 1.2);
     // And back again.
     QVERIFY(qAbs(pixelsToTwips(twipsToPixels(twips, &b), &b) - twips) < 20);
