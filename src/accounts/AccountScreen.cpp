@@ -1,4 +1,5 @@
 #include "accounts/AccountScreen.h"
+#include "accounts/AccountScreenExtensions.h"
 
 #include "core/FailureLog.h"
 #include "core/Money.h"
@@ -89,6 +90,7 @@ AccountScreen::AccountScreen(AppContext &context, QWidget *parent)
     installFilters(*this);
     installMaintenance(*this);
     installContacts(*this);
+    installAccountScreenExtensions(*this);
     refreshClock();
 }
 

@@ -1,4 +1,5 @@
 #include "Gallery.h"
+#include "Subsystems.h"
 
 #include "accounts/AccountScreen.h"
 #include "accounts/AddAccountDialog.h"
@@ -87,14 +88,7 @@ public:
 
 bool save(QWidget *window, const QString &folder)
 {
-    window->show();
-    QApplication::processEvents();
-    const QString path = QDir(folder).filePath(window->objectName() + QStringLiteral(".png"));
-    const bool ok = window->grab().save(path);
-    std::fprintf(ok ? stdout : stderr, "%s %s\n", ok ? "Wrote" : "Could not write",
-                 qPrintable(QDir::toNativeSeparators(path)));
-    window->hide();
-    return ok;
+    return saveGalleryShot(window, folder);
 }
 
 void type(QWidget *window, const QString &keys)
@@ -118,6 +112,7 @@ int renderGallery(const QString &dataFolder, const QString &connectionString, co
         std::fprintf(stderr, "Cannot create the folder %s\n", qPrintable(QDir::toNativeSeparators(folder)));
         return 1;
     }
+    registerSubsystems();
     bool ok = true;
     {
         SplashWindow splash;
@@ -211,6 +206,11 @@ int renderGallery(const QString &dataFolder, const QString &connectionString, co
         ok = save(&contacts, folder) && ok;
         AddContactsWindow addContacts(context, screen.shownAccount(), &screen);
         ok = save(&addContacts, folder) && ok;
+
+        // Each area's windows, one line per area:
+        // ok = galleryPayments(GalleryPage{screen, context, folder}) && ok;
+        const GalleryPage page{screen, context, folder};
+        Q_UNUSED(page);
     }
     return ok ? 0 : 1;
 }

@@ -2,6 +2,7 @@
 // --gallery it renders the program's windows to PNG files instead.
 
 #include "Gallery.h"
+#include "Subsystems.h"
 
 #include "accounts/ProgramSettings.h"
 #include "accounts/ProgramShell.h"
@@ -58,6 +59,7 @@ int main(int argc, char **argv)
         connection = qEnvironmentVariable("TORVALE_CONNECTION");
 
     dataFolder = QDir(dataFolder).absolutePath();
+    registerSubsystems();
     if (parser.isSet(galleryOption))
         return renderGallery(dataFolder, connection, parser.value(galleryOption));
 
