@@ -1310,6 +1310,13 @@ void fill(Connection &conn, const DemoSize &size, const QDate &today,
                            5 * 365, true, today));
     }
     chunks.finish();
+    if (!conn.dialect().isSqlite()) {
+        // The server plans from table statistics, which a bulk fill leaves
+        // stale until autovacuum catches up: gather them now, so the first
+        // session after the fill gets the index plans.
+        conn.exec(QStringLiteral("ANALYZE"));
+        report(QStringLiteral("Statistics"), 0);
+    }
 }
 
 void fillPlacements(Connection &registerConn, int count, const QDate &today)
