@@ -4,15 +4,16 @@
 # .h in the calling folder (src/<name>), with src/ on its include path and our
 # warnings, and its test folder tests/<name>: each tests/<name>/tst_*.cpp
 # becomes a test program linked to the library and the test support, run by
-# ctest headless. A new subsystem is one folder under src/ with one line in
-# its CMakeLists.txt, one add_subdirectory in the top CMakeLists.txt, and a
-# folder under tests/.
+# ctest headless. The library builds with Qt's strict string settings
+# (torvale_strict); its tests do not. A new subsystem is one folder under
+# src/ with one line in its CMakeLists.txt, one add_subdirectory in the top
+# CMakeLists.txt, and a folder under tests/.
 function(torvale_subsystem name)
   cmake_parse_arguments(ARG "" "" "PUBLIC_LINKS;PRIVATE_LINKS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   add_library(torvale_${name} STATIC ${sources})
   target_include_directories(torvale_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
-  target_link_libraries(torvale_${name} PUBLIC ${ARG_PUBLIC_LINKS} PRIVATE ${ARG_PRIVATE_LINKS} torvale_options)
+  target_link_libraries(torvale_${name} PUBLIC ${ARG_PUBLIC_LINKS} PRIVATE ${ARG_PRIVATE_LINKS} torvale_options torvale_strict)
   set_property(GLOBAL APPEND PROPERTY TORVALE_SUBSYSTEMS ${name})
 endfunction()
 

@@ -34,9 +34,12 @@ ColumnDef surrogate()
     return c;
 }
 
-IndexDef idx(const char *name, QStringList columns, bool unique = false)
+IndexDef idx(const char *name, std::initializer_list<const char *> columns, bool unique = false)
 {
-    return IndexDef{QString::fromLatin1(name), std::move(columns), unique};
+    QStringList names;
+    for (const char *column : columns)
+        names << QString::fromLatin1(column);
+    return IndexDef{QString::fromLatin1(name), std::move(names), unique};
 }
 
 QVector<ColumnDef> riskColumns()

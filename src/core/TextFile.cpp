@@ -80,7 +80,7 @@ QString decodeCp1252(const QByteArray &bytes)
     QChar *out = text.data();
     for (const char b : bytes) {
         const auto byte = static_cast<unsigned char>(b);
-        *out++ = (byte >= 0x80 && byte < 0xA0) ? QChar(kHighHalf[byte - 0x80]) : QChar(byte);
+        *out++ = (byte >= 0x80 && byte < 0xA0) ? QChar(kHighHalf[byte - 0x80]) : QChar(QLatin1Char(char(byte)));
     }
     return text;
 }
