@@ -11,6 +11,7 @@
 #include "core/FailureLog.h"
 #include "reports/ReportCommands.h"
 #include "reports/ReportWindows.h"
+#include "ui/ReportOutput.h"
 #include "ui/ReportPreviewDialog.h"
 #include "ui/ReportRenderer.h"
 
@@ -29,6 +30,21 @@ bool galleryReports(const GalleryPage &page)
     const QString collector = screen.session().shownCollector();
     bool ok = true;
 
+    // A report as it prints: the PDF written on a machine without a printer,
+    // and its first page as a picture.
+    auto printed = [&](const ReportDocument &report, const QString &name) {
+        const QString pdf = QDir(page.folder).filePath(name + QStringLiteral(".pdf"));
+        QString error;
+        const int pages = ReportOutput::writePdf(report, context.clock().now(), pdf, &error);
+        std::fprintf(pages > 0 ? stdout : stderr, "%s %s (%d pages)\n", pages > 0 ? "Wrote" : "Could not write",
+                     qPrintable(QDir::toNativeSeparators(pdf)), pages);
+        const QImage image = ReportRenderer(report, context.clock().now()).pageImage(1, report.landscape, 96);
+        const QString png = QDir(page.folder).filePath(name + QStringLiteral(".png"));
+        const bool saved = image.save(png);
+        std::fprintf(saved ? stdout : stderr, "%s %s\n", saved ? "Wrote" : "Could not write",
+                     qPrintable(QDir::toNativeSeparators(png)));
+        ok = pages > 0 && saved && ok;
+    };
     auto preview = [&](const ReportDocument &report, const QString &name) {
         QPrinter printer;
         ReportRenderer::preparePage(&printer, report.landscape);
@@ -42,18 +58,20 @@ bool galleryReports(const GalleryPage &page)
         CollectorReportWindow balance(context, ReportStore::CollectorReport::Balance, collector, &screen);
         balance.load();
         ok = saveGalleryShot(&balance, page.folder) && ok;
-        preview(balance.reportDocument(), QStringLiteral("rptBalanceReport"));
+        preview(balance.reportDocument(), QStringLiteral("rptBalanceReportPreview"));
+        printed(balance.reportDocument(), QStringLiteral("rptBalanceReport"));
     }
     {
         CollectorReportWindow debtor(context, ReportStore::CollectorReport::Debtor, collector, &screen);
         debtor.load();
         ok = saveGalleryShot(&debtor, page.folder) && ok;
+        printed(debtor.reportDocument(), QStringLiteral("rptDebtorReport"));
     }
     {
         LastWorkedWindow lastWorked(context, collector, &screen);
         lastWorked.load();
         ok = saveGalleryShot(&lastWorked, page.folder) && ok;
-        preview(lastWorked.reportDocument(), QStringLiteral("rptLastWorked"));
+        printed(lastWorked.reportDocument(), QStringLiteral("rptLastWorked"));
     }
     {
         QString account = screen.shownAccount();
@@ -65,8 +83,9 @@ bool galleryReports(const GalleryPage &page)
         }
         ShowPaidWindow paid(context, &screen);
         paid.setAccount(account);
+        paid.load();
         ok = saveGalleryShot(&paid, page.folder) && ok;
-        preview(paid.reportDocument(), QStringLiteral("rptPayments"));
+        printed(paid.reportDocument(), QStringLiteral("rptPayments"));
     }
     {
         PlacedAccountsWindow placed(context, commands->placementRegister(), &screen);
@@ -80,14 +99,9 @@ bool galleryReports(const GalleryPage &page)
         ok = saveGalleryShot(&adjustments, page.folder) && ok;
     }
     {
-        // The account print: the first page as it prints.
-        const ReportDocument report = windowPictureReport(&screen, screen.shownAccount(), context.clock().now());
-        const QImage image = ReportRenderer(report, context.clock().now()).pageImage(1, true, 96);
-        const QString path = QDir(page.folder).filePath(QStringLiteral("rptAccountPrint.png"));
-        const bool saved = image.save(path);
-        std::fprintf(saved ? stdout : stderr, "%s %s\n", saved ? "Wrote" : "Could not write",
-                     qPrintable(QDir::toNativeSeparators(path)));
-        ok = saved && ok;
+        // The account print.
+        printed(windowPictureReport(&screen, screen.shownAccount(), context.clock().now()),
+                QStringLiteral("rptAccountPrint"));
     }
     return ok;
 }
