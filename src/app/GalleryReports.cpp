@@ -36,8 +36,9 @@ bool galleryReports(const GalleryPage &page)
         const QString pdf = QDir(page.folder).filePath(name + QStringLiteral(".pdf"));
         QString error;
         const int pages = ReportOutput::writePdf(report, context.clock().now(), pdf, &error);
-        std::fprintf(pages > 0 ? stdout : stderr, "%s %s (%d pages)\n", pages > 0 ? "Wrote" : "Could not write",
-                     qPrintable(QDir::toNativeSeparators(pdf)), pages);
+        std::fprintf(pages > 0 ? stdout : stderr, "%s %s (%d pages)\n",
+                     pages > 0 ? "Wrote" : "Could not write", qPrintable(QDir::toNativeSeparators(pdf)),
+                     pages);
         const QImage image = ReportRenderer(report, context.clock().now()).pageImage(1, report.landscape, 96);
         const QString png = QDir(page.folder).filePath(name + QStringLiteral(".png"));
         const bool saved = image.save(png);

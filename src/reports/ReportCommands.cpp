@@ -18,9 +18,7 @@
 
 namespace torvale {
 
-ReportCommands::ReportCommands(AccountScreen &screen, QObject *parent) : QObject(parent), m_screen(screen)
-{
-}
+ReportCommands::ReportCommands(AccountScreen &screen, QObject *parent) : QObject(parent), m_screen(screen) {}
 
 DataSource ReportCommands::placementRegister() const
 {
@@ -34,7 +32,8 @@ DataSource ReportCommands::adjustmentsSource() const
 {
     AppContext &context = m_screen.context();
     const ProgramSettings settings(context.settingsFile());
-    return ReportSources::adjustments(settings.value(ReportSources::adjustmentsKey()), context.connectionString());
+    return ReportSources::adjustments(settings.value(ReportSources::adjustmentsKey()),
+                                      context.connectionString());
 }
 
 void ReportCommands::collectorReport(ReportStore::CollectorReport kind)
@@ -151,8 +150,10 @@ ReportCommands *installReports(AccountScreen &screen)
             }
         }
     };
-    reportItem("mnuBalanceReport", [commands] { commands->collectorReport(ReportStore::CollectorReport::Balance); });
-    reportItem("mnuDebtorReport", [commands] { commands->collectorReport(ReportStore::CollectorReport::Debtor); });
+    reportItem("mnuBalanceReport",
+               [commands] { commands->collectorReport(ReportStore::CollectorReport::Balance); });
+    reportItem("mnuDebtorReport",
+               [commands] { commands->collectorReport(ReportStore::CollectorReport::Debtor); });
     reportItem("mnuLastWorked", [commands] { commands->lastWorked(); });
 
     menus.mnuPrint->setEnabled(true);
@@ -164,7 +165,8 @@ ReportCommands *installReports(AccountScreen &screen)
 
     commands->m_placed = menus.mnuSupervisor->addAction(QObject::tr("&Placed Accounts"));
     commands->m_placed->setObjectName(QStringLiteral("mnuPlacedAccounts"));
-    QObject::connect(commands->m_placed, &QAction::triggered, commands, [commands] { commands->placedAccounts(); });
+    QObject::connect(commands->m_placed, &QAction::triggered, commands,
+                     [commands] { commands->placedAccounts(); });
     commands->m_adjustments = menus.mnuBookKeeper->addAction(QObject::tr("A&djustments"));
     commands->m_adjustments->setObjectName(QStringLiteral("mnuAdjustments"));
     QObject::connect(commands->m_adjustments, &QAction::triggered, commands,

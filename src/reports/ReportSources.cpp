@@ -103,8 +103,9 @@ std::shared_ptr<Connection> open(const DataSource &source, const QString &what)
     try {
         return Connection::open(source.connectionString, Connection::OpenMode::Existing);
     } catch (const DbError &e) {
-        throw DbError(QStringLiteral("The %1 (%2) cannot be opened: %3").arg(what, source.location, e.description()),
-                      e.number());
+        throw DbError(
+            QStringLiteral("The %1 (%2) cannot be opened: %3").arg(what, source.location, e.description()),
+            e.number());
     }
 }
 

@@ -14,20 +14,55 @@ namespace ReportStore {
 
 namespace {
 
-const char *const kPlacedColumns[] = {
-    "PlacedDate",          "ClientName",           "ClientPhone",           "ClientEmail",
-    "AccountName",         "AccountNumber",        "Address1",              "Address2",
-    "AmountDue",           "AuthorizedBy",         "City",                  "ClientAddress1",
-    "ClientAddress2",      "ClientCity",           "ClientContact",         "ClientFax",
-    "ClientState",         "ClientZip",            "Comments",              "ContactName",
-    "Country",             "EarliestInvDate",      "Email",                 "Fax",
-    "GuarantorCity",       "GuarantorPhone",       "GuarantorSSN",          "GuarantorState",
-    "GuarantorStreet",     "GuarantorZip",         "Notes",                 "PaymentDueDate",
-    "PersonalGuarantor",   "Phone1",               "Phone2",                "ReferenceNum",
-    "State",               "Status",               "ToFollowAdCopy",        "ToFollowContactNotes",
-    "ToFollowContract",    "ToFollowCreditAppl",   "ToFollowDeliveryProof", "ToFollowInvoice",
-    "ToFollowItemStatement", "ToFollowLetterAgreem", "ToFollowNSF",         "Website",
-    "ZipCode"};
+const char *const kPlacedColumns[] = {"PlacedDate",
+                                      "ClientName",
+                                      "ClientPhone",
+                                      "ClientEmail",
+                                      "AccountName",
+                                      "AccountNumber",
+                                      "Address1",
+                                      "Address2",
+                                      "AmountDue",
+                                      "AuthorizedBy",
+                                      "City",
+                                      "ClientAddress1",
+                                      "ClientAddress2",
+                                      "ClientCity",
+                                      "ClientContact",
+                                      "ClientFax",
+                                      "ClientState",
+                                      "ClientZip",
+                                      "Comments",
+                                      "ContactName",
+                                      "Country",
+                                      "EarliestInvDate",
+                                      "Email",
+                                      "Fax",
+                                      "GuarantorCity",
+                                      "GuarantorPhone",
+                                      "GuarantorSSN",
+                                      "GuarantorState",
+                                      "GuarantorStreet",
+                                      "GuarantorZip",
+                                      "Notes",
+                                      "PaymentDueDate",
+                                      "PersonalGuarantor",
+                                      "Phone1",
+                                      "Phone2",
+                                      "ReferenceNum",
+                                      "State",
+                                      "Status",
+                                      "ToFollowAdCopy",
+                                      "ToFollowContactNotes",
+                                      "ToFollowContract",
+                                      "ToFollowCreditAppl",
+                                      "ToFollowDeliveryProof",
+                                      "ToFollowInvoice",
+                                      "ToFollowItemStatement",
+                                      "ToFollowLetterAgreem",
+                                      "ToFollowNSF",
+                                      "Website",
+                                      "ZipCode"};
 
 const char kAdjustmentColumns[] =
     "ItemSerialNumber,TotalCharge,AccountNumber,AirWaybillReferenceNumber,AirbillDate,InvoiceNumber,"
@@ -69,8 +104,9 @@ QString lastWorkedSql(const Dialect &d)
 
 QString paymentsSql()
 {
-    return QStringLiteral("select Account, AccountName, ItemNumber, CustomerPaymentAmount, CashDate from Paid "
-                          "where Account = ? order by CashDate desc");
+    return QStringLiteral(
+        "select Account, AccountName, ItemNumber, CustomerPaymentAmount, CashDate from Paid "
+        "where Account = ? order by CashDate desc");
 }
 
 QStringList placedAccountColumns()

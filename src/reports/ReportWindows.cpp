@@ -150,7 +150,8 @@ CollectorReportWindow::CollectorReportWindow(AppContext &context, ReportStore::C
     const bool balance = kind == ReportStore::CollectorReport::Balance;
     setObjectName(balance ? QStringLiteral("frmBalanceReport") : QStringLiteral("frmDebtorReport"));
     setWindowTitle(balance ? tr("BALANCE REPORT") : tr("HV DEBTOR REPORT"));
-    setReport(balance ? tr("Balance Report") : tr("Debtor Report"), {{QStringLiteral("lblColID"), collector}});
+    setReport(balance ? tr("Balance Report") : tr("Debtor Report"),
+              {{QStringLiteral("lblColID"), collector}});
     resize(twipsToPixels(12600, this), twipsToPixels(6000, this));
 }
 
@@ -172,7 +173,8 @@ bool CollectorReportWindow::load()
 // ------------------------------------------------------------ LastWorkedWindow
 
 LastWorkedWindow::LastWorkedWindow(AppContext &context, const QString &collector, QWidget *parent)
-    : ReportListWindow(context, listOptions(true), tr("Total Placed:  "), QStringLiteral("Placed Amnt"), parent),
+    : ReportListWindow(context, listOptions(true), tr("Total Placed:  "), QStringLiteral("Placed Amnt"),
+                       parent),
       m_collector(collector)
 {
     setObjectName(QStringLiteral("frmLastWorked"));
@@ -186,9 +188,8 @@ bool LastWorkedWindow::load()
     const std::shared_ptr<Connection> connection = openOwnConnection();
     if (!connection)
         return false;
-    const bool ok =
-        openRecords(connection, ReportStore::lastWorkedSql(connection->dialect()), {m_collector},
-                    QStringLiteral("CONTACT1"));
+    const bool ok = openRecords(connection, ReportStore::lastWorkedSql(connection->dialect()), {m_collector},
+                                QStringLiteral("CONTACT1"));
     showTotal();
     return ok;
 }
@@ -196,11 +197,9 @@ bool LastWorkedWindow::load()
 // -------------------------------------------------------------- ShowPaidWindow
 
 ShowPaidWindow::ShowPaidWindow(AppContext &context, QWidget *parent)
-    : ReportListWindow(context,
-                       [] {
-                           return listOptions(true);
-                       }(),
-                       tr("Total:"), QStringLiteral("CustomerPaymentAmount"), parent)
+    : ReportListWindow(
+          context, [] { return listOptions(true); }(), tr("Total:"), QStringLiteral("CustomerPaymentAmount"),
+          parent)
 {
     setObjectName(QStringLiteral("frmShowPaid"));
     setWindowTitle(tr("Paid"));
@@ -282,14 +281,15 @@ void ShowPaidWindow::done(int result)
 // --------------------------------------------------------- PlacedAccountsWindow
 
 PlacedAccountsWindow::PlacedAccountsWindow(AppContext &context, const DataSource &source, QWidget *parent)
-    : RecordBrowser(context,
-                    [] {
-                        RecordBrowserOptions o;
-                        o.layout = RecordBrowserOptions::Layout::Grid;
-                        o.addStyle = RecordBrowserOptions::AddStyle::Append;
-                        return o;
-                    }(),
-                    parent),
+    : RecordBrowser(
+          context,
+          [] {
+              RecordBrowserOptions o;
+              o.layout = RecordBrowserOptions::Layout::Grid;
+              o.addStyle = RecordBrowserOptions::AddStyle::Append;
+              return o;
+          }(),
+          parent),
       m_source(source)
 {
     setObjectName(QStringLiteral("AfrmPlacedAccounts"));
@@ -350,14 +350,15 @@ AddAccountDialog *PlacedAccountsWindow::copyEarliestPlacement()
 // ------------------------------------------------------------ AdjustmentsWindow
 
 AdjustmentsWindow::AdjustmentsWindow(AppContext &context, const DataSource &source, QWidget *parent)
-    : RecordBrowser(context,
-                    [] {
-                        RecordBrowserOptions o;
-                        o.layout = RecordBrowserOptions::Layout::Fields;
-                        o.addStyle = RecordBrowserOptions::AddStyle::Mode;
-                        return o;
-                    }(),
-                    parent),
+    : RecordBrowser(
+          context,
+          [] {
+              RecordBrowserOptions o;
+              o.layout = RecordBrowserOptions::Layout::Fields;
+              o.addStyle = RecordBrowserOptions::AddStyle::Mode;
+              return o;
+          }(),
+          parent),
       m_source(source)
 {
     setObjectName(QStringLiteral("frmShowAdjustments"));

@@ -42,7 +42,7 @@ void fillContacts(Connection &c)
         const char *balx;
     };
     const Row rows[] = {
-        {101, "MBH", "100.10", "0.10"}, {102, "MBH", "0", "55.00"},   {103, "MBH", "20.00", "0"},
+        {101, "MBH", "100.10", "0.10"},  {102, "MBH", "0", "55.00"},    {103, "MBH", "20.00", "0"},
         {104, "MBH", nullptr, "7.00"},   {105, "MBH", "3.00", nullptr}, {106, "MBH", "0.20", "0.20"},
         {201, "TRV", "999.99", "12.34"},
     };
@@ -51,7 +51,8 @@ void fillContacts(Connection &c)
                               "VALUES (?, ?, ?, ?, ?, ?, ?, ?)")
                    .arg(c.dialect().ident(QStringLiteral("current"))),
                {r.outid, QStringLiteral("Customer %1").arg(r.outid), amount(r.current), amount(r.balx),
-                QString::fromLatin1(r.colid), QDate(2026, 1, 2), QStringLiteral("Cargo"), QStringLiteral("AD")});
+                QString::fromLatin1(r.colid), QDate(2026, 1, 2), QStringLiteral("Cargo"),
+                QStringLiteral("AD")});
 }
 
 QList<qlonglong> column(const RecordSet &rs, const QString &name)
@@ -109,14 +110,16 @@ void TestReportStore::collectorReports_data()
 
     // Zero placed amounts and zero balances stay out of the balance report,
     // and so do empty ones (they are not "not 0").
-    QTest::newRow("balance, zeros left out") << CollectorReport::Balance << "MBH" << QList<qlonglong>{101, 106}
-                                             << "0.3";
-    QTest::newRow("debtor, every row") << CollectorReport::Debtor << "MBH"
-                                       << QList<qlonglong>{101, 102, 103, 104, 105, 106} << "62.3";
-    QTest::newRow("balance, another collector") << CollectorReport::Balance << "TRV" << QList<qlonglong>{201}
-                                                << "12.34";
-    QTest::newRow("balance, no accounts") << CollectorReport::Balance << "ZZZ" << QList<qlonglong>{} << "Total:";
-    QTest::newRow("debtor, no accounts") << CollectorReport::Debtor << "ZZZ" << QList<qlonglong>{} << "Total:";
+    QTest::newRow("balance, zeros left out")
+        << CollectorReport::Balance << "MBH" << QList<qlonglong>{101, 106} << "0.3";
+    QTest::newRow("debtor, every row")
+        << CollectorReport::Debtor << "MBH" << QList<qlonglong>{101, 102, 103, 104, 105, 106} << "62.3";
+    QTest::newRow("balance, another collector")
+        << CollectorReport::Balance << "TRV" << QList<qlonglong>{201} << "12.34";
+    QTest::newRow("balance, no accounts")
+        << CollectorReport::Balance << "ZZZ" << QList<qlonglong>{} << "Total:";
+    QTest::newRow("debtor, no accounts")
+        << CollectorReport::Debtor << "ZZZ" << QList<qlonglong>{} << "Total:";
 }
 
 void TestReportStore::collectorReports()
@@ -132,8 +135,8 @@ void TestReportStore::collectorReports()
     RecordSet rs;
     rs.open(c, ReportStore::collectorReportSql(c->dialect(), kind), {collector}, LockType::Optimistic,
             QStringLiteral("CONTACT1"));
-    QCOMPARE(titles(rs), (QStringList{"Start", "CustName", "Account#", "Com", "PlacedAmnt", "Balance", "Status",
-                                      "CollectorID"}));
+    QCOMPARE(titles(rs), (QStringList{"Start", "CustName", "Account#", "Com", "PlacedAmnt", "Balance",
+                                      "Status", "CollectorID"}));
     QCOMPARE(sorted(column(rs, QStringLiteral("Account#"))), accounts);
     QCOMPARE(ReportStore::totalText(ReportStore::columnTotal(rs, QStringLiteral("Balance"))), total);
 }
@@ -169,8 +172,8 @@ void TestReportStore::paymentsNewestFirst()
 {
     TORVALE_FRESH_DATABASE(db, true);
     const auto c = db.open();
-    const QString insert = QStringLiteral(
-        "INSERT INTO Paid (Account, AccountName, ItemNumber, CustomerPaymentAmount, CashDate) VALUES (?, ?, ?, ?, ?)");
+    const QString insert = QStringLiteral("INSERT INTO Paid (Account, AccountName, ItemNumber, "
+                                          "CustomerPaymentAmount, CashDate) VALUES (?, ?, ?, ?, ?)");
     c->exec(insert, {10, QStringLiteral("Alpha"), QStringLiteral("1"), amount("100.01"), QDate(2026, 3, 1)});
     c->exec(insert, {10, QStringLiteral("Alpha"), QStringLiteral("2"), amount("0.99"), QDate(2026, 5, 1)});
     c->exec(insert, {10, QStringLiteral("Alpha"), QStringLiteral("3"), amount(nullptr), QDate(2026, 4, 1)});
@@ -223,7 +226,8 @@ void TestReportStore::totalsAreExact()
     RecordSet rs;
     rs.open(c, ReportStore::paymentsSql(), {7});
     QCOMPARE(rs.recordCount(), amounts.size());
-    QCOMPARE(ReportStore::totalText(ReportStore::columnTotal(rs, QStringLiteral("CustomerPaymentAmount"))), total);
+    QCOMPARE(ReportStore::totalText(ReportStore::columnTotal(rs, QStringLiteral("CustomerPaymentAmount"))),
+             total);
 }
 
 void TestReportStore::placedAccountsEarliestFirst()
@@ -275,8 +279,8 @@ void TestReportStore::adjustmentsOfOneAccount()
 {
     TORVALE_FRESH_DATABASE(db, true);
     const auto c = db.open();
-    const QString insert = QStringLiteral(
-        "INSERT INTO AdjustmentTable (ItemSerialNumber, AccountNumber, InvoiceNumber, TotalCharge) VALUES (?, ?, ?, ?)");
+    const QString insert = QStringLiteral("INSERT INTO AdjustmentTable (ItemSerialNumber, AccountNumber, "
+                                          "InvoiceNumber, TotalCharge) VALUES (?, ?, ?, ?)");
     c->exec(insert, {1, 10, QStringLiteral("300"), amount("1.00")});
     c->exec(insert, {2, 20, QStringLiteral("100"), amount("2.00")});
     c->exec(insert, {3, 10, QStringLiteral("200"), amount("3.00")});
@@ -303,27 +307,44 @@ void TestReportStore::sources_data()
     QTest::addColumn<QString>("connection");
     QTest::addColumn<QString>("location");
 
-    QTest::newRow("default beside the database")
-        << "" << "PROVIDER=SQLite;Data Source=/srv/data/TORVALE.db;" << "/home/u"
-        << "PROVIDER=SQLite;Data Source=/srv/data/Register.db;" << "/srv/data/Register.db";
+    QTest::newRow("default beside the database") << ""
+                                                 << "PROVIDER=SQLite;Data Source=/srv/data/TORVALE.db;"
+                                                 << "/home/u"
+                                                 << "PROVIDER=SQLite;Data Source=/srv/data/Register.db;"
+                                                 << "/srv/data/Register.db";
     QTest::newRow("default with a database on a server")
-        << "" << "PROVIDER=PostgreSQL;Host=db.example;Database=torvale;" << "/home/u/data"
-        << "PROVIDER=SQLite;Data Source=/home/u/data/Register.db;" << "/home/u/data/Register.db";
+        << ""
+        << "PROVIDER=PostgreSQL;Host=db.example;Database=torvale;"
+        << "/home/u/data"
+        << "PROVIDER=SQLite;Data Source=/home/u/data/Register.db;"
+        << "/home/u/data/Register.db";
     QTest::newRow("a relative path is taken from the data folder")
-        << "placements/Reg.db" << "PROVIDER=SQLite;Data Source=/srv/data/TORVALE.db;" << "/home/u"
-        << "PROVIDER=SQLite;Data Source=/home/u/placements/Reg.db;" << "/home/u/placements/Reg.db";
-    QTest::newRow("an absolute path, quoted")
-        << "\"/mnt/f/Placements/Register.db\"" << "" << "/home/u"
-        << "PROVIDER=SQLite;Data Source=/mnt/f/Placements/Register.db;" << "/mnt/f/Placements/Register.db";
-    QTest::newRow("a path holding a separator")
-        << "/mnt/a;b/Register.db" << "" << "/home/u"
-        << "PROVIDER=SQLite;Data Source=\"/mnt/a;b/Register.db\";" << "/mnt/a;b/Register.db";
+        << "placements/Reg.db"
+        << "PROVIDER=SQLite;Data Source=/srv/data/TORVALE.db;"
+        << "/home/u"
+        << "PROVIDER=SQLite;Data Source=/home/u/placements/Reg.db;"
+        << "/home/u/placements/Reg.db";
+    QTest::newRow("an absolute path, quoted") << "\"/mnt/f/Placements/Register.db\""
+                                              << ""
+                                              << "/home/u"
+                                              << "PROVIDER=SQLite;Data Source=/mnt/f/Placements/Register.db;"
+                                              << "/mnt/f/Placements/Register.db";
+    QTest::newRow("a path holding a separator") << "/mnt/a;b/Register.db"
+                                                << ""
+                                                << "/home/u"
+                                                << "PROVIDER=SQLite;Data Source=\"/mnt/a;b/Register.db\";"
+                                                << "/mnt/a;b/Register.db";
     QTest::newRow("a connection string on a server")
-        << "PROVIDER=PostgreSQL;Host=db.example;Database=placements;" << "" << "/home/u"
-        << "PROVIDER=PostgreSQL;Host=db.example;Database=placements;" << "database placements on db.example";
+        << "PROVIDER=PostgreSQL;Host=db.example;Database=placements;"
+        << ""
+        << "/home/u"
+        << "PROVIDER=PostgreSQL;Host=db.example;Database=placements;"
+        << "database placements on db.example";
     // A password never appears in a message, even when someone typed one.
     QTest::newRow("a connection string with a password")
-        << "PROVIDER=PostgreSQL;Host=db.example;Database=p;Password=secret;" << "" << "/home/u"
+        << "PROVIDER=PostgreSQL;Host=db.example;Database=p;Password=secret;"
+        << ""
+        << "/home/u"
         << "PROVIDER=PostgreSQL;Host=db.example;Database=p;Password=secret;"
         << "the connection string of Placements/Register in torvale.ini";
 }
@@ -356,8 +377,8 @@ void TestReportStore::sourceThatCannotOpenNamesItsLocation()
     if (backend != QLatin1String("sqlite"))
         QSKIP("No database involved");
     QTemporaryDir dir;
-    const DataSource missing = ReportSources::placementRegister(QStringLiteral("nowhere/Register.db"), QString(),
-                                                                dir.path());
+    const DataSource missing =
+        ReportSources::placementRegister(QStringLiteral("nowhere/Register.db"), QString(), dir.path());
     try {
         ReportSources::open(missing, QStringLiteral("placement register"));
         QFAIL("A missing register opened");
@@ -366,8 +387,8 @@ void TestReportStore::sourceThatCannotOpenNamesItsLocation()
         QVERIFY(e.description().startsWith(QLatin1String("The placement register (")));
     }
     // A password in the setting is refused and not repeated.
-    const DataSource withPassword =
-        ReportSources::adjustments(QStringLiteral("PROVIDER=PostgreSQL;Host=h;Database=d;Password=secret;"), {});
+    const DataSource withPassword = ReportSources::adjustments(
+        QStringLiteral("PROVIDER=PostgreSQL;Host=h;Database=d;Password=secret;"), {});
     try {
         ReportSources::open(withPassword, QStringLiteral("adjustments source"));
         QFAIL("A connection string with a password opened");

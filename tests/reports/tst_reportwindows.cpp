@@ -63,7 +63,8 @@ void fillReports(Connection &c)
                               "VALUES (?, ?, ?, ?, ?, ?, ?, ?)")
                    .arg(c.dialect().ident(QStringLiteral("current"))),
                {r.outid, QStringLiteral("Customer %1").arg(r.outid), amount(r.current), amount(r.balx),
-                QString::fromLatin1(r.colid), QDate(2026, 1, 2), QStringLiteral("Cargo"), QStringLiteral("AD")});
+                QString::fromLatin1(r.colid), QDate(2026, 1, 2), QStringLiteral("Cargo"),
+                QStringLiteral("AD")});
     const QString paid = QStringLiteral("INSERT INTO Paid (Account, AccountName, ItemNumber, "
                                         "CustomerPaymentAmount, CashDate) VALUES (?, ?, ?, ?, ?)");
     c.exec(paid, {10, QStringLiteral("Alpha"), QStringLiteral("A1"), amount("10.10"), QDate(2026, 2, 1)});
@@ -81,10 +82,9 @@ void fillReports(Connection &c)
 void writeRegister(AccountFixture &f)
 {
     f.writeFile(QStringLiteral("torvale.ini"), "[Placements]\r\nRegister=Placed.db\r\n");
-    const auto reg = Connection::open(ReportSources::placementRegister(QStringLiteral("Placed.db"), QString(),
-                                                                       f.folder())
-                                          .connectionString,
-                                      Connection::OpenMode::Create);
+    const auto reg = Connection::open(
+        ReportSources::placementRegister(QStringLiteral("Placed.db"), QString(), f.folder()).connectionString,
+        Connection::OpenMode::Create);
     Schema::initPlacementRegister(*reg);
     const QString insert = QStringLiteral("INSERT INTO PlacedAccounts (PlacedDate, ClientName, ClientEmail, "
                                           "Address1, Address2, City, State, ZipCode, AmountDue) "
@@ -202,12 +202,15 @@ void TestReportWindows::collectorReports_data()
     QTest::addColumn<QStringList>("accounts");
     QTest::addColumn<QString>("total");
 
-    QTest::newRow("balance") << CollectorReport::Balance << "TRV" << "frmBalanceReport" << "BALANCE REPORT"
-                             << QStringList{"10", "30"} << "340.75";
-    QTest::newRow("debtor lists the zero placement") << CollectorReport::Debtor << "TRV" << "frmDebtorReport"
-                                                     << "HV DEBTOR REPORT" << QStringList{"10", "20", "30"}
-                                                     << "380.75";
-    QTest::newRow("a collector without accounts") << CollectorReport::Balance << "ZZZ" << "frmBalanceReport"
+    QTest::newRow("balance") << CollectorReport::Balance << "TRV"
+                             << "frmBalanceReport"
+                             << "BALANCE REPORT" << QStringList{"10", "30"} << "340.75";
+    QTest::newRow("debtor lists the zero placement")
+        << CollectorReport::Debtor << "TRV"
+        << "frmDebtorReport"
+        << "HV DEBTOR REPORT" << QStringList{"10", "20", "30"} << "380.75";
+    QTest::newRow("a collector without accounts") << CollectorReport::Balance << "ZZZ"
+                                                  << "frmBalanceReport"
                                                   << "BALANCE REPORT" << QStringList{} << "Total:";
 }
 
@@ -231,8 +234,9 @@ void TestReportWindows::collectorReports()
     script.then(QStringLiteral("frmChooseCollector"), [&](QDialog &d) {
         auto *button = d.findChild<QPushButton *>(QStringLiteral("cmdDoFilter"));
         QCOMPARE(button->text(), QStringLiteral("Show Report"));
-        QCOMPARE(f.screen->dialogResults().value(0),
-                 kind == CollectorReport::Balance ? QStringLiteral("Balance Report") : QStringLiteral("Debtor Report"));
+        QCOMPARE(f.screen->dialogResults().value(0), kind == CollectorReport::Balance
+                                                         ? QStringLiteral("Balance Report")
+                                                         : QStringLiteral("Debtor Report"));
         auto *box = d.findChild<QComboBox *>(QStringLiteral("cboSelectOne"));
         QCOMPARE(box->itemText(0), QStringLiteral("Select One"));
         box->setCurrentIndex(box->findText(collector));
@@ -268,7 +272,8 @@ void TestReportWindows::collectorReports()
         d.findChild<QPushButton *>(QStringLiteral("cmdBack"))->click();
     });
     commands->setDialogRunner([&](QDialog &d) { return script.run(d); });
-    reportItem(*f.screen, kind == CollectorReport::Balance ? "mnuBalanceReport" : "mnuDebtorReport")->trigger();
+    reportItem(*f.screen, kind == CollectorReport::Balance ? "mnuBalanceReport" : "mnuDebtorReport")
+        ->trigger();
     QVERIFY(script.finished());
     QCOMPARE(script.opened(), (QStringList{QStringLiteral("frmChooseCollector"), window}));
     QCOMPARE(f.services.messages(), QStringList());
@@ -305,7 +310,8 @@ void TestReportWindows::lastWorkedFollowsTheAccountOnScreen()
     QVERIFY2(f.isValid(), qPrintable(f.error()));
     const auto c = f.open();
     fillReports(*c);
-    c->exec(QStringLiteral("UPDATE account SET collector = ? WHERE account = ?"), {QStringLiteral("MBH"), 40});
+    c->exec(QStringLiteral("UPDATE account SET collector = ? WHERE account = ?"),
+            {QStringLiteral("MBH"), 40});
     QVERIFY(f.loadScreen());
     ReportCommands *commands = installReports(*f.screen);
 
@@ -471,9 +477,9 @@ void TestReportWindows::placedAccountsCommand1CopiesTheEarliest()
     QVERIFY(add);
     QVERIFY(add->isVisible());
     QVERIFY(!add->isModal());
-    const QList<QPair<int, QString>> expected{{1, "Earliest Co"}, {2, "9 First Ave"}, {3, "Suite 4"},
-                                              {4, "Dallas"},      {5, "TX"},          {6, "75201"},
-                                              {9, "Earliest Co"}, {8, "first@example.com"}, {13, "1234.5"}};
+    const QList<QPair<int, QString>> expected{
+        {1, "Earliest Co"}, {2, "9 First Ave"}, {3, "Suite 4"},           {4, "Dallas"}, {5, "TX"},
+        {6, "75201"},       {9, "Earliest Co"}, {8, "first@example.com"}, {13, "1234.5"}};
     for (const auto &[index, text] : expected)
         QCOMPARE(add->txtFields(index)->text(), text);
     add->close();
@@ -494,8 +500,9 @@ void TestReportWindows::placedAccountsWithoutRegister()
     QPointer<PlacedAccountsWindow> window = commands->placedAccounts();
     const QStringList messages = f.services.messages();
     QCOMPARE(messages.size(), 1);
-    QVERIFY2(messages.at(0).contains(QDir::toNativeSeparators(QDir(f.folder()).filePath("missing/Nowhere.db"))),
-             qPrintable(messages.at(0)));
+    QVERIFY2(
+        messages.at(0).contains(QDir::toNativeSeparators(QDir(f.folder()).filePath("missing/Nowhere.db"))),
+        qPrintable(messages.at(0)));
     // The window stays and is usable: Command1 on nothing shows one failure, no new-account window.
     QVERIFY(window && window->isVisible());
     QVERIFY(!window->copyEarliestPlacement());
@@ -526,8 +533,8 @@ void TestReportWindows::adjustmentsGridFollowsTheCurrentRow()
         QString serial;
         QStringList grid; // serial numbers, invoice order
     };
-    const Step steps[] = {{"502", {"502", "504"}}, {"503", {"503", "501"}}, {"501", {"503", "501"}},
-                          {"504", {"502", "504"}}};
+    const Step steps[] = {
+        {"502", {"502", "504"}}, {"503", {"503", "501"}}, {"501", {"503", "501"}}, {"504", {"502", "504"}}};
     window->moveFirst();
     for (const Step &s : steps) {
         QCOMPARE(serial->text(), s.serial);
@@ -596,7 +603,8 @@ void TestReportWindows::pictureReportPrintsThePicture()
     QPalette pal = red.palette();
     pal.setColor(QPalette::Window, Qt::red);
     red.setPalette(pal);
-    const ReportDocument doc = windowPictureReport(&red, QStringLiteral("10"), QDateTime(QDate(2026, 1, 5), QTime(9, 0)));
+    const ReportDocument doc =
+        windowPictureReport(&red, QStringLiteral("10"), QDateTime(QDate(2026, 1, 5), QTime(9, 0)));
     const ReportRenderer renderer(doc, doc.printedAt);
     const QImage page = renderer.pageImage(1, true, 72);
     QVERIFY(!page.isNull());
