@@ -103,6 +103,8 @@ void type(QWidget *window, const QString &keys)
 
 } // namespace
 
+bool galleryReports(const GalleryPage &page);
+
 int renderGallery(const QString &dataFolder, const QString &connectionString, const QString &folder)
 {
     HeadlessServices services;
@@ -211,6 +213,7 @@ int renderGallery(const QString &dataFolder, const QString &connectionString, co
         // ok = galleryPayments(GalleryPage{screen, context, folder}) && ok;
         const GalleryPage page{screen, context, folder};
         Q_UNUSED(page);
+        ok = galleryReports(page) && ok;
     }
     return ok ? 0 : 1;
 }

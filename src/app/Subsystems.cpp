@@ -1,6 +1,7 @@
 #include "Subsystems.h"
 
 #include "accounts/AccountScreenExtensions.h"
+#include "reports/ReportCommands.h"
 
 #include <QApplication>
 #include <QDir>
@@ -14,6 +15,7 @@ void registerSubsystems()
 {
     // One line per area, in the order the account screen's menus list them:
     // addAccountScreenExtension("payments", &installPayments);
+    addAccountScreenExtension("reports", [](AccountScreen &screen) { installReports(screen); });
 }
 
 bool saveGalleryShot(QWidget *window, const QString &folder)

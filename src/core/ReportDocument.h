@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QList>
 #include <QMap>
@@ -24,6 +25,9 @@ struct ReportDocument
     QVariantList totalRow;
     // The date and time printed on the report, read from the caller's clock.
     QDateTime printedAt;
+    // A report that is a picture (the image of a window, PNG): printed in
+    // place of the rows, scaled to the page.
+    QByteArray picture;
 };
 
 } // namespace torvale

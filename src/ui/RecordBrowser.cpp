@@ -344,13 +344,18 @@ void RecordBrowser::showFailure(const QString &description)
     services().message(description);
 }
 
+void RecordBrowser::showCommandFailure(const DbError &error)
+{
+    showFailure(error.description());
+}
+
 bool RecordBrowser::guarded(const std::function<void()> &command)
 {
     try {
         command();
         return true;
     } catch (const DbError &e) {
-        showFailure(e.description());
+        showCommandFailure(e);
     } catch (const std::exception &e) {
         showFailure(QString::fromLocal8Bit(e.what()));
     }

@@ -26,6 +26,7 @@ namespace torvale {
 
 class AppContext;
 class Connection;
+class DbError;
 class DesktopServices;
 class FieldBinder;
 class RecordSetModel;
@@ -136,6 +137,8 @@ protected:
 
     // Shows a failure's description (message box, OK).
     void showFailure(const QString &description);
+    // How a command's database failure is shown: by default its description.
+    virtual void showCommandFailure(const DbError &error);
 
     // Controls the window adds: above the grid or fields (headings such as
     // "Account Number:"), and extra buttons at the end of the button bar.

@@ -315,6 +315,31 @@ void ReportRenderer::paintPage(QPainter &painter, const Layout &l, const Page &p
     }
     y += l.gap;
 
+    if (!m_report.picture.isEmpty()) {
+        // A picture report: the image, as large as the page allows, its proportions kept.
+        QImage picture;
+        if (picture.loadFromData(m_report.picture)) {
+            const QRectF room(0, y, l.width, l.height - l.footHeight - y);
+            QSizeF size = QSizeF(picture.size()).scaled(room.size(), Qt::KeepAspectRatio);
+            const QRectF target(room.left() + (room.width() - size.width()) / 2, room.top(), size.width(),
+                                size.height());
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.drawImage(target, picture);
+            painter.setPen(rule);
+            painter.drawRect(target);
+        } else {
+            painter.setFont(m_bodyFont);
+            painter.drawText(QRectF(l.pad, y + l.pad, l.width, l.height), Qt::AlignLeft | Qt::AlignTop,
+                             QStringLiteral("The picture could not be read."));
+        }
+        painter.setFont(m_footFont);
+        painter.setPen(Qt::black);
+        painter.drawText(QRectF(0, l.height - l.footHeight + l.gap, l.width, l.footHeight - l.gap),
+                         Qt::AlignHCenter | Qt::AlignBottom,
+                         QStringLiteral("Page %1 of %2").arg(number).arg(count));
+        return;
+    }
+
     // Column headings, on every page.
     painter.fillRect(QRectF(0, y, l.width, l.headingHeight), QColor(215, 215, 215));
     painter.setFont(m_headingFont);
