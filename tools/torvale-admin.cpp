@@ -129,7 +129,7 @@ bool parseArguments(const QStringList &args, Options *options)
                 return false;
             }
             if (!hasValue) {
-                if (i + 1 >= args.size()) {
+                if (i + 1 >= args.size() || args.at(i + 1).startsWith(QLatin1String("--"))) {
                     printErr(
                         QStringLiteral("The option %1 needs a value. See torvale-admin --help.").arg(name));
                     return false;
