@@ -273,7 +273,7 @@ private:
         m_result.problems.append(Problem{line, column, reason});
         return m_options.allProblems;
     }
-    bool mapHeader(const QStringList &names);
+    bool mapHeader(const CsvReader::Record &header);
     bool checkAlreadyLoaded();
     // The row's values; false after noting its problems.
     bool rowValues(const CsvReader::Record &record, QVariantList *values);
@@ -303,8 +303,10 @@ private:
     qint64 m_lastLine = 0;
 };
 
-bool FileLoad::mapHeader(const QStringList &names)
+bool FileLoad::mapHeader(const CsvReader::Record &header)
 {
+    const QStringList &names = header.fields;
+    const qint64 line = header.line;
     m_fieldCount = int(names.size());
     bool ok = true;
     QHash<QString, int> seen;
@@ -312,7 +314,7 @@ bool FileLoad::mapHeader(const QStringList &names)
         const QString name = names.at(i).trimmed();
         if (name.isEmpty()) {
             ok = false;
-            problem(1, QString(), QStringLiteral("column %1 of the header has no name").arg(i + 1));
+            problem(line, QString(), QStringLiteral("column %1 of the header has no name").arg(i + 1));
             continue;
         }
         const ColumnDef *found = nullptr;
@@ -322,14 +324,14 @@ bool FileLoad::mapHeader(const QStringList &names)
         }
         if (!found || found->type == ColumnType::AutoKey || !found->generatedFrom.isEmpty()) {
             ok = false;
-            problem(1, name,
+            problem(line, name,
                     found ? QStringLiteral("the table %1 fills the column %2 itself").arg(m_table, found->name)
                           : QStringLiteral("the table %1 has no column %2").arg(m_table, name));
             continue;
         }
         if (seen.contains(found->name.toLower())) {
             ok = false;
-            problem(1, found->name,
+            problem(line, found->name,
                     QStringLiteral("the header names the column %1 twice (columns %2 and %3)")
                         .arg(found->name)
                         .arg(seen.value(found->name.toLower()) + 1)
@@ -343,7 +345,7 @@ bool FileLoad::mapHeader(const QStringList &names)
     if (m_isAccount) {
         if (!seen.contains(QStringLiteral("account"))) {
             ok = false;
-            problem(1, QStringLiteral("Account"), QStringLiteral("the header does not name the column Account"));
+            problem(line, QStringLiteral("Account"), QStringLiteral("the header does not name the column Account"));
         }
         for (const QString &name : accountRuleColumns()) {
             if (seen.contains(name))
@@ -528,7 +530,7 @@ void FileLoad::run(const QString &path)
             problem(0, QString(), QStringLiteral("the file is empty; it needs a header row naming its columns"));
         return;
     }
-    if (!mapHeader(header.fields))
+    if (!mapHeader(header))
         return;
 
     Transaction transaction(m_connection, {m_table, QStringLiteral("LoadLog")});

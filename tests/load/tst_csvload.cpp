@@ -195,6 +195,9 @@ private slots:
         QTest::newRow("column the table fills itself")
             << "Paid" << QByteArray("Account,account number\r\n1,1\r\n")
             << "line 1, column account number: the table Paid fills the column account number itself";
+        QTest::newRow("header after blank lines")
+            << "Invoice" << QByteArray("\r\n\r\nAccount,Colour\r\n1,red\r\n")
+            << "line 3, column Colour: the table Invoice has no column Colour";
         QTest::newRow("column named twice")
             << "Invoice" << QByteArray("Account,account\r\n1,1\r\n")
             << "line 1, column Account: the header names the column Account twice (columns 1 and 2)";
