@@ -40,18 +40,18 @@ namespace {
     std::exit(1);
 }
 
-const char kColumns[] =
-    "Account,InvoiceNumber,InvoiceDate,ItemSerialNumber,ItemNumber,CustomerName,origincity,ShipmentDestination,"
-    "TotalCharge";
+const char kColumns[] = "Account,InvoiceNumber,InvoiceDate,ItemSerialNumber,ItemNumber,CustomerName,"
+                        "origincity,ShipmentDestination,"
+                        "TotalCharge";
 
 void writeFile(const QString &path, int rows)
 {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         die("cannot write " + path.toStdString());
-    static const char *const names[] = {"Baltic Movers",      "\"O'Neil Freight, Inc.\"", "Lakeside Imports",
-                                        "Harbor & Sons",      "\"Kerr, Park and Lee\"",   "Northwind Air Cargo",
-                                        "Great Plains Freight"};
+    static const char *const names[] = {
+        "Baltic Movers",          "\"O'Neil Freight, Inc.\"", "Lakeside Imports",    "Harbor & Sons",
+        "\"Kerr, Park and Lee\"", "Northwind Air Cargo",      "Great Plains Freight"};
     static const char *const cities[] = {"ORD", "EWR", "MSP", "LAX", "ATL", "DFW", "SEA"};
     QByteArray chunk;
     chunk.reserve(1 << 20);
@@ -123,8 +123,8 @@ double sqliteShell(const QString &shell, const QString &db, const QString &csv, 
 PGconn *pgConnect(const QString &connectionString)
 {
     const ConnectionString cs = ConnectionString::parse(connectionString);
-    const QByteArray host = cs.host().toUtf8(), port = QByteArray::number(cs.port()), db = cs.database().toUtf8(),
-                     user = cs.user().toUtf8();
+    const QByteArray host = cs.host().toUtf8(), port = QByteArray::number(cs.port()),
+                     db = cs.database().toUtf8(), user = cs.user().toUtf8();
     const char *keys[] = {"host", "port", "dbname", "user", nullptr};
     const char *values[] = {host.constData(), port.constData(), db.constData(), user.constData(), nullptr};
     PGconn *conn = PQconnectdbParams(keys, values, 0);
@@ -235,10 +235,12 @@ int main(int argc, char *argv[])
         auto ours = Connection::open(ConnectionString::forDataFolder(oursDir), Connection::OpenMode::Create);
         Schema::init(*ours);
         {
-            auto other = Connection::open(ConnectionString::forDataFolder(shellDir), Connection::OpenMode::Create);
+            auto other =
+                Connection::open(ConnectionString::forDataFolder(shellDir), Connection::OpenMode::Create);
             Schema::init(*other);
         }
-        const QString shellDb = ConnectionString::parse(ConnectionString::forDataFolder(shellDir)).dataSource();
+        const QString shellDb =
+            ConnectionString::parse(ConnectionString::forDataFolder(shellDir)).dataSource();
         double best = 1e300;
         double bestShell = 1e300;
         for (int r = 0; r < repeat; ++r) {

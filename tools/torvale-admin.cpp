@@ -1,6 +1,7 @@
 // torvale-admin: creates and upgrades the database, fills a demo one, and
 // loads the client's CSV files.
 
+#include "accounts/LocalFiles.h"
 #include "core/Clock.h"
 #include "core/Connection.h"
 #include "core/ConnectionString.h"
@@ -8,7 +9,6 @@
 #include "core/DemoData.h"
 #include "core/Schema.h"
 #include "core/TextFile.h"
-#include "accounts/LocalFiles.h"
 #include "load/CsvLoad.h"
 
 #include <QCoreApplication>
@@ -364,7 +364,8 @@ QString separatorName(char separator)
 int runLoad(const Options &options)
 {
     if (options.arguments.size() < 2) {
-        printErr(QStringLiteral("load needs a table and at least one file: torvale-admin load TABLE FILE..."));
+        printErr(
+            QStringLiteral("load needs a table and at least one file: torvale-admin load TABLE FILE..."));
         return kUsageError;
     }
     const QString table = CsvLoad::loadableTable(options.arguments.first());
@@ -405,8 +406,9 @@ int runLoad(const Options &options)
             if (ms - lastShown < 1000)
                 return;
             lastShown = ms;
-            printOut(QStringLiteral("  %1: %2 rows read (%3 rows/s)")
-                         .arg(shown, c.toString(read), c.toString(qint64(double(read) * 1000.0 / double(ms)))));
+            printOut(
+                QStringLiteral("  %1: %2 rows read (%3 rows/s)")
+                    .arg(shown, c.toString(read), c.toString(qint64(double(read) * 1000.0 / double(ms)))));
         };
         const CsvLoad::Result result = CsvLoad::loadFile(*conn, clock, path, load);
         const double seconds = double(timer.elapsed()) / 1000.0;
@@ -420,7 +422,8 @@ int runLoad(const Options &options)
             report << QStringLiteral("%1: loaded %2 rows into %3.").arg(shown).arg(result.rows).arg(table);
             continue;
         }
-        QString line = QStringLiteral("Refused %1: %2. Nothing was loaded from it.").arg(shown, result.refusal());
+        QString line =
+            QStringLiteral("Refused %1: %2. Nothing was loaded from it.").arg(shown, result.refusal());
         if (result.alreadyLoaded)
             line += QStringLiteral(" Give --again to load it once more.");
         printErr(line);

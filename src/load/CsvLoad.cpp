@@ -27,7 +27,8 @@ namespace {
 
 namespace Rules = AccountMaintenanceRules;
 
-const char *const kTables[] = {"Invoice", "Paid", "ContainerInvoice", "AdjustmentTable", "Account", "GreenBook"};
+const char *const kTables[] = {"Invoice",         "Paid",    "ContainerInvoice",
+                               "AdjustmentTable", "Account", "GreenBook"};
 
 // Rows handed to the database's bulk load at a time.
 constexpr int kCopyBatch = 20000;
@@ -239,21 +240,19 @@ bool isAllEmpty(const QStringList &fields)
 // The columns the add-account window fills with "0" when they are blank.
 const QStringList &zeroRuleColumns()
 {
-    static const QStringList names{QStringLiteral("company"), QStringLiteral("address1"),
-                                   QStringLiteral("address2"), QStringLiteral("city"),
-                                   QStringLiteral("state"),    QStringLiteral("zip"),
-                                   QStringLiteral("email"),    QStringLiteral("contact"),
-                                   QStringLiteral("collector")};
+    static const QStringList names{
+        QStringLiteral("company"), QStringLiteral("address1"), QStringLiteral("address2"),
+        QStringLiteral("city"),    QStringLiteral("state"),    QStringLiteral("zip"),
+        QStringLiteral("email"),   QStringLiteral("contact"),  QStringLiteral("collector")};
     return names;
 }
 
 // Everything the add-account window writes, which a new account therefore always gets.
 const QStringList &accountRuleColumns()
 {
-    static const QStringList names = zeroRuleColumns() + QStringList{QStringLiteral("com"),
-                                                                     QStringLiteral("start"),
-                                                                     QStringLiteral("status"),
-                                                                     QStringLiteral("balance")};
+    static const QStringList names =
+        zeroRuleColumns() + QStringList{QStringLiteral("com"), QStringLiteral("start"),
+                                        QStringLiteral("status"), QStringLiteral("balance")};
     return names;
 }
 
@@ -325,8 +324,9 @@ bool FileLoad::mapHeader(const CsvReader::Record &header)
         if (!found || found->type == ColumnType::AutoKey || !found->generatedFrom.isEmpty()) {
             ok = false;
             problem(line, name,
-                    found ? QStringLiteral("the table %1 fills the column %2 itself").arg(m_table, found->name)
-                          : QStringLiteral("the table %1 has no column %2").arg(m_table, name));
+                    found
+                        ? QStringLiteral("the table %1 fills the column %2 itself").arg(m_table, found->name)
+                        : QStringLiteral("the table %1 has no column %2").arg(m_table, name));
             continue;
         }
         if (seen.contains(found->name.toLower())) {
@@ -345,7 +345,8 @@ bool FileLoad::mapHeader(const CsvReader::Record &header)
     if (m_isAccount) {
         if (!seen.contains(QStringLiteral("account"))) {
             ok = false;
-            problem(line, QStringLiteral("Account"), QStringLiteral("the header does not name the column Account"));
+            problem(line, QStringLiteral("Account"),
+                    QStringLiteral("the header does not name the column Account"));
         }
         for (const QString &name : accountRuleColumns()) {
             if (seen.contains(name))
@@ -371,11 +372,12 @@ bool FileLoad::checkAlreadyLoaded()
         return false;
     const QVariantList &row = earlier.rows.back();
     m_result.alreadyLoaded = true;
-    problem(0, QString(),
-            QStringLiteral("the same file was loaded before: %1 into %2 (%3 rows) on %4 by %5")
-                .arg(row.at(0).toString(), row.at(1).toString())
-                .arg(row.at(2).toLongLong())
-                .arg(row.at(3).toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")), row.at(4).toString()));
+    problem(
+        0, QString(),
+        QStringLiteral("the same file was loaded before: %1 into %2 (%3 rows) on %4 by %5")
+            .arg(row.at(0).toString(), row.at(1).toString())
+            .arg(row.at(2).toLongLong())
+            .arg(row.at(3).toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")), row.at(4).toString()));
     return true;
 }
 
@@ -387,7 +389,8 @@ bool FileLoad::applyAccountRules(qint64 line, QStringList &texts)
     for (const QString &name : zeroRuleColumns())
         texts[m_targetByName.value(name)] = Rules::zeroIfEmpty(texts.at(m_targetByName.value(name)));
     if (const auto wrong = Rules::checkNewAccount(text("account"), text("com"))) {
-        problem(line, wrong->field == Rules::PortfolioField ? QStringLiteral("COM") : QStringLiteral("Account"),
+        problem(line,
+                wrong->field == Rules::PortfolioField ? QStringLiteral("COM") : QStringLiteral("Account"),
                 wrong->message);
         return false;
     }
@@ -440,7 +443,9 @@ bool FileLoad::rowValues(const CsvReader::Record &record, QVariantList *values)
         const auto earlier = m_fileAccounts.constFind(account);
         if (earlier != m_fileAccounts.cend()) {
             problem(line, QStringLiteral("Account"),
-                    QStringLiteral("the account number %1 is on line %2 already").arg(account).arg(earlier.value()));
+                    QStringLiteral("the account number %1 is on line %2 already")
+                        .arg(account)
+                        .arg(earlier.value()));
             return false;
         }
         m_fileAccounts.insert(account, line);
@@ -517,7 +522,8 @@ void FileLoad::run(const QString &path)
         }
     }
     m_result.sha256 = QString::fromLatin1(
-        QCryptographicHash::hash(QByteArrayView(bytes, m_result.fileSize), QCryptographicHash::Sha256).toHex());
+        QCryptographicHash::hash(QByteArrayView(bytes, m_result.fileSize), QCryptographicHash::Sha256)
+            .toHex());
 
     CsvReader reader(bytes, m_result.fileSize);
     m_result.encoding = CsvReader::encodingName(reader.encoding());
@@ -527,7 +533,8 @@ void FileLoad::run(const QString &path)
         if (reader.failed())
             problem(reader.errorLine(), QString(), reader.error());
         else
-            problem(0, QString(), QStringLiteral("the file is empty; it needs a header row naming its columns"));
+            problem(0, QString(),
+                    QStringLiteral("the file is empty; it needs a header row naming its columns"));
         return;
     }
     if (!mapHeader(header))
@@ -581,10 +588,11 @@ void FileLoad::run(const QString &path)
         m_options.progress(rows, reader.position());
 
     try {
-        m_connection.exec(QStringLiteral("INSERT INTO LoadLog (FileName, FileSize, Sha256, TableName, RowCount, "
-                                         "LoadedAt, LoadedBy) VALUES (?, ?, ?, ?, ?, ?, ?)"),
-                          {QFileInfo(path).fileName(), m_result.fileSize, m_result.sha256, m_table, rows,
-                           m_clock.now(), m_options.user});
+        m_connection.exec(
+            QStringLiteral("INSERT INTO LoadLog (FileName, FileSize, Sha256, TableName, RowCount, "
+                           "LoadedAt, LoadedBy) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+            {QFileInfo(path).fileName(), m_result.fileSize, m_result.sha256, m_table, rows, m_clock.now(),
+             m_options.user});
         transaction.commit();
     } catch (const DbError &e) {
         problem(0, QString(), QStringLiteral("the database refused the file: %1").arg(e.description()));
@@ -647,9 +655,9 @@ Result loadFile(Connection &connection, const Clock &clock, const QString &path,
 QVector<LogEntry> loadLog(Connection &connection)
 {
     QVector<LogEntry> entries;
-    const QueryResult r = connection.query(
-        QStringLiteral("SELECT FileName, FileSize, Sha256, TableName, RowCount, LoadedAt, LoadedBy FROM LoadLog "
-                       "ORDER BY LoadedAt, RecId"));
+    const QueryResult r = connection.query(QStringLiteral(
+        "SELECT FileName, FileSize, Sha256, TableName, RowCount, LoadedAt, LoadedBy FROM LoadLog "
+        "ORDER BY LoadedAt, RecId"));
     for (const QVariantList &row : r.rows) {
         LogEntry e;
         e.fileName = row.at(0).toString();

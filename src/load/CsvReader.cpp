@@ -167,7 +167,8 @@ bool CsvReader::feedLine()
         m_finished = true;
         if (csv_fini(&p.csv, &Parser::onField, &Parser::onRecordEnd, &p) != 0) {
             m_errorLine = p.recordStart;
-            m_error = QStringLiteral("the quoted field that starts on line %1 is never closed").arg(p.recordStart);
+            m_error =
+                QStringLiteral("the quoted field that starts on line %1 is never closed").arg(p.recordStart);
         }
         return true;
     }

@@ -49,7 +49,8 @@ QString shown(const QVariant &value, ColumnType type)
         return QString::number(value.toLongLong());
     default: {
         QString text = value.toString();
-        text.replace(QLatin1String("\r"), QLatin1String("\\r")).replace(QLatin1String("\n"), QLatin1String("\\n"));
+        text.replace(QLatin1String("\r"), QLatin1String("\\r"))
+            .replace(QLatin1String("\n"), QLatin1String("\\n"));
         return QLatin1Char('"') + text + QLatin1Char('"');
     }
     }
@@ -69,8 +70,8 @@ QStringList dump(Connection &conn, const QString &table)
         names << conn.dialect().ident(c.name);
     }
     QStringList lines;
-    const QueryResult r =
-        conn.query(QStringLiteral("SELECT %1 FROM %2").arg(names.join(QStringLiteral(", ")), conn.dialect().ident(table)));
+    const QueryResult r = conn.query(QStringLiteral("SELECT %1 FROM %2")
+                                         .arg(names.join(QStringLiteral(", ")), conn.dialect().ident(table)));
     for (const QVariantList &row : r.rows) {
         QStringList parts;
         for (int i = 0; i < columns.size(); ++i) {
@@ -85,7 +86,8 @@ QStringList dump(Connection &conn, const QString &table)
 
 qlonglong count(Connection &conn, const QString &table)
 {
-    return conn.scalar(QStringLiteral("SELECT count(*) FROM %1").arg(conn.dialect().ident(table))).toLongLong();
+    return conn.scalar(QStringLiteral("SELECT count(*) FROM %1").arg(conn.dialect().ident(table)))
+        .toLongLong();
 }
 
 CsvLoad::Options optionsFor(const QString &table, bool allProblems = false)
@@ -122,9 +124,9 @@ private slots:
             QCOMPARE(result.rows, count(*conn, table));
             actual << dump(*conn, table);
         }
-        const TextFile::LinesResult golden =
-            TextFile::readLines(qEnvironmentVariable("TORVALE_TEST_DATA") + QStringLiteral("/load/samples.txt"),
-                                TextFile::Encoding::Utf8);
+        const TextFile::LinesResult golden = TextFile::readLines(qEnvironmentVariable("TORVALE_TEST_DATA") +
+                                                                     QStringLiteral("/load/samples.txt"),
+                                                                 TextFile::Encoding::Utf8);
         QVERIFY2(golden.ok(), qPrintable(golden.error));
         QCOMPARE(actual, golden.lines);
     }
@@ -180,12 +182,10 @@ private slots:
         QTest::newRow("account number empty")
             << "Account" << QByteArray("Account,COM,Company\r\n,P,X\r\n")
             << "line 2, column Account: The field Account: can not be empty!";
-        QTest::newRow("portfolio empty")
-            << "Account" << QByteArray("Account,COM\r\n7001,\r\n")
-            << "line 2, column COM: The field Portfolio can not be empty!";
-        QTest::newRow("portfolio left out")
-            << "Account" << QByteArray("Account,Company\r\n7001,X\r\n")
-            << "line 2, column COM: The field Portfolio can not be empty!";
+        QTest::newRow("portfolio empty") << "Account" << QByteArray("Account,COM\r\n7001,\r\n")
+                                         << "line 2, column COM: The field Portfolio can not be empty!";
+        QTest::newRow("portfolio left out") << "Account" << QByteArray("Account,Company\r\n7001,X\r\n")
+                                            << "line 2, column COM: The field Portfolio can not be empty!";
         QTest::newRow("account file without the account column")
             << "Account" << QByteArray("Company,COM\r\nX,P\r\n")
             << "line 1, column Account: the header does not name the column Account";
@@ -201,12 +201,10 @@ private slots:
         QTest::newRow("column named twice")
             << "Invoice" << QByteArray("Account,account\r\n1,1\r\n")
             << "line 1, column Account: the header names the column Account twice (columns 1 and 2)";
-        QTest::newRow("too few fields")
-            << "Invoice" << QByteArray("Account,InvoiceNumber\r\n1,7\r\n2\r\n")
-            << "line 3: the row has 1 fields where the header names 2 columns";
-        QTest::newRow("too many fields")
-            << "Invoice" << QByteArray("Account,InvoiceNumber\r\n1,7,8\r\n")
-            << "line 2: the row has 3 fields where the header names 2 columns";
+        QTest::newRow("too few fields") << "Invoice" << QByteArray("Account,InvoiceNumber\r\n1,7\r\n2\r\n")
+                                        << "line 3: the row has 1 fields where the header names 2 columns";
+        QTest::newRow("too many fields") << "Invoice" << QByteArray("Account,InvoiceNumber\r\n1,7,8\r\n")
+                                         << "line 2: the row has 3 fields where the header names 2 columns";
         QTest::newRow("quote never closed")
             << "Invoice" << QByteArray("Account,CustomerName\r\n1,x\r\n2,\"open\r\n3,y\r\n")
             << "line 3: the quoted field that starts on line 3 is never closed";
@@ -236,8 +234,8 @@ private slots:
 
         FakeClock clock(kNow);
         QTemporaryDir dir;
-        const CsvLoad::Result result =
-            CsvLoad::loadFile(*conn, clock, writeFile(dir, QStringLiteral("bad.csv"), bytes), optionsFor(table));
+        const CsvLoad::Result result = CsvLoad::loadFile(
+            *conn, clock, writeFile(dir, QStringLiteral("bad.csv"), bytes), optionsFor(table));
         QVERIFY(!result.loaded);
         QCOMPARE(result.rows, 0);
         QCOMPARE(result.problems.size(), 1);
@@ -262,14 +260,16 @@ private slots:
                                        "4,13/1/2026,abc,176\r\n"
                                        "5,1/9/2026,14.00\r\n"
                                        "6,1/10/2026,15.00,176\r\n");
-        const CsvLoad::Result result = CsvLoad::loadFile(*conn, clock, path, optionsFor(QStringLiteral("invoice"), true));
+        const CsvLoad::Result result =
+            CsvLoad::loadFile(*conn, clock, path, optionsFor(QStringLiteral("invoice"), true));
         QVERIFY(!result.loaded);
-        QCOMPARE(CsvLoad::reportLines(path, result),
-                 QStringList({QStringLiteral("invoices.csv: 4 problem(s); nothing was loaded."),
-                              QStringLiteral("line 3, column Account: \"x\" is not a whole number"),
-                              QStringLiteral("line 5, column InvoiceDate: the date 13/1/2026 does not exist"),
-                              QStringLiteral("line 5, column TotalCharge: \"abc\" is not an amount"),
-                              QStringLiteral("line 6: the row has 3 fields where the header names 4 columns")}));
+        QCOMPARE(
+            CsvLoad::reportLines(path, result),
+            QStringList({QStringLiteral("invoices.csv: 4 problem(s); nothing was loaded."),
+                         QStringLiteral("line 3, column Account: \"x\" is not a whole number"),
+                         QStringLiteral("line 5, column InvoiceDate: the date 13/1/2026 does not exist"),
+                         QStringLiteral("line 5, column TotalCharge: \"abc\" is not an amount"),
+                         QStringLiteral("line 6: the row has 3 fields where the header names 4 columns")}));
         QCOMPARE(result.refusal(),
                  QStringLiteral("line 3, column Account: \"x\" is not a whole number (and 3 more problems)"));
         QCOMPARE(count(*conn, QStringLiteral("Invoice")), 0);
@@ -285,7 +285,8 @@ private slots:
                                             "2;\"Société Générale; Fret\";20.50;1/6/2026\r\n"
                                             "3;Ørsted – Cargo €;30.25;2026-01-07\r\n");
         QTest::newRow("UTF-8") << text.toUtf8() << "UTF-8";
-        QTest::newRow("UTF-8 with a byte-order mark") << QByteArray("\xEF\xBB\xBF") + text.toUtf8() << "UTF-8";
+        QTest::newRow("UTF-8 with a byte-order mark")
+            << QByteArray("\xEF\xBB\xBF") + text.toUtf8() << "UTF-8";
         QTest::newRow("Windows-1252") << TextFile::encodeCp1252(text) << "Windows-1252";
     }
 
@@ -297,8 +298,9 @@ private slots:
         auto conn = db.open();
         FakeClock clock(kNow);
         QTemporaryDir dir;
-        const CsvLoad::Result result = CsvLoad::loadFile(
-            *conn, clock, writeFile(dir, QStringLiteral("paid.csv"), bytes), optionsFor(QStringLiteral("Paid")));
+        const CsvLoad::Result result =
+            CsvLoad::loadFile(*conn, clock, writeFile(dir, QStringLiteral("paid.csv"), bytes),
+                              optionsFor(QStringLiteral("Paid")));
         QVERIFY2(result.loaded, qPrintable(result.refusal()));
         QCOMPARE(result.encoding, encoding);
         QCOMPARE(result.separator, ';');
@@ -315,23 +317,27 @@ private slots:
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("expected");
-        const QString zeros = QStringLiteral("ADDRESS1=\"0\"; ADDRESS2=\"0\"; CITY=\"0\"; STATE=\"0\"; ZIP=\"0\"; ");
+        const QString zeros =
+            QStringLiteral("ADDRESS1=\"0\"; ADDRESS2=\"0\"; CITY=\"0\"; STATE=\"0\"; ZIP=\"0\"; ");
         QTest::newRow("only the number and the portfolio")
             << QByteArray("Account,COM\r\n7001,AIR\r\n")
             << QStringLiteral("Account: Account=7001; Company=\"0\"; ") + zeros +
-                   QStringLiteral("Status=\"AD\"; Balance=0.00; Start=2026-12-15; Collector=\"0\"; Email=\"0\"; "
-                                  "Contact=\"0\"; COM=\"AIR\"");
+                   QStringLiteral(
+                       "Status=\"AD\"; Balance=0.00; Start=2026-12-15; Collector=\"0\"; Email=\"0\"; "
+                       "Contact=\"0\"; COM=\"AIR\"");
         QTest::newRow("apostrophe, blanks, start and status given")
             << QByteArray("account,company,com,start,status,balance,collector,phone\r\n"
                           " 7002 ,O'Neil's Freight,AIR,3/4/2025,PIF,\"1,250.5\",  ,(312) 555-0101\r\n")
             << QStringLiteral("Account: Account=7002; Company=\"O`Neil`s Freight\"; ") + zeros +
-                   QStringLiteral("Phone=\"(312) 555-0101\"; Status=\"PIF\"; Balance=1250.50; Start=2025-03-04; "
-                                  "Collector=\"0\"; Email=\"0\"; Contact=\"0\"; COM=\"AIR\"");
+                   QStringLiteral(
+                       "Phone=\"(312) 555-0101\"; Status=\"PIF\"; Balance=1250.50; Start=2025-03-04; "
+                       "Collector=\"0\"; Email=\"0\"; Contact=\"0\"; COM=\"AIR\"");
         QTest::newRow("blank status and start take the defaults")
             << QByteArray("Account,COM,Status,Start\r\n7003,AIR,,\r\n")
             << QStringLiteral("Account: Account=7003; Company=\"0\"; ") + zeros +
-                   QStringLiteral("Status=\"AD\"; Balance=0.00; Start=2026-12-15; Collector=\"0\"; Email=\"0\"; "
-                                  "Contact=\"0\"; COM=\"AIR\"");
+                   QStringLiteral(
+                       "Status=\"AD\"; Balance=0.00; Start=2026-12-15; Collector=\"0\"; Email=\"0\"; "
+                       "Contact=\"0\"; COM=\"AIR\"");
     }
 
     // New accounts get what the add-account window would give them.
@@ -343,8 +349,9 @@ private slots:
         auto conn = db.open();
         FakeClock clock(kNow);
         QTemporaryDir dir;
-        const CsvLoad::Result result = CsvLoad::loadFile(
-            *conn, clock, writeFile(dir, QStringLiteral("accounts.csv"), bytes), optionsFor(QStringLiteral("Account")));
+        const CsvLoad::Result result =
+            CsvLoad::loadFile(*conn, clock, writeFile(dir, QStringLiteral("accounts.csv"), bytes),
+                              optionsFor(QStringLiteral("Account")));
         QVERIFY2(result.loaded, qPrintable(result.refusal()));
         QCOMPARE(dump(*conn, QStringLiteral("Account")), QStringList{expected});
     }
@@ -363,17 +370,20 @@ private slots:
         const QString first = writeFile(dir, QStringLiteral("monday.csv"), bytes);
         const QString second = writeFile(dir, QStringLiteral("monday-copy.csv"), bytes);
 
-        const CsvLoad::Result loaded = CsvLoad::loadFile(*conn, clock, first, optionsFor(QStringLiteral("Invoice")));
+        const CsvLoad::Result loaded =
+            CsvLoad::loadFile(*conn, clock, first, optionsFor(QStringLiteral("Invoice")));
         QVERIFY2(loaded.loaded, qPrintable(loaded.refusal()));
         QCOMPARE(loaded.rows, 4);
         const QStringList rows = dump(*conn, QStringLiteral("Invoice"));
 
         clock.advanceSeconds(3600);
-        const CsvLoad::Result refused = CsvLoad::loadFile(*conn, clock, second, optionsFor(QStringLiteral("Invoice")));
+        const CsvLoad::Result refused =
+            CsvLoad::loadFile(*conn, clock, second, optionsFor(QStringLiteral("Invoice")));
         QVERIFY(!refused.loaded);
         QVERIFY(refused.alreadyLoaded);
-        QCOMPARE(refused.refusal(), QStringLiteral("the same file was loaded before: monday.csv into Invoice (4 rows) "
-                                                   "on 2026-12-15 08:30 by Dana Whitfield"));
+        QCOMPARE(refused.refusal(),
+                 QStringLiteral("the same file was loaded before: monday.csv into Invoice (4 rows) "
+                                "on 2026-12-15 08:30 by Dana Whitfield"));
         QCOMPARE(dump(*conn, QStringLiteral("Invoice")), rows);
 
         CsvLoad::Options again = optionsFor(QStringLiteral("Invoice"));
@@ -383,7 +393,8 @@ private slots:
         QVERIFY2(reloaded.loaded, qPrintable(reloaded.refusal()));
         QCOMPARE(count(*conn, QStringLiteral("Invoice")), 8);
 
-        const QString sha = QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+        const QString sha =
+            QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
         const QVector<CsvLoad::LogEntry> log = CsvLoad::loadLog(*conn);
         QCOMPARE(log.size(), 2);
         QCOMPARE(log.at(0).fileName, QStringLiteral("monday.csv"));
@@ -417,13 +428,16 @@ private slots:
         }
         QTemporaryDir dir;
         const QByteArray bad = good + "1001,9,9,9.9.9\r\n";
-        const CsvLoad::Result refused = CsvLoad::loadFile(
-            *conn, clock, writeFile(dir, QStringLiteral("bad.csv"), bad), optionsFor(QStringLiteral("Invoice")));
-        QCOMPARE(refused.refusal(), QStringLiteral("line %1, column TotalCharge: \"9.9.9\" is not an amount").arg(rows + 2));
+        const CsvLoad::Result refused =
+            CsvLoad::loadFile(*conn, clock, writeFile(dir, QStringLiteral("bad.csv"), bad),
+                              optionsFor(QStringLiteral("Invoice")));
+        QCOMPARE(refused.refusal(),
+                 QStringLiteral("line %1, column TotalCharge: \"9.9.9\" is not an amount").arg(rows + 2));
         QCOMPARE(count(*conn, QStringLiteral("Invoice")), 0);
 
-        const CsvLoad::Result loaded = CsvLoad::loadFile(
-            *conn, clock, writeFile(dir, QStringLiteral("good.csv"), good), optionsFor(QStringLiteral("Invoice")));
+        const CsvLoad::Result loaded =
+            CsvLoad::loadFile(*conn, clock, writeFile(dir, QStringLiteral("good.csv"), good),
+                              optionsFor(QStringLiteral("Invoice")));
         QVERIFY2(loaded.loaded, qPrintable(loaded.refusal()));
         QCOMPARE(loaded.rows, rows);
         QCOMPARE(count(*conn, QStringLiteral("Invoice")), rows);
@@ -438,11 +452,12 @@ private slots:
         TORVALE_FRESH_DATABASE(db, true);
         auto conn = db.open();
         FakeClock clock(kNow);
-        const CsvLoad::Result result =
-            CsvLoad::loadFile(*conn, clock, sampleDir() + QStringLiteral("/Invoice.csv"), optionsFor(QStringLiteral("Recall")));
+        const CsvLoad::Result result = CsvLoad::loadFile(
+            *conn, clock, sampleDir() + QStringLiteral("/Invoice.csv"), optionsFor(QStringLiteral("Recall")));
         QVERIFY(!result.loaded);
-        QCOMPARE(result.refusal(), QStringLiteral("the table \"Recall\" cannot be loaded; the tables are Invoice, Paid, "
-                                                  "ContainerInvoice, AdjustmentTable, Account, GreenBook"));
+        QCOMPARE(result.refusal(),
+                 QStringLiteral("the table \"Recall\" cannot be loaded; the tables are Invoice, Paid, "
+                                "ContainerInvoice, AdjustmentTable, Account, GreenBook"));
     }
 };
 

@@ -39,8 +39,12 @@ private slots:
         const int utf8 = int(CsvReader::Encoding::Utf8);
         const int cp1252 = int(CsvReader::Encoding::Windows1252);
         QTest::newRow("plain ASCII") << QByteArray("a,b\r\n1,2\r\n") << utf8 << 0;
-        QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF" "a\r\n") << utf8 << 3;
-        QTest::newRow("mark before Windows-1252 bytes") << QByteArray("\xEF\xBB\xBF" "Z\xFCrich") << utf8 << 3;
+        QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF"
+                                                       "a\r\n")
+                                         << utf8 << 3;
+        QTest::newRow("mark before Windows-1252 bytes") << QByteArray("\xEF\xBB\xBF"
+                                                                      "Z\xFCrich")
+                                                        << utf8 << 3;
         QTest::newRow("valid UTF-8") << QByteArray("Z\xC3\xBCrich,\xE2\x82\xAC") << utf8 << 0;
         QTest::newRow("four-byte UTF-8") << QByteArray("\xF0\x9F\x98\x80") << utf8 << 0;
         QTest::newRow("Windows-1252 umlaut") << QByteArray("Z\xFCrich") << cp1252 << 0;
@@ -75,7 +79,8 @@ private slots:
             << QByteArray("a,x;b;c\r\n1;2;3\r\n") << "1:a,x|b|c / 2:1|2|3";
         QTest::newRow("quoted separator in the header is not counted")
             << QByteArray("\"a;b;c\",d\r\n1,2\r\n") << "1:a;b;c|d / 2:1|2";
-        QTest::newRow("quoted comma") << QByteArray("a,b\r\n\"Smith, Inc.\",2\r\n") << "1:a|b / 2:Smith, Inc.|2";
+        QTest::newRow("quoted comma")
+            << QByteArray("a,b\r\n\"Smith, Inc.\",2\r\n") << "1:a|b / 2:Smith, Inc.|2";
         QTest::newRow("quoted semicolon") << QByteArray("a;b\r\n\"x;y\";2\r\n") << "1:a|b / 2:x;y|2";
         QTest::newRow("doubled quote") << QByteArray("a\r\n\"say \"\"hi\"\"\"\r\n") << "1:a / 2:say \"hi\"";
         QTest::newRow("line break in a quoted field keeps the line count")
@@ -86,9 +91,11 @@ private slots:
         QTest::newRow("empty fields") << QByteArray("a,b,c\r\n,,\r\n") << "1:a|b|c / 2:||";
         QTest::newRow("blanks around unquoted fields dropped, kept in quotes")
             << QByteArray("a,b\r\n  x  ,\" y \"\r\n") << "1:a|b / 2:x| y ";
-        QTest::newRow("byte-order mark not part of the first name")
-            << QByteArray("\xEF\xBB\xBF" "Account,b\r\n1,2\r\n") << "1:Account|b / 2:1|2";
-        QTest::newRow("UTF-8 decoded") << QByteArray("n\r\nZ\xC3\xBCrich\r\n") << QString::fromUtf8("1:n / 2:Zürich");
+        QTest::newRow("byte-order mark not part of the first name") << QByteArray("\xEF\xBB\xBF"
+                                                                                  "Account,b\r\n1,2\r\n")
+                                                                    << "1:Account|b / 2:1|2";
+        QTest::newRow("UTF-8 decoded")
+            << QByteArray("n\r\nZ\xC3\xBCrich\r\n") << QString::fromUtf8("1:n / 2:Zürich");
         QTest::newRow("Windows-1252 decoded")
             << QByteArray("n\r\nZ\xFCrich \x80\x39\r\n") << QString::fromUtf8("1:n / 2:Zürich €9");
         QTest::newRow("nothing") << QByteArray() << "";
@@ -109,8 +116,8 @@ private slots:
         QTest::addColumn<QString>("recordsBefore");
         QTest::addColumn<qint64>("line");
         QTest::addColumn<QString>("error");
-        const QString stray = QStringLiteral(
-            "a quote stands inside a field that is not quoted, or a quoted field goes on after its closing quote");
+        const QString stray = QStringLiteral("a quote stands inside a field that is not quoted, or a quoted "
+                                             "field goes on after its closing quote");
         QTest::newRow("quote never closed")
             << QByteArray("a,b\r\n1,2\r\n\"open,3\r\n4,5\r\n") << "1:a|b / 2:1|2" << qint64(3)
             << "the quoted field that starts on line 3 is never closed";

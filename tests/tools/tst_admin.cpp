@@ -148,8 +148,8 @@ private slots:
                                                    {QStringLiteral("AdjustmentTable"), 1},
                                                    {QStringLiteral("GreenBook"), 2}};
         for (const auto &[table, rows] : files) {
-            const Run run = admin(QStringList{QStringLiteral("load"), table, sample(table), QStringLiteral("--user"),
-                                              QStringLiteral("Dana Whitfield")} +
+            const Run run = admin(QStringList{QStringLiteral("load"), table, sample(table),
+                                              QStringLiteral("--user"), QStringLiteral("Dana Whitfield")} +
                                       where,
                                   cwd.path());
             QVERIFY2(run.exitCode == 0, qPrintable(table + run.out + run.err));
@@ -163,7 +163,8 @@ private slots:
                                     where,
                                 cwd.path());
         QCOMPARE(again.exitCode, 1);
-        QVERIFY2(again.err.contains(QStringLiteral("the same file was loaded before: Invoice.csv into Invoice (4 rows)")) &&
+        QVERIFY2(again.err.contains(
+                     QStringLiteral("the same file was loaded before: Invoice.csv into Invoice (4 rows)")) &&
                      again.err.contains(QStringLiteral("Give --again")),
                  qPrintable(again.err));
         auto c = Connection::open(db.connectionString());
@@ -180,7 +181,8 @@ private slots:
         QCOMPARE(loads.exitCode, 0);
         const QStringList lines = loads.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         QCOMPARE(lines.size(), 1 + 7 + 1);
-        QVERIFY2(lines.at(1).contains(QStringLiteral("Dana Whitfield")) && lines.at(1).endsWith(QStringLiteral("Account.csv")),
+        QVERIFY2(lines.at(1).contains(QStringLiteral("Dana Whitfield")) &&
+                     lines.at(1).endsWith(QStringLiteral("Account.csv")),
                  qPrintable(lines.at(1)));
         QVERIFY2(lines.last().startsWith(QStringLiteral("7 file(s) loaded")), qPrintable(lines.last()));
     }
@@ -191,21 +193,24 @@ private slots:
     {
         QTemporaryDir data;
         QTemporaryDir files;
-        const QString good = writeBytes(files, QStringLiteral("good.csv"), "Account,TotalCharge\r\n1,5.00\r\n");
+        const QString good =
+            writeBytes(files, QStringLiteral("good.csv"), "Account,TotalCharge\r\n1,5.00\r\n");
         const QString bad = writeBytes(files, QStringLiteral("bad.csv"),
                                        "Account,TotalCharge,InvoiceDate\r\n"
                                        "1,5.00,1/2/2026\r\n"
                                        "2,five,1/2/2026\r\n"
                                        "3,5.00,2/29/2026\r\n");
         const QString report = files.filePath(QStringLiteral("report.txt"));
-        QCOMPARE(admin({QStringLiteral("init"), QStringLiteral("--data"), data.path()}, data.path()).exitCode, 0);
-        const Run run = admin({QStringLiteral("load"), QStringLiteral("Invoice"), good, bad, QStringLiteral("--report"),
-                               report, QStringLiteral("--data"), data.path()},
+        QCOMPARE(admin({QStringLiteral("init"), QStringLiteral("--data"), data.path()}, data.path()).exitCode,
+                 0);
+        const Run run = admin({QStringLiteral("load"), QStringLiteral("Invoice"), good, bad,
+                               QStringLiteral("--report"), report, QStringLiteral("--data"), data.path()},
                               data.path());
         QCOMPARE(run.exitCode, 1);
-        QVERIFY2(run.err.contains(QStringLiteral("Refused %1: line 3, column TotalCharge: \"five\" is not an amount "
-                                                 "(and 1 more problems). Nothing was loaded from it.")
-                                      .arg(QDir::toNativeSeparators(bad))),
+        QVERIFY2(run.err.contains(
+                     QStringLiteral("Refused %1: line 3, column TotalCharge: \"five\" is not an amount "
+                                    "(and 1 more problems). Nothing was loaded from it.")
+                         .arg(QDir::toNativeSeparators(bad))),
                  qPrintable(run.err));
         QVERIFY2(run.out.contains(QStringLiteral("Loaded 1 of 2 files (1 rows)")), qPrintable(run.out));
         const QString g = QDir::toNativeSeparators(good);
@@ -225,16 +230,16 @@ private slots:
     {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("message");
-        QTest::newRow("no table") << QStringList{QStringLiteral("load")} << "load needs a table and at least one file";
+        QTest::newRow("no table") << QStringList{QStringLiteral("load")}
+                                  << "load needs a table and at least one file";
         QTest::newRow("no file") << QStringList{QStringLiteral("load"), QStringLiteral("Invoice")}
                                  << "load needs a table and at least one file";
         QTest::newRow("table not loadable")
             << QStringList{QStringLiteral("load"), QStringLiteral("Recall"), QStringLiteral("x.csv")}
             << "\"Recall\" is not a table files are loaded into";
-        QTest::newRow("unknown option")
-            << QStringList{QStringLiteral("load"), QStringLiteral("Invoice"), QStringLiteral("x.csv"),
-                           QStringLiteral("--force")}
-            << "Unknown option --force";
+        QTest::newRow("unknown option") << QStringList{QStringLiteral("load"), QStringLiteral("Invoice"),
+                                                       QStringLiteral("x.csv"), QStringLiteral("--force")}
+                                        << "Unknown option --force";
         QTest::newRow("option of another command")
             << QStringList{QStringLiteral("load"), QStringLiteral("Invoice"), QStringLiteral("x.csv"),
                            QStringLiteral("--size"), QStringLiteral("3")}
@@ -243,8 +248,8 @@ private slots:
             << QStringList{QStringLiteral("load"), QStringLiteral("Invoice"), QStringLiteral("x.csv"),
                            QStringLiteral("--report")}
             << "The option --report needs a value";
-        QTest::newRow("loads with an argument") << QStringList{QStringLiteral("loads"), QStringLiteral("Invoice")}
-                                                << "loads takes no arguments";
+        QTest::newRow("loads with an argument")
+            << QStringList{QStringLiteral("loads"), QStringLiteral("Invoice")} << "loads takes no arguments";
     }
 
     void loadUsage()
