@@ -7,6 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev
   libsqlite3-dev sqlite3 libpq-dev
+  libcsv-dev
   postgresql
   xvfb xauth fonts-dejavu-core adwaita-icon-theme
 )

@@ -1,5 +1,7 @@
-// torvale-admin: creates and upgrades the database, and fills a demo one.
+// torvale-admin: creates and upgrades the database, fills a demo one, and
+// loads the client's CSV files.
 
+#include "accounts/LocalFiles.h"
 #include "core/Clock.h"
 #include "core/Connection.h"
 #include "core/ConnectionString.h"
@@ -7,11 +9,13 @@
 #include "core/DemoData.h"
 #include "core/Schema.h"
 #include "core/TextFile.h"
+#include "load/CsvLoad.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QLocale>
 #include <QStringList>
 
 #include <cstdio>
@@ -20,7 +24,7 @@ using namespace torvale;
 
 namespace {
 
-const char kUsage[] = "Usage: torvale-admin <command> [options]\n"
+const char kUsage[] = "Usage: torvale-admin <command> [arguments] [options]\n"
                       "\n"
                       "Commands:\n"
                       "  init    Create the tables in a new database, or bring an older database\n"
@@ -30,6 +34,14 @@ const char kUsage[] = "Usage: torvale-admin <command> [options]\n"
                       "          (Register.db) beside an SQLite database, or in the current folder\n"
                       "          for PostgreSQL, and writes Settings.ini and HVDATA.INI into the\n"
                       "          current folder unless they exist.\n"
+                      "  load TABLE FILE...\n"
+                      "          Load CSV files into TABLE (Invoice, Paid, ContainerInvoice,\n"
+                      "          AdjustmentTable, Account or GreenBook). The header row names the\n"
+                      "          columns; UTF-8 or Windows-1252; commas or semicolons. Each file is\n"
+                      "          loaded whole or not at all; a file loaded before is refused.\n"
+                      "          Exit code 0 when every file was loaded, 1 when one was refused,\n"
+                      "          2 for a usage error.\n"
+                      "  loads   List the files loaded so far.\n"
                       "\n"
                       "Options:\n"
                       "  --data DIR          The data folder. Default: $TORVALE_HOME, else the\n"
@@ -38,6 +50,12 @@ const char kUsage[] = "Usage: torvale-admin <command> [options]\n"
                       "                      else the SQLite database TORVALE.db in the data folder.\n"
                       "  --size SIZE         demo only: small (about 200 accounts, the default),\n"
                       "                      large (100,000 accounts) or a number of accounts.\n"
+                      "  --again             load only: load a file even if it was loaded before.\n"
+                      "  --report FILE       load only: check every row and write each bad row\n"
+                      "                      with its reason to FILE instead of stopping at the\n"
+                      "                      first (a refused file still loads nothing).\n"
+                      "  --user NAME         load only: who loads, for the load log. Default: the\n"
+                      "                      first line of Settings.ini in the current folder.\n"
                       "  -h, --help          Show this help.\n";
 
 // The user the demo data is made for: a collector with recalls due today.
@@ -65,6 +83,10 @@ struct Options
     QString data;
     QString connection;
     QString size;
+    QString report;
+    QString user;
+    QStringList arguments; // after the command
+    bool again = false;
     bool help = false;
 };
 
@@ -75,6 +97,10 @@ bool parseArguments(const QStringList &args, Options *options)
         const QString arg = args.at(i);
         if (arg == QLatin1String("-h") || arg == QLatin1String("--help")) {
             options->help = true;
+            continue;
+        }
+        if (arg == QLatin1String("--again")) {
+            options->again = true;
             continue;
         }
         if (arg.startsWith(QLatin1String("--"))) {
@@ -94,12 +120,16 @@ bool parseArguments(const QStringList &args, Options *options)
                 target = &options->connection;
             else if (name == QLatin1String("--size"))
                 target = &options->size;
+            else if (name == QLatin1String("--report"))
+                target = &options->report;
+            else if (name == QLatin1String("--user"))
+                target = &options->user;
             if (!target) {
                 printErr(QStringLiteral("Unknown option %1. See torvale-admin --help.").arg(name));
                 return false;
             }
             if (!hasValue) {
-                if (i + 1 >= args.size()) {
+                if (i + 1 >= args.size() || args.at(i + 1).startsWith(QLatin1String("--"))) {
                     printErr(
                         QStringLiteral("The option %1 needs a value. See torvale-admin --help.").arg(name));
                     return false;
@@ -110,8 +140,8 @@ bool parseArguments(const QStringList &args, Options *options)
             continue;
         }
         if (!options->command.isEmpty()) {
-            printErr(QStringLiteral("Unexpected argument \"%1\". See torvale-admin --help.").arg(arg));
-            return false;
+            options->arguments << arg;
+            continue;
         }
         options->command = arg;
     }
@@ -303,6 +333,159 @@ int runDemo(const Options &options)
     return 0;
 }
 
+constexpr int kRefused = 1;
+constexpr int kUsageError = 2;
+
+bool isLoadCommand(const QString &command)
+{
+    return command == QLatin1String("load") || command == QLatin1String("loads");
+}
+
+// Opens the database of the options and adds what its schema lacks (the
+// load log of an older database, say).
+std::shared_ptr<Connection> openForLoad(const Options &options, QString *where)
+{
+    const QString text = connectionString(options);
+    const ConnectionString cs = ConnectionString::parse(text);
+    const auto conn = Connection::open(text);
+    *where = describe(cs);
+    QStringList added;
+    const Schema::InitOutcome outcome = Schema::init(*conn, &added);
+    if (outcome != Schema::InitOutcome::AlreadyCurrent)
+        reportInit(outcome, *where, added);
+    return conn;
+}
+
+QString separatorName(char separator)
+{
+    return separator == ';' ? QStringLiteral("semicolons") : QStringLiteral("commas");
+}
+
+int runLoad(const Options &options)
+{
+    if (options.arguments.size() < 2) {
+        printErr(
+            QStringLiteral("load needs a table and at least one file: torvale-admin load TABLE FILE..."));
+        return kUsageError;
+    }
+    const QString table = CsvLoad::loadableTable(options.arguments.first());
+    if (table.isEmpty()) {
+        printErr(QStringLiteral("\"%1\" is not a table files are loaded into; the tables are %2.")
+                     .arg(options.arguments.first(), CsvLoad::loadableTables().join(QStringLiteral(", "))));
+        return kUsageError;
+    }
+    QString user = options.user;
+    if (user.isEmpty()) {
+        const LocalFiles::UserName name = LocalFiles::loadUserName();
+        if (!name.ok) {
+            printErr(name.error);
+            return kRefused;
+        }
+        user = name.name;
+    }
+    QString where;
+    const auto conn = openForLoad(options, &where);
+    const SystemClock clock;
+    const QLocale c = QLocale::c();
+    QStringList report;
+    int loaded = 0;
+    qint64 rows = 0;
+    const QStringList files = options.arguments.mid(1);
+    for (const QString &path : files) {
+        const QString shown = QDir::toNativeSeparators(path);
+        QElapsedTimer timer;
+        timer.start();
+        qint64 lastShown = 0;
+        CsvLoad::Options load;
+        load.table = table;
+        load.again = options.again;
+        load.allProblems = !options.report.isEmpty();
+        load.user = user;
+        load.progress = [&](qint64 read, qint64) {
+            const qint64 ms = timer.elapsed();
+            if (ms - lastShown < 1000)
+                return;
+            lastShown = ms;
+            printOut(
+                QStringLiteral("  %1: %2 rows read (%3 rows/s)")
+                    .arg(shown, c.toString(read), c.toString(qint64(double(read) * 1000.0 / double(ms)))));
+        };
+        const CsvLoad::Result result = CsvLoad::loadFile(*conn, clock, path, load);
+        const double seconds = double(timer.elapsed()) / 1000.0;
+        if (result.loaded) {
+            ++loaded;
+            rows += result.rows;
+            printOut(QStringLiteral("Loaded %1 rows from %2 into %3 in %4 s (%5, %6).")
+                         .arg(c.toString(result.rows), shown, table)
+                         .arg(seconds, 0, 'f', 1)
+                         .arg(result.encoding, separatorName(result.separator)));
+            report << QStringLiteral("%1: loaded %2 rows into %3.").arg(shown).arg(result.rows).arg(table);
+            continue;
+        }
+        QString line =
+            QStringLiteral("Refused %1: %2. Nothing was loaded from it.").arg(shown, result.refusal());
+        if (result.alreadyLoaded)
+            line += QStringLiteral(" Give --again to load it once more.");
+        printErr(line);
+        QStringList lines = CsvLoad::reportLines(shown, result);
+        lines.first() = QStringLiteral("%1: refused, %2 problem(s); nothing was loaded from it.")
+                            .arg(shown)
+                            .arg(result.problems.size());
+        report << lines;
+    }
+    if (!options.report.isEmpty()) {
+        QString error;
+        if (!TextFile::writeText(options.report, report, &error)) {
+            printErr(QStringLiteral("The report %1 was not written: %2")
+                         .arg(QDir::toNativeSeparators(options.report), error));
+            return kRefused;
+        }
+        printOut(QStringLiteral("Wrote the report %1.").arg(QDir::toNativeSeparators(options.report)));
+    }
+    if (files.size() > 1)
+        printOut(QStringLiteral("Loaded %1 of %2 files (%3 rows) into %4.")
+                     .arg(loaded)
+                     .arg(files.size())
+                     .arg(c.toString(rows), where));
+    return loaded == files.size() ? 0 : kRefused;
+}
+
+int runLoads(const Options &options)
+{
+    if (!options.arguments.isEmpty()) {
+        printErr(QStringLiteral("loads takes no arguments."));
+        return kUsageError;
+    }
+    QString where;
+    const auto conn = openForLoad(options, &where);
+    const QVector<CsvLoad::LogEntry> entries = CsvLoad::loadLog(*conn);
+    if (entries.isEmpty()) {
+        printOut(QStringLiteral("No files have been loaded into %1.").arg(where));
+        return 0;
+    }
+    const QLocale c = QLocale::c();
+    printOut(QStringLiteral("%1  %2  %3  %4  %5  %6  %7")
+                 .arg(QStringLiteral("Loaded at"), -16)
+                 .arg(QStringLiteral("By"), -16)
+                 .arg(QStringLiteral("Table"), -16)
+                 .arg(QStringLiteral("Rows"), 10)
+                 .arg(QStringLiteral("Bytes"), 12)
+                 .arg(QStringLiteral("SHA-256"), -64)
+                 .arg(QStringLiteral("File")));
+    for (const CsvLoad::LogEntry &e : entries) {
+        printOut(QStringLiteral("%1  %2  %3  %4  %5  %6  %7")
+                     .arg(e.loadedAt.toString(QStringLiteral("yyyy-MM-dd HH:mm")), -16)
+                     .arg(e.loadedBy, -16)
+                     .arg(e.table, -16)
+                     .arg(c.toString(e.rows), 10)
+                     .arg(c.toString(e.fileSize), 12)
+                     .arg(e.sha256, -64)
+                     .arg(e.fileName));
+    }
+    printOut(QStringLiteral("%1 file(s) loaded into %2.").arg(entries.size()).arg(where));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -313,7 +496,7 @@ int main(int argc, char *argv[])
 
     Options options;
     if (!parseArguments(QCoreApplication::arguments(), &options))
-        return 1;
+        return isLoadCommand(options.command) ? kUsageError : 1;
     if (options.help) {
         std::fputs(kUsage, stdout);
         return 0;
@@ -324,6 +507,16 @@ int main(int argc, char *argv[])
     }
     if (!options.size.isEmpty() && options.command != QLatin1String("demo")) {
         printErr(QStringLiteral("--size belongs to the demo command."));
+        return isLoadCommand(options.command) ? kUsageError : 1;
+    }
+    if ((options.again || !options.report.isEmpty() || !options.user.isEmpty()) &&
+        options.command != QLatin1String("load")) {
+        printErr(QStringLiteral("--again, --report and --user belong to the load command."));
+        return isLoadCommand(options.command) ? kUsageError : 1;
+    }
+    if (!options.arguments.isEmpty() && !isLoadCommand(options.command)) {
+        printErr(QStringLiteral("Unexpected argument \"%1\". See torvale-admin --help.")
+                     .arg(options.arguments.first()));
         return 1;
     }
     try {
@@ -331,9 +524,13 @@ int main(int argc, char *argv[])
             return runInit(options);
         if (options.command == QLatin1String("demo"))
             return runDemo(options);
+        if (options.command == QLatin1String("load"))
+            return runLoad(options);
+        if (options.command == QLatin1String("loads"))
+            return runLoads(options);
     } catch (const DbError &e) {
         printErr(e.description());
-        return 1;
+        return kRefused;
     }
     printErr(QStringLiteral("Unknown command \"%1\". See torvale-admin --help.").arg(options.command));
     return 1;

@@ -42,6 +42,10 @@ namespace DemoData {
 void fill(Connection &conn, const DemoSize &size, const QDate &today,
           const std::function<void(QString)> &progress = {});
 
+// Writes the load log's entries of the files the filled tables came in by;
+// returns how many.
+int fillLoadLog(Connection &conn, const QDate &today);
+
 // Fills the placement register (its table must exist) with `count` placements.
 void fillPlacements(Connection &registerConn, int count, const QDate &today);
 

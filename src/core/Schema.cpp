@@ -190,6 +190,14 @@ QVector<TableDef> buildTables()
                idx("greenbook_name", {"AccountName"}), idx("greenbook_account", {"AccountNumber"})}});
     t.append(
         {QStringLiteral("GreenBookSH"), ledgerColumns(), {idx("greenbooksh_account", {"AccountNumber"})}});
+
+    // The files torvale-admin load has loaded, so that none is loaded twice
+    // by mistake: a file is known by the SHA-256 of its bytes.
+    t.append({QStringLiteral("LoadLog"),
+              {col("FileName", T::Text), col("FileSize", T::Integer), col("Sha256", T::Text, 64),
+               col("TableName", T::Text), col("RowCount", T::Integer), col("LoadedAt", T::DateTime),
+               col("LoadedBy", T::Text), surrogate()},
+              {idx("loadlog_sha256", {"Sha256"})}});
     return t;
 }
 

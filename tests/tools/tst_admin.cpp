@@ -3,6 +3,7 @@
 #include "core/Connection.h"
 #include "core/ConnectionString.h"
 #include "support/SmallFileSystem.h"
+#include "support/TestDatabase.h"
 
 #include <QDir>
 #include <QFile>
@@ -37,6 +38,26 @@ Run admin(const QStringList &arguments, const QString &folder)
     run.out = QString::fromLocal8Bit(process.readAllStandardOutput());
     run.err = QString::fromLocal8Bit(process.readAllStandardError());
     return run;
+}
+
+QString sample(const QString &table)
+{
+    return QStringLiteral(TORVALE_SOURCE_DIR "/docs/samples/") + table + QStringLiteral(".csv");
+}
+
+QString writeBytes(const QTemporaryDir &dir, const QString &name, const QByteArray &bytes)
+{
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+    return path;
+}
+
+QByteArray readBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace
@@ -101,6 +122,145 @@ private slots:
                  qPrintable(run.out));
         auto c = Connection::open(ConnectionString::forDataFolder(data.path()));
         QVERIFY(c->tableExists(QStringLiteral("invoice")));
+    }
+
+    void loadRoutine_data() { TestDatabase::addBackendRows(); }
+
+    // The README's daily routine: a fresh database, the sample files loaded
+    // one table after the other, a second load refused until --again, and
+    // the load log listing what came in.
+    void loadRoutine()
+    {
+        QFETCH(QString, backend);
+        QString why;
+        if (!TestDatabase::available(backend, &why))
+            QSKIP(qPrintable(why));
+        TestDatabase db(backend, false);
+        QVERIFY2(db.isValid(), qPrintable(db.error()));
+        QTemporaryDir cwd;
+        const QStringList where{QStringLiteral("--connection"), db.connectionString()};
+        const Run init = admin(QStringList{QStringLiteral("init")} + where, cwd.path());
+        QVERIFY2(init.exitCode == 0, qPrintable(init.out + init.err));
+        const QList<std::pair<QString, int>> files{{QStringLiteral("Account"), 3},
+                                                   {QStringLiteral("Invoice"), 4},
+                                                   {QStringLiteral("Paid"), 2},
+                                                   {QStringLiteral("ContainerInvoice"), 2},
+                                                   {QStringLiteral("AdjustmentTable"), 1},
+                                                   {QStringLiteral("GreenBook"), 2}};
+        for (const auto &[table, rows] : files) {
+            const Run run = admin(QStringList{QStringLiteral("load"), table, sample(table),
+                                              QStringLiteral("--user"), QStringLiteral("Dana Whitfield")} +
+                                      where,
+                                  cwd.path());
+            QVERIFY2(run.exitCode == 0, qPrintable(table + run.out + run.err));
+            QVERIFY2(run.out.contains(QStringLiteral("Loaded %1 rows from %2 into %3 in ")
+                                          .arg(rows)
+                                          .arg(QDir::toNativeSeparators(sample(table)), table)),
+                     qPrintable(run.out));
+        }
+        const Run again = admin(QStringList{QStringLiteral("load"), QStringLiteral("invoice"),
+                                            sample(QStringLiteral("Invoice"))} +
+                                    where,
+                                cwd.path());
+        QCOMPARE(again.exitCode, 1);
+        QVERIFY2(again.err.contains(
+                     QStringLiteral("the same file was loaded before: Invoice.csv into Invoice (4 rows)")) &&
+                     again.err.contains(QStringLiteral("Give --again")),
+                 qPrintable(again.err));
+        auto c = Connection::open(db.connectionString());
+        QCOMPARE(c->scalar(QStringLiteral("SELECT count(*) FROM Invoice")).toInt(), 4);
+
+        const Run forced = admin(QStringList{QStringLiteral("load"), QStringLiteral("Invoice"),
+                                             sample(QStringLiteral("Invoice")), QStringLiteral("--again")} +
+                                     where,
+                                 cwd.path());
+        QVERIFY2(forced.exitCode == 0, qPrintable(forced.out + forced.err));
+        QCOMPARE(c->scalar(QStringLiteral("SELECT count(*) FROM Invoice")).toInt(), 8);
+
+        const Run loads = admin(QStringList{QStringLiteral("loads")} + where, cwd.path());
+        QCOMPARE(loads.exitCode, 0);
+        const QStringList lines = loads.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 1 + 7 + 1);
+        QVERIFY2(lines.at(1).contains(QStringLiteral("Dana Whitfield")) &&
+                     lines.at(1).endsWith(QStringLiteral("Account.csv")),
+                 qPrintable(lines.at(1)));
+        QVERIFY2(lines.last().startsWith(QStringLiteral("7 file(s) loaded")), qPrintable(lines.last()));
+    }
+
+    // A bad file among good ones: the good ones load, the bad one loads
+    // nothing, the report lists every bad row, and the exit code says so.
+    void loadWithReport()
+    {
+        QTemporaryDir data;
+        QTemporaryDir files;
+        const QString good =
+            writeBytes(files, QStringLiteral("good.csv"), "Account,TotalCharge\r\n1,5.00\r\n");
+        const QString bad = writeBytes(files, QStringLiteral("bad.csv"),
+                                       "Account,TotalCharge,InvoiceDate\r\n"
+                                       "1,5.00,1/2/2026\r\n"
+                                       "2,five,1/2/2026\r\n"
+                                       "3,5.00,2/29/2026\r\n");
+        const QString report = files.filePath(QStringLiteral("report.txt"));
+        QCOMPARE(admin({QStringLiteral("init"), QStringLiteral("--data"), data.path()}, data.path()).exitCode,
+                 0);
+        const Run run = admin({QStringLiteral("load"), QStringLiteral("Invoice"), good, bad,
+                               QStringLiteral("--report"), report, QStringLiteral("--data"), data.path()},
+                              data.path());
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains(
+                     QStringLiteral("Refused %1: line 3, column TotalCharge: \"five\" is not an amount "
+                                    "(and 1 more problems). Nothing was loaded from it.")
+                         .arg(QDir::toNativeSeparators(bad))),
+                 qPrintable(run.err));
+        QVERIFY2(run.out.contains(QStringLiteral("Loaded 1 of 2 files (1 rows)")), qPrintable(run.out));
+        const QString g = QDir::toNativeSeparators(good);
+        const QString b = QDir::toNativeSeparators(bad);
+        QCOMPARE(readBytes(report),
+                 QStringLiteral("%1: loaded 1 rows into Invoice.\r\n"
+                                "%2: refused, 2 problem(s); nothing was loaded from it.\r\n"
+                                "line 3, column TotalCharge: \"five\" is not an amount\r\n"
+                                "line 4, column InvoiceDate: the date 2/29/2026 does not exist\r\n")
+                     .arg(g, b)
+                     .toUtf8());
+        auto c = Connection::open(ConnectionString::forDataFolder(data.path()));
+        QCOMPARE(c->scalar(QStringLiteral("SELECT count(*) FROM Invoice")).toInt(), 1);
+    }
+
+    void loadUsage_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no table") << QStringList{QStringLiteral("load")}
+                                  << "load needs a table and at least one file";
+        QTest::newRow("no file") << QStringList{QStringLiteral("load"), QStringLiteral("Invoice")}
+                                 << "load needs a table and at least one file";
+        QTest::newRow("table not loadable")
+            << QStringList{QStringLiteral("load"), QStringLiteral("Recall"), QStringLiteral("x.csv")}
+            << "\"Recall\" is not a table files are loaded into";
+        QTest::newRow("unknown option") << QStringList{QStringLiteral("load"), QStringLiteral("Invoice"),
+                                                       QStringLiteral("x.csv"), QStringLiteral("--force")}
+                                        << "Unknown option --force";
+        QTest::newRow("option of another command")
+            << QStringList{QStringLiteral("load"), QStringLiteral("Invoice"), QStringLiteral("x.csv"),
+                           QStringLiteral("--size"), QStringLiteral("3")}
+            << "--size belongs to the demo command";
+        QTest::newRow("report without its file")
+            << QStringList{QStringLiteral("load"), QStringLiteral("Invoice"), QStringLiteral("x.csv"),
+                           QStringLiteral("--report")}
+            << "The option --report needs a value";
+        QTest::newRow("loads with an argument")
+            << QStringList{QStringLiteral("loads"), QStringLiteral("Invoice")} << "loads takes no arguments";
+    }
+
+    void loadUsage()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, message);
+        QTemporaryDir data;
+        const Run run = admin(arguments + QStringList{QStringLiteral("--data"), data.path()}, data.path());
+        QCOMPARE(run.exitCode, 2);
+        QVERIFY2(run.err.contains(message), qPrintable(run.err));
+        QVERIFY(!QFileInfo::exists(data.filePath(QStringLiteral("TORVALE.db"))));
     }
 };
 
