@@ -1,6 +1,7 @@
 #include "Subsystems.h"
 
 #include "accounts/AccountScreenExtensions.h"
+#include "payments/PaymentCommands.h"
 
 #include <QApplication>
 #include <QDir>
@@ -12,8 +13,8 @@ namespace torvale {
 
 void registerSubsystems()
 {
-    // One line per area, in the order the account screen's menus list them:
-    // addAccountScreenExtension("payments", &installPayments);
+    // One line per area, in the order the account screen's menus list them.
+    addAccountScreenExtension("payments", &installPayments);
 }
 
 bool saveGalleryShot(QWidget *window, const QString &folder)

@@ -1308,6 +1308,7 @@ void fill(Connection &conn, const DemoSize &size, const QDate &today,
         report(QStringLiteral("GreenBookSH"),
                writeChecks(conn, chunks, rng, accounts, QStringLiteral("GreenBookSH"), size.checkHistory,
                            5 * 365, true, today));
+        fillPaymentCases(conn, today);
     }
     chunks.finish();
 }
