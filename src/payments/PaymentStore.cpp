@@ -38,9 +38,8 @@ QString workTableName()
     return QStringLiteral("APAYTARVIN");
 }
 
-QVector<QStringList> findInvoiceLines(Connection &connection, SearchBy by, qint64 number)
+QString searchSql(const Dialect &d, SearchBy by)
 {
-    const Dialect &d = connection.dialect();
     QString condition;
     switch (by) {
     case SearchBy::Account:
@@ -55,21 +54,26 @@ QVector<QStringList> findInvoiceLines(Connection &connection, SearchBy by, qint6
     }
     // The grid's nine columns, in its order; no ORDER BY: the lines come in
     // the order the database returns them.
-    const QString sql = QStringLiteral("SELECT customername, invoicenumber, account, itemnumber, origincity, "
-                                       "shipmentdestination, itemserialnumber, totalcharge, pay "
-                                       "FROM invoice WHERE ") +
-                        condition;
-    return rowsOf(connection, sql, {number});
+    return QStringLiteral("SELECT customername, invoicenumber, account, itemnumber, origincity, "
+                          "shipmentdestination, itemserialnumber, totalcharge, pay FROM invoice WHERE ") +
+           condition;
+}
+
+QVector<QStringList> findInvoiceLines(Connection &connection, SearchBy by, qint64 number)
+{
+    return rowsOf(connection, searchSql(connection.dialect(), by), {number});
+}
+
+QString paidCheckSql(const Dialect &d)
+{
+    return QStringLiteral("SELECT %1 FROM paid WHERE %2 = ? AND %3 = ?")
+        .arg(d.ident(QStringLiteral("Process Date")), d.ident(QStringLiteral("Air Waybill serial number")),
+             d.val(d.ident(QStringLiteral("account number"))));
 }
 
 std::optional<QDate> paidProcessDate(Connection &connection, const QString &serial, qint64 account)
 {
-    const Dialect &d = connection.dialect();
-    const QString sql = QStringLiteral("SELECT %1 FROM paid WHERE %2 = ? AND %3 = ?")
-                            .arg(d.ident(QStringLiteral("Process Date")),
-                                 d.ident(QStringLiteral("Air Waybill serial number")),
-                                 d.val(d.ident(QStringLiteral("account number"))));
-    const QueryResult result = connection.query(sql, {serial, account});
+    const QueryResult result = connection.query(paidCheckSql(connection.dialect()), {serial, account});
     if (result.rows.empty())
         return std::nullopt;
     const QVariant date = result.rows.front().value(0);
@@ -78,13 +82,16 @@ std::optional<QDate> paidProcessDate(Connection &connection, const QString &seri
     return date.toDate();
 }
 
+QString postSql()
+{
+    return QStringLiteral("INSERT INTO apaytarvin (account, invoice, airline, origin, destination, airbill, "
+                          "payment, company, page, adjustment) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 0)");
+}
+
 PostOutcome postPayment(Connection &connection, const WorkRow &row)
 {
-    const QString sql = QStringLiteral("INSERT INTO apaytarvin (account, invoice, airline, origin, destination, "
-                                       "airbill, payment, company, page, adjustment) "
-                                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 0)");
     try {
-        connection.exec(sql, {row.account, row.invoice, row.airline, row.origin, row.destination, row.airBill,
+        connection.exec(postSql(), {row.account, row.invoice, row.airline, row.origin, row.destination, row.airBill,
                               row.payment.toVariant(), row.company, row.page});
     } catch (const DbError &e) {
         if (e.number() != DbError::Constraint)

@@ -12,6 +12,7 @@
 namespace torvale {
 
 class Connection;
+class Dialect;
 
 // The statements of the payment screen and the invoice viewer on the
 // receivables tables and the payment work table. Every value is bound;
@@ -29,11 +30,15 @@ enum class SearchBy { Account, Invoice, Item };
 // Account and Item compare the column with the number; Invoice compares the
 // numeric value of the invoice number, so leading zeros do not matter.
 QVector<QStringList> findInvoiceLines(Connection &connection, SearchBy by, qint64 number);
+// The statement, with one mark for the number.
+QString searchSql(const Dialect &dialect, SearchBy by);
 
 // The process date of an earlier payment of the air waybill (serial number
 // as text) by the account, from the client's record of payments; none when
 // it was not paid or the payment carries no process date.
 std::optional<QDate> paidProcessDate(Connection &connection, const QString &serial, qint64 account);
+// The statement, with marks for the serial text and the account number.
+QString paidCheckSql(const Dialect &dialect);
 
 // One row of the work table as the posting writes it.
 struct WorkRow
@@ -54,6 +59,9 @@ enum class PostOutcome { Posted, Duplicate };
 // waybill, whichever workstation wrote the first: that is Duplicate, and
 // nothing is written.
 PostOutcome postPayment(Connection &connection, const WorkRow &row);
+// The insert, with marks for account, invoice, airline, origin,
+// destination, air waybill, payment, company and page.
+QString postSql();
 
 // The highest page of the batch; none while the work table is empty.
 std::optional<int> maxPage(Connection &connection);
