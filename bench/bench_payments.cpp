@@ -116,7 +116,8 @@ public:
             if (whole && !params[i].startsWith('0'))
                 sqlite3_bind_int64(st, int(i) + 1, n);
             else
-                sqlite3_bind_text(st, int(i) + 1, params[i].constData(), int(params[i].size()), SQLITE_STATIC);
+                sqlite3_bind_text(st, int(i) + 1, params[i].constData(), int(params[i].size()),
+                                  SQLITE_STATIC);
         }
         int rows = 0;
         int rc;
@@ -151,7 +152,8 @@ public:
         const QByteArray host = cs.host().toUtf8(), port = QByteArray::number(cs.port()),
                          db = cs.database().toUtf8(), user = cs.user().toUtf8();
         const char *keys[] = {"host", "port", "dbname", "user", nullptr};
-        const char *values[] = {host.constData(), port.constData(), db.constData(), user.constData(), nullptr};
+        const char *values[] = {host.constData(), port.constData(), db.constData(), user.constData(),
+                                nullptr};
         m_conn = PQconnectdbParams(keys, values, 0);
         if (PQstatus(m_conn) != CONNECTION_OK)
             die(std::string("libpq: ") + PQerrorMessage(m_conn));
@@ -232,7 +234,8 @@ Sample pickSample(Connection &conn)
         die("the database holds no invoice lines");
     s.account = account.toLongLong();
     const QueryResult first = conn.query(
-        QStringLiteral("SELECT itemserialnumber, invoicenumber FROM invoice WHERE account = ? LIMIT 1"), {s.account});
+        QStringLiteral("SELECT itemserialnumber, invoicenumber FROM invoice WHERE account = ? LIMIT 1"),
+        {s.account});
     s.serial = first.rows.front().at(0).toLongLong();
     s.invoice = leadingWholeNumber(first.rows.front().at(1).toString());
     const QueryResult fifty =
@@ -259,10 +262,14 @@ PaymentStore::WorkRow benchRow(qint64 serial, int page)
 
 std::vector<QByteArray> rowParams(const PaymentStore::WorkRow &r)
 {
-    return {r.account.toUtf8(),  r.invoice.toUtf8(),
-            r.airline.toUtf8(),  r.origin.toUtf8(),
-            r.destination.toUtf8(), r.airBill.toUtf8(),
-            r.payment.toDecimalString().toUtf8(), r.company.toUtf8(),
+    return {r.account.toUtf8(),
+            r.invoice.toUtf8(),
+            r.airline.toUtf8(),
+            r.origin.toUtf8(),
+            r.destination.toUtf8(),
+            r.airBill.toUtf8(),
+            r.payment.toDecimalString().toUtf8(),
+            r.company.toUtf8(),
             QByteArray::number(r.page)};
 }
 
@@ -290,13 +297,16 @@ void runEngine(const char *engine, Connection &conn, Direct &direct, int repeat)
         int programRows = 0, rawRows = 0;
         for (int r = 0; r < repeat; ++r) {
             program.push_back(millisecondsOf([&] {
-                for (int i = 0; i < 20; ++i)
-                    programRows = PaymentStore::findInvoiceLines(conn, c.by, c.value).size();
-            }) / 20);
+                                  for (int i = 0; i < 20; ++i)
+                                      programRows =
+                                          PaymentStore::findInvoiceLines(conn, c.by, c.value).size();
+                              }) /
+                              20);
             raw.push_back(millisecondsOf([&] {
-                for (int i = 0; i < 20; ++i)
-                    rawRows = direct.run(st, {QByteArray::number(c.value)});
-            }) / 20);
+                              for (int i = 0; i < 20; ++i)
+                                  rawRows = direct.run(st, {QByteArray::number(c.value)});
+                          }) /
+                          20);
         }
         if (programRows != rawRows)
             die(std::string("the two ways found different rows for the ") + c.name);
@@ -326,7 +336,8 @@ void runEngine(const char *engine, Connection &conn, Direct &direct, int repeat)
     auto postThrough = [&](qint64 from, int count) {
         return millisecondsOf([&] {
             for (int i = 0; i < count; ++i)
-                if (PaymentStore::postPayment(conn, benchRow(from + i, 1)) != PaymentStore::PostOutcome::Posted)
+                if (PaymentStore::postPayment(conn, benchRow(from + i, 1)) !=
+                    PaymentStore::PostOutcome::Posted)
                     die("a benchmark posting was refused");
         });
     };
@@ -346,8 +357,8 @@ void runEngine(const char *engine, Connection &conn, Direct &direct, int repeat)
     });
     conn.exec(QStringLiteral("DELETE FROM apaytarvin"));
     report("1,000 postings into 10,000 rows", program, raw);
-    std::printf("%-34s %10.3f   (into 10,000 rows / into none: %.2f)\n", "1,000 postings into none", emptyBatch,
-                program / emptyBatch);
+    std::printf("%-34s %10.3f   (into 10,000 rows / into none: %.2f)\n", "1,000 postings into none",
+                emptyBatch, program / emptyBatch);
 }
 
 } // namespace

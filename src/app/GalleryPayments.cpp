@@ -26,7 +26,8 @@ bool galleryPayments(const GalleryPage &page)
         if (auto *box = payment->findChild<QLineEdit *>(QStringLiteral("txtInvoice")))
             box->setText(QStringLiteral("00047110"));
         payment->findInvoice();
-        if (auto *grid = payment->findChild<QTableWidget *>(QStringLiteral("MSFlexGrid1")); grid && grid->rowCount())
+        if (auto *grid = payment->findChild<QTableWidget *>(QStringLiteral("MSFlexGrid1"));
+            grid && grid->rowCount())
             emit grid->cellClicked(0, 8); // tag the first line
         ok = saveGalleryShot(payment, page.folder) && ok;
         payment->close();

@@ -55,6 +55,7 @@ struct PaymentCases
     qint64 twiceBilledSerial = 0;
 };
 PaymentCases fillPaymentCases(Connection &conn, const QDate &today);
+
 // Fills the placement register (its table must exist) with `count` placements.
 void fillPlacements(Connection &registerConn, int count, const QDate &today);
 

@@ -11,8 +11,8 @@ namespace {
 qint64 freeSerial(Connection &conn, qint64 from)
 {
     for (qint64 serial = from;; ++serial) {
-        const QVariant used = conn.scalar(QStringLiteral("SELECT count(*) FROM invoice WHERE itemserialnumber = ?"),
-                                          {serial});
+        const QVariant used =
+            conn.scalar(QStringLiteral("SELECT count(*) FROM invoice WHERE itemserialnumber = ?"), {serial});
         const QVariant paid =
             conn.scalar(QStringLiteral("SELECT count(*) FROM paid WHERE itemserialnumber = ?"), {serial});
         if (used.toLongLong() == 0 && paid.toLongLong() == 0)
@@ -31,12 +31,13 @@ PaymentCases fillPaymentCases(Connection &conn, const QDate &today)
     if (first.rows.size() < 2)
         return cases;
     const QString insertLine = QStringLiteral(
-        "INSERT INTO invoice (account, invoicenumber, invoicedate, itemserialnumber, itemnumber, customername, "
+        "INSERT INTO invoice (account, invoicenumber, invoicedate, itemserialnumber, itemnumber, "
+        "customername, "
         "origincity, shipmentdestination, totalcharge, airbilldate, invoice, name, address1, city, state, "
         "zipcode, country, phone1) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     const QDate billed = today.addDays(-45);
-    auto line = [&](const QVariantList &account, const QString &invoiceNumber, qint64 serial, const char *airline,
-                    const char *origin, const char *destination, qint64 cents) {
+    auto line = [&](const QVariantList &account, const QString &invoiceNumber, qint64 serial,
+                    const char *airline, const char *origin, const char *destination, qint64 cents) {
         conn.exec(insertLine, {account.at(0), invoiceNumber, billed, serial, QString::fromLatin1(airline),
                                account.at(1), QString::fromLatin1(origin), QString::fromLatin1(destination),
                                Money::fromCents(cents).toVariant(), billed.addDays(-3), invoiceNumber,
@@ -64,8 +65,8 @@ PaymentCases fillPaymentCases(Connection &conn, const QDate &today)
                              "customerpaymentamount, cashdate, airwaybillreferencenumber, %1) "
                              "VALUES (?, ?, ?, ?, ?, ?, ?, ?)")
                   .arg(conn.dialect().ident(QStringLiteral("Process Date"))),
-              {a.at(0), a.at(1), QStringLiteral("006"), s2, Money::fromCents(20).toVariant(), today.addDays(-12),
-               4711001, today.addDays(-10)});
+              {a.at(0), a.at(1), QStringLiteral("006"), s2, Money::fromCents(20).toVariant(),
+               today.addDays(-12), 4711001, today.addDays(-10)});
 
     // Account B: one air waybill billed twice, on two invoices.
     const qint64 s4 = serial = freeSerial(conn, serial + 1);

@@ -76,7 +76,8 @@ QPushButton *pictureButton(QWidget *parent, const char *name, const QString &cap
 } // namespace
 
 FrmMakePayment::FrmMakePayment(AppContext &context, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+    : QDialog(parent,
+              Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       m_context(context)
 {
     setObjectName(QStringLiteral("FrmMakePayment"));
@@ -544,7 +545,8 @@ void FrmMakePayment::paidCheck()
         const QString airWay = m_grid->textMatrix(r, ColAirWay).trimmed();
         const qint64 account = leadingNumber(m_grid->textMatrix(r, ColAccount).trimmed());
         try {
-            const std::optional<QDate> processed = PaymentStore::paidProcessDate(*m_connection, airWay, account);
+            const std::optional<QDate> processed =
+                PaymentStore::paidProcessDate(*m_connection, airWay, account);
             m_grid->setTextMatrix(r, ColPaid, processed ? DateEntry::formatDate(*processed) : QString());
         } catch (const DbError &e) {
             logIgnoredFailure(QStringLiteral("The paid check of a line"), e);
@@ -819,8 +821,8 @@ void FrmMakePayment::deletePage()
         services.message(tr("The page must be a whole number; nothing was deleted."));
         return;
     }
-    if (services.message(tr("Are you sure you want to DELETE PAGE ") + *answer + QStringLiteral("?"), QString(),
-                         MessageIcon::Question, MessageButtons::YesNo) != MessageAnswer::Yes) {
+    if (services.message(tr("Are you sure you want to DELETE PAGE ") + *answer + QStringLiteral("?"),
+                         QString(), MessageIcon::Question, MessageButtons::YesNo) != MessageAnswer::Yes) {
         services.message(tr("Canceled"));
         return;
     }

@@ -23,14 +23,16 @@ namespace torvale {
 
 namespace {
 
-const char *const kTitles = "<Invoice |<Name |<Address 1 |<Address 2 |<City |<St |<Zip |<Ctry |<Phone1 |<Phone2 "
-                            "|<Fax |<Ref";
+const char *const kTitles =
+    "<Invoice |<Name |<Address 1 |<Address 2 |<City |<St |<Zip |<Ctry |<Phone1 |<Phone2 "
+    "|<Fax |<Ref";
 const QVector<int> kWidths = {800, 1156, 1276, 656, 1100, 536, 723, 460, 1260, 1273, 1311, -1};
 
 } // namespace
 
 FrmShowViewer::FrmShowViewer(AppContext &context, const QString &account, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+    : QDialog(parent,
+              Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       m_context(context)
 {
     setObjectName(QStringLiteral("FrmShowViewer"));

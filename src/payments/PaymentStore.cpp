@@ -91,15 +91,15 @@ QString postSql()
 PostOutcome postPayment(Connection &connection, const WorkRow &row)
 {
     try {
-        connection.exec(postSql(), {row.account, row.invoice, row.airline, row.origin, row.destination, row.airBill,
-                              row.payment.toVariant(), row.company, row.page});
+        connection.exec(postSql(), {row.account, row.invoice, row.airline, row.origin, row.destination,
+                                    row.airBill, row.payment.toVariant(), row.company, row.page});
     } catch (const DbError &e) {
         if (e.number() != DbError::Constraint)
             throw;
         // The key refused the row when the air waybill is in the batch; any
         // other refusal (a text too long for its column) is the caller's.
-        const QVariant present =
-            connection.scalar(QStringLiteral("SELECT count(*) FROM apaytarvin WHERE airbill = ?"), {row.airBill});
+        const QVariant present = connection.scalar(
+            QStringLiteral("SELECT count(*) FROM apaytarvin WHERE airbill = ?"), {row.airBill});
         if (present.toLongLong() == 0)
             throw;
         return PostOutcome::Duplicate;

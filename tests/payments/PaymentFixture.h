@@ -22,7 +22,8 @@ inline QDate paidProcessDate()
 inline void fillInvoices(Connection &c)
 {
     const QString sql = QStringLiteral(
-        "INSERT INTO invoice (account, invoicenumber, itemserialnumber, itemnumber, customername, origincity, "
+        "INSERT INTO invoice (account, invoicenumber, itemserialnumber, itemnumber, customername, "
+        "origincity, "
         "shipmentdestination, totalcharge, invoice, name, address1, city, state, zipcode, country, phone1) "
         "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     struct Line
@@ -45,10 +46,11 @@ inline void fillInvoices(Connection &c)
     };
     for (const Line &l : lines)
         c.exec(sql, {l.account, QString::fromLatin1(l.invoice), l.serial, QStringLiteral("006"),
-                     QString::fromLatin1(l.customer), QStringLiteral("IAH"), QString::fromLatin1(l.destination),
-                     Money::fromCents(l.cents).toVariant(), QStringLiteral("INV-") + QString::fromLatin1(l.invoice),
-                     QString::fromLatin1(l.customer), QString::fromLatin1(l.address), QStringLiteral("Houston"),
-                     QStringLiteral("TX"), QStringLiteral("77001"), QStringLiteral("US"),
+                     QString::fromLatin1(l.customer), QStringLiteral("IAH"),
+                     QString::fromLatin1(l.destination), Money::fromCents(l.cents).toVariant(),
+                     QStringLiteral("INV-") + QString::fromLatin1(l.invoice), QString::fromLatin1(l.customer),
+                     QString::fromLatin1(l.address), QStringLiteral("Houston"), QStringLiteral("TX"),
+                     QStringLiteral("77001"), QStringLiteral("US"),
                      QStringLiteral("(713) 555-01%1").arg(l.account)});
     c.exec(QStringLiteral("INSERT INTO paid (account, accountname, itemnumber, itemserialnumber, "
                           "customerpaymentamount, cashdate, %1) VALUES (?, ?, ?, ?, ?, ?, ?)")
@@ -59,8 +61,8 @@ inline void fillInvoices(Connection &c)
     c.exec(QStringLiteral("INSERT INTO paid (account, accountname, itemnumber, itemserialnumber, "
                           "customerpaymentamount, cashdate, %1) VALUES (?, ?, ?, ?, ?, ?, ?)")
                .arg(c.dialect().ident(QStringLiteral("Process Date"))),
-           {50, QStringLiteral("Echo Express"), QStringLiteral("006"), 11111111, Money::fromCents(10).toVariant(),
-            QDate(2026, 3, 1), paidProcessDate()});
+           {50, QStringLiteral("Echo Express"), QStringLiteral("006"), 11111111,
+            Money::fromCents(10).toVariant(), QDate(2026, 3, 1), paidProcessDate()});
 }
 
 } // namespace torvale

@@ -183,10 +183,10 @@ void TestMakePayment::loadAndActivation_data()
         << "Payment Screen - C:\\HVDATA"
         << "3"
         << "1234.66";
-    QTest::newRow("empty data path file") << QByteArray("") << QStringList{"44444444@0"}
-                                          << "Halvard Airlines Payment Screen"
-                                          << "1"
-                                          << "250";
+    QTest::newRow("empty data path file")
+        << QByteArray("") << QStringList{"44444444@0"} << "Halvard Airlines Payment Screen"
+        << "1"
+        << "250";
 }
 
 void TestMakePayment::loadAndActivation()
@@ -203,7 +203,8 @@ void TestMakePayment::loadAndActivation()
         s.f.writeFile(QStringLiteral("HVDATA.INI"), dataPath);
     {
         auto c = s.f.open();
-        const QVector<QStringList> lines = PaymentStore::findInvoiceLines(*c, PaymentStore::SearchBy::Account, 10);
+        const QVector<QStringList> lines =
+            PaymentStore::findInvoiceLines(*c, PaymentStore::SearchBy::Account, 10);
         for (const QString &b : before) {
             const QStringList parts = b.split(QLatin1Char('@'));
             PaymentStore::WorkRow row;
@@ -227,8 +228,8 @@ void TestMakePayment::loadAndActivation()
     QStringList titles;
     for (int c = 0; c < 12; ++c)
         titles << paid->model()->headerData(c, Qt::Horizontal).toString();
-    QCOMPARE(titles, (QStringList{"Account", "Invoice", "Airline", "Origin", "Destination", "AirBill", "Payment",
-                                  "Company", "Page", "Adjustment", "Y", "Item"}));
+    QCOMPARE(titles, (QStringList{"Account", "Invoice", "Airline", "Origin", "Destination", "AirBill",
+                                  "Payment", "Company", "Page", "Adjustment", "Y", "Item"}));
     QCOMPARE(paid->model()->rowCount(), before.size());
     // The four batch commands are there for their own wiring, disabled.
     QCOMPARE(s.w->toolsMenu()->title(), QStringLiteral("&Tools"));
@@ -284,17 +285,17 @@ void TestMakePayment::searches_data()
     QTest::newRow("item") << "txtAirBill"
                           << "44444444" << none << QStringList{"44444444"} << "1 record "
                           << "Item";
-    QTest::newRow("item billed twice") << "txtAirBill"
-                                       << "55555555" << none << QStringList{"55555555", "55555555"}
-                                       << " 2 records "
-                                       << "Item";
+    QTest::newRow("item billed twice")
+        << "txtAirBill"
+        << "55555555" << none << QStringList{"55555555", "55555555"} << " 2 records "
+        << "Item";
     QTest::newRow("empty item box") << "txtAirBill"
                                     << "" << QStringList{"Enter Item Number!"} << none << ""
                                     << "Ready.";
-    QTest::newRow("item not a number") << "txtAirBill"
-                                       << "4444-444" << QStringList{"The item number must be a whole number."}
-                                       << none << ""
-                                       << "Ready.";
+    QTest::newRow("item not a number")
+        << "txtAirBill"
+        << "4444-444" << QStringList{"The item number must be a whole number."} << none << ""
+        << "Ready.";
 }
 
 void TestMakePayment::searches()
@@ -629,8 +630,8 @@ void TestMakePayment::deletePage_data()
     const QStringList all{"11111111@0", "33333333@1", "44444444@1"};
     QTest::newRow("Yes deletes the page")
         << "1" << int(MessageAnswer::Yes)
-        << QStringList{"Are you sure you want to DELETE PAGE 1?", "Page 1 deleted."} << QStringList{"11111111@0"}
-        << "0.1";
+        << QStringList{"Are you sure you want to DELETE PAGE 1?", "Page 1 deleted."}
+        << QStringList{"11111111@0"} << "0.1";
     QTest::newRow("No deletes nothing")
         << "1" << int(MessageAnswer::No) << QStringList{"Are you sure you want to DELETE PAGE 1?", "Canceled"}
         << all << "1484.66";
@@ -710,8 +711,8 @@ void TestMakePayment::openedFromTheAccountScreen()
     // The screen works on the fresh shared connection it opened.
     QCOMPARE(w->connection(), f.context().sharedConnection());
     // An unrecoverable failure ends the program in order: the windows close.
-    refuseChanges(*f.open(), QStringLiteral("stop_batch"), QStringLiteral("apaytarvin"), QStringLiteral("INSERT"),
-                  QStringLiteral("The batch is locked"));
+    refuseChanges(*f.open(), QStringLiteral("stop_batch"), QStringLiteral("apaytarvin"),
+                  QStringLiteral("INSERT"), QStringLiteral("The batch is locked"));
     QTest::keyClicks(w->findChild<QLineEdit *>(QStringLiteral("txtAirBill")), QStringLiteral("44444444"));
     QApplication::processEvents();
     QVERIFY(!f.screen->isVisible());

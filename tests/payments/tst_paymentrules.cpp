@@ -100,7 +100,8 @@ private slots:
         QTest::addColumn<QStringList>("charge");
         QTest::addColumn<qint64>("cents"); // -1: refused
         QTest::addColumn<int>("badRow");
-        QTest::newRow("none tagged") << QStringList{" ", ""} << QStringList{"1.00", "2.00"} << qint64(0) << -1;
+        QTest::newRow("none tagged") << QStringList{" ", ""} << QStringList{"1.00", "2.00"} << qint64(0)
+                                     << -1;
         QTest::newRow("0.1 + 0.2 is 0.3 exactly")
             << QStringList{"Y", "Y"} << QStringList{"0.10", "0.20"} << qint64(30) << -1;
         QTest::newRow("only tagged lines count")
@@ -211,17 +212,19 @@ private slots:
         QTest::addColumn<qint64>("cents");
         QTest::addColumn<qint64>("adjustmentCents");
         QTest::addColumn<QString>("line");
-        QTest::newRow("negative adjustment") << qint64(1250) << qint64(-525) << "12345678         12.5   -5.25";
+        QTest::newRow("negative adjustment")
+            << qint64(1250) << qint64(-525) << "12345678         12.5   -5.25";
         QTest::newRow("positive adjustment") << qint64(100) << qint64(300) << "12345678            1    3";
-        QTest::newRow("payment wider than ten") << qint64(123456789012) << qint64(0)
-                                                << "12345678   1234567890.12    0";
+        QTest::newRow("payment wider than ten")
+            << qint64(123456789012) << qint64(0) << "12345678   1234567890.12    0";
     }
     void pageListingLine()
     {
         QFETCH(qint64, cents);
         QFETCH(qint64, adjustmentCents);
         QFETCH(QString, line);
-        const QStringList lines = PaymentRules::pageListing({pageRow(2, "12345678", cents, adjustmentCents)}, 2);
+        const QStringList lines =
+            PaymentRules::pageListing({pageRow(2, "12345678", cents, adjustmentCents)}, 2);
         QCOMPARE(lines.size(), 2);
         QCOMPARE(lines.at(0), line);
     }

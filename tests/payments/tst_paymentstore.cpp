@@ -6,6 +6,7 @@
 
 #include "core/Connection.h"
 #include "core/DbError.h"
+#include "core/DemoData.h"
 #include "payments/PaymentStore.h"
 
 #include <QTest>
@@ -84,8 +85,8 @@ private slots:
         fillInvoices(*c);
         const QVector<QStringList> lines = PaymentStore::findInvoiceLines(*c, SearchBy::Item, 33333333);
         QCOMPARE(lines.size(), 1);
-        QCOMPARE(lines.at(0), (QStringList{"Alpha Air Freight", "00123", "10", "006", "IAH", "JFK", "33333333",
-                                           "1234.56", ""}));
+        QCOMPARE(lines.at(0), (QStringList{"Alpha Air Freight", "00123", "10", "006", "IAH", "JFK",
+                                           "33333333", "1234.56", ""}));
     }
 
     void paidCheck_data()
@@ -161,7 +162,8 @@ private slots:
             PaymentStore::postPayment(*c, workRow(QStringLiteral("11111111"), 10, 0));
             QFAIL("the refusal was taken for a duplicate");
         } catch (const DbError &e) {
-            QVERIFY2(e.description().contains(QStringLiteral("The batch is closed")), qPrintable(e.description()));
+            QVERIFY2(e.description().contains(QStringLiteral("The batch is closed")),
+                     qPrintable(e.description()));
         }
     }
 
@@ -210,6 +212,44 @@ private slots:
         QCOMPARE(lines.size(), 1);
         QCOMPARE(lines.at(0), (QStringList{"INV-123", " Far  Away Freight", "9 Pier Rd", "", "Houston", "TX",
                                            "77001", "US", "(713) 555-0120", "", "", ""}));
+    }
+
+    // The demo's showcase lines: found all three ways, one flagged paid,
+    // and serials no other line or payment carries.
+    void demoPaymentCases()
+    {
+        TORVALE_FRESH_DATABASE(db, true);
+        auto c = db.open();
+        fillAccounts(*c);
+        // A line and a payment already on the first serials tried.
+        c->exec(
+            QStringLiteral("INSERT INTO invoice (account, invoicenumber, itemserialnumber) VALUES (50, '1', "
+                           "31415900)"));
+        c->exec(QStringLiteral("INSERT INTO paid (account, itemserialnumber) VALUES (50, 31415901)"));
+        const DemoData::PaymentCases cases = DemoData::fillPaymentCases(*c, QDate(2026, 5, 1));
+        QCOMPARE(cases.sharedInvoiceAccount, qint64(10));
+        QCOMPARE(cases.twiceBilledAccount, qint64(20));
+        QCOMPARE(cases.sharedInvoice, QStringLiteral("00047110"));
+        const QVector<QStringList> shared = PaymentStore::findInvoiceLines(*c, SearchBy::Invoice, 47110);
+        QCOMPARE(shared.size(), 3);
+        QCOMPARE(PaymentStore::findInvoiceLines(*c, SearchBy::Account, 10).size(), 3);
+        int paid = 0;
+        for (const QStringList &line : shared) {
+            QVERIFY(line.at(6) != QLatin1String("31415900") && line.at(6) != QLatin1String("31415901"));
+            if (PaymentStore::paidProcessDate(*c, line.at(6), 10)) {
+                ++paid;
+                QCOMPARE(line.at(6), QString::number(cases.paidSerial));
+            }
+        }
+        QCOMPARE(paid, 1);
+        QCOMPARE(PaymentStore::findInvoiceLines(*c, SearchBy::Item, cases.twiceBilledSerial).size(), 2);
+        QCOMPARE(PaymentStore::viewerLines(*c, QStringLiteral("20")).size(), 2);
+        // With fewer than two accounts there is nobody to give the lines to.
+        TestDatabase empty(backend);
+        QVERIFY(empty.isValid());
+        auto e = empty.open();
+        QCOMPARE(DemoData::fillPaymentCases(*e, QDate(2026, 5, 1)).sharedInvoiceAccount, qint64(0));
+        QCOMPARE(e->scalar(QStringLiteral("SELECT count(*) FROM invoice")).toInt(), 0);
     }
 };
 
