@@ -210,10 +210,9 @@ int renderGallery(const QString &dataFolder, const QString &connectionString, co
         ok = save(&addContacts, folder) && ok;
 
         // Each area's windows, one line per area:
-        // ok = galleryPayments(GalleryPage{screen, context, folder}) && ok;
         const GalleryPage page{screen, context, folder};
-        Q_UNUSED(page);
         ok = galleryReports(page) && ok;
+        ok = galleryPayments(page) && ok;
     }
     return ok ? 0 : 1;
 }

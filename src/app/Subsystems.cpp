@@ -2,6 +2,7 @@
 
 #include "accounts/AccountScreenExtensions.h"
 #include "reports/ReportCommands.h"
+#include "payments/PaymentCommands.h"
 
 #include <QApplication>
 #include <QDir>
@@ -13,8 +14,8 @@ namespace torvale {
 
 void registerSubsystems()
 {
-    // One line per area, in the order the account screen's menus list them:
-    // addAccountScreenExtension("payments", &installPayments);
+    // One line per area; each adds its commands to the account screen.
+    addAccountScreenExtension("payments", &installPayments);
     addAccountScreenExtension("reports", [](AccountScreen &screen) { installReports(screen); });
 }
 

@@ -28,4 +28,6 @@ struct GalleryPage
     QString folder;
 };
 
+bool galleryPayments(const GalleryPage &page);
+
 } // namespace torvale

@@ -1309,6 +1309,7 @@ void fill(Connection &conn, const DemoSize &size, const QDate &today,
                writeChecks(conn, chunks, rng, accounts, QStringLiteral("GreenBookSH"), size.checkHistory,
                            5 * 365, true, today));
         report(QStringLiteral("LoadLog"), fillLoadLog(conn, today));
+        fillPaymentCases(conn, today);
     }
     chunks.finish();
     if (!conn.dialect().isSqlite()) {

@@ -45,6 +45,19 @@ void fill(Connection &conn, const DemoSize &size, const QDate &today,
 // Writes the load log's entries of the files the filled tables came in by;
 // returns how many.
 int fillLoadLog(Connection &conn, const QDate &today);
+// The showcase lines of the payment screen (written by fill): a shared
+// invoice whose number carries leading zeros, one of its lines paid before,
+// and an air waybill billed twice. Accounts are 0 when there were fewer
+// than two accounts to give them to.
+struct PaymentCases
+{
+    qint64 sharedInvoiceAccount = 0;
+    QString sharedInvoice;
+    qint64 paidSerial = 0;
+    qint64 twiceBilledAccount = 0;
+    qint64 twiceBilledSerial = 0;
+};
+PaymentCases fillPaymentCases(Connection &conn, const QDate &today);
 
 // Fills the placement register (its table must exist) with `count` placements.
 void fillPlacements(Connection &registerConn, int count, const QDate &today);

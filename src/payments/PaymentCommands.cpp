@@ -1,0 +1,104 @@
+#include "payments/PaymentCommands.h"
+
+#include "accounts/AccountScreen.h"
+#include "accounts/AccountScreenForm.h"
+#include "accounts/AccountScreenMenus.h"
+#include "accounts/AccountSession.h"
+#include "core/DbError.h"
+#include "core/FailureLog.h"
+#include "core/RecordSet.h"
+#include "payments/FrmMakePayment.h"
+#include "payments/FrmShowViewer.h"
+
+#include <QAction>
+#include <QToolButton>
+
+namespace torvale {
+
+PaymentCommands::PaymentCommands(AccountScreen &screen) : QObject(&screen), m_screen(screen) {}
+
+FrmMakePayment *PaymentCommands::paymentScreen() const
+{
+    return m_payment;
+}
+
+FrmShowViewer *PaymentCommands::viewer() const
+{
+    return m_viewer;
+}
+
+FrmMakePayment *PaymentCommands::openPaymentScreen()
+{
+    if (m_payment) {
+        m_payment->show();
+        m_payment->raise();
+        m_payment->activateWindow();
+        return m_payment;
+    }
+    auto *window = new FrmMakePayment(m_screen.session().context(), &m_screen);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setProgramEnd([this] { endProgram(); });
+    if (!window->load()) {
+        delete window;
+        return nullptr;
+    }
+    m_payment = window;
+    window->show();
+    window->activateWindow();
+    return window;
+}
+
+FrmShowViewer *PaymentCommands::openViewer()
+{
+    if (m_viewer) {
+        m_viewer->show();
+        m_viewer->raise();
+        m_viewer->activateWindow();
+        return m_viewer;
+    }
+    auto *window = new FrmShowViewer(m_screen.session().context(), m_screen.shownAccount(), &m_screen);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setProgramEnd([this] { endProgram(); });
+    if (!window->load()) {
+        delete window;
+        return nullptr;
+    }
+    m_viewer = window;
+    window->show();
+    window->activateWindow();
+    return window;
+}
+
+void PaymentCommands::endProgram()
+{
+    RecordSet &list = m_screen.session().accounts();
+    try {
+        if (list.isOpen() && list.lockType() != LockType::ReadOnly)
+            list.update();
+    } catch (const DbError &e) {
+        logIgnoredFailure(QStringLiteral("Writing the shown account's change as the program ends"), e);
+        // the program ends all the same
+    }
+    if (m_payment)
+        m_payment->close();
+    if (m_viewer)
+        m_viewer->close();
+    m_screen.close();
+}
+
+PaymentCommands *installPayments(AccountScreen &screen)
+{
+    // Installed once: a second call hands back the commands already in place.
+    if (auto *installed = screen.findChild<PaymentCommands *>(QString(), Qt::FindDirectChildrenOnly))
+        return installed;
+    auto *commands = new PaymentCommands(screen);
+    QAction *transmit = screen.menus().mnuTransmitPayments;
+    transmit->setEnabled(true);
+    QObject::connect(transmit, &QAction::triggered, commands, [commands] { commands->openPaymentScreen(); });
+    QToolButton *viewer = screen.form().cmdViewer;
+    viewer->setEnabled(true);
+    QObject::connect(viewer, &QToolButton::clicked, commands, [commands] { commands->openViewer(); });
+    return commands;
+}
+
+} // namespace torvale
