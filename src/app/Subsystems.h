@@ -28,4 +28,6 @@ struct GalleryPage
     QString folder;
 };
 
+bool galleryRemit(const GalleryPage &page);
+
 } // namespace torvale

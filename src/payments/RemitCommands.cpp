@@ -37,17 +37,6 @@ QString RemitCommands::dataPathLine() const
     return line.ok() ? line.text : QString();
 }
 
-bool RemitCommands::writeFile(const QString &fileName, const QStringList &lines)
-{
-    QString error;
-    if (TextFile::writeText(pathOf(fileName), lines, &error))
-        return true;
-    m_context.services().message(
-        QStringLiteral("%1 was not written; the files written before it stay as they are.\n%2").arg(fileName, error),
-        QString(), MessageIcon::Critical);
-    return false;
-}
-
 void RemitCommands::printReport()
 {
     DesktopServices &ui = m_context.services();
@@ -57,35 +46,13 @@ void RemitCommands::printReport()
             ui.message(QStringLiteral("NO Payments"));
             return;
         }
-        const QString problem = RemitFiles::checkRecords(rows);
-        if (!problem.isEmpty()) {
-            ui.message(problem, QString(), MessageIcon::Critical);
+        const RemitFiles::WriteOutcome written =
+            RemitFiles::writeRemitFiles(m_folder, rows, m_context.clock().today(), QLocale());
+        if (!written.ok()) {
+            ui.message(written.error, QString(), MessageIcon::Critical);
             return;
         }
-        QStringList details;
-        details.reserve(rows.size());
-        for (const RemitRow &row : rows)
-            details.append(RemitFiles::detailRecord(row));
-        if (!writeFile(RemitFiles::goFileName(), details))
-            return;
-
-        // The report and the header are built from the records as they were
-        // read back from GO.DAT, field by field.
-        const TextFile::LinesResult written = TextFile::readLines(pathOf(RemitFiles::goFileName()));
-        if (!written.ok() || written.lines.size() != details.size()) {
-            ui.message(QStringLiteral("%1 could not be read back: %2")
-                           .arg(RemitFiles::goFileName(),
-                                written.error.isEmpty() ? QStringLiteral("the file is not as written") : written.error),
-                       QString(), MessageIcon::Critical);
-            return;
-        }
-        const RemitFiles::RemitReport report =
-            RemitFiles::buildReport(written.lines, m_context.clock().today(), QLocale());
-        if (!writeFile(RemitFiles::headerFileName(), report.header) ||
-            !writeFile(RemitFiles::doneFileName(), report.done) ||
-            !writeFile(RemitFiles::reportFileName(), report.report))
-            return;
-        ui.message(report.message);
+        ui.message(written.message);
         if (!ui.openInEditor(pathOf(RemitFiles::reportFileName())))
             ui.message(QStringLiteral("%1 was written but no text editor could be started to show it.")
                            .arg(QDir::toNativeSeparators(pathOf(RemitFiles::reportFileName()))),

@@ -52,7 +52,6 @@ signals:
 
 private:
     QString pathOf(const QString &fileName) const;
-    bool writeFile(const QString &fileName, const QStringList &lines);
 
     AppContext &m_context;
     QWidget *m_parentWidget;

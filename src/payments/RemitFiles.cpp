@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 #include <cerrno>
 #include <cstring>
@@ -26,13 +25,64 @@ QString amountField(Money amount)
     return amountToCents(amount.toDecimalString()).value_or(QStringLiteral("000     "));
 }
 
-// The numeric value of the leading whole number of a text, 0 when there is none.
-qint64 leadingWholeNumber(const QString &text)
+// The numeric value of the leading whole number of a text (blanks, a sign,
+// digits), 0 when there is none.
+qint64 leadingWholeNumber(QStringView text)
 {
-    static const QRegularExpression leading(QStringLiteral("^\\s*([-+]?\\d+)"));
-    const QRegularExpressionMatch m = leading.match(text);
-    return m.hasMatch() ? m.captured(1).toLongLong() : 0;
+    qsizetype i = 0;
+    while (i < text.size() && text.at(i).isSpace())
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text.at(i) == QLatin1Char('-') || text.at(i) == QLatin1Char('+')))
+        negative = text.at(i++) == QLatin1Char('-');
+    qint64 value = 0;
+    for (; i < text.size() && text.at(i).isDigit() && value < Money::maxCents; ++i)
+        value = value * 10 + text.at(i).digitValue();
+    return negative ? -value : value;
 }
+
+// The locale's currency form with two decimals, as Money writes it, with the
+// pattern around the number worked out once for a whole report.
+class CurrencyFormat
+{
+public:
+    explicit CurrencyFormat(const QLocale &locale) : m_locale(locale)
+    {
+        split(Money::fromCents(100).toCurrencyString(locale), m_positive);
+        split(Money::fromCents(-100).toCurrencyString(locale), m_negative);
+    }
+    QString format(qint64 cents) const
+    {
+        const quint64 magnitude = cents < 0 ? quint64(0) - quint64(cents) : quint64(cents);
+        const QString number = m_locale.toString(qulonglong(magnitude / 100)) + m_locale.decimalPoint() +
+                               QStringLiteral("%1").arg(magnitude % 100, 2, 10, QLatin1Char('0'));
+        const Parts &p = cents < 0 ? m_negative : m_positive;
+        if (!p.found)
+            return Money::fromCents(cents).toCurrencyString(m_locale);
+        return p.before + number + p.after;
+    }
+
+private:
+    struct Parts
+    {
+        bool found = false;
+        QString before, after;
+    };
+    void split(const QString &text, Parts &parts)
+    {
+        // The one unit's number in the text ("1.00" in "$1.00").
+        const QString one = m_locale.toString(1) + m_locale.decimalPoint() + QStringLiteral("00");
+        const qsizetype at = text.lastIndexOf(one);
+        if (at < 0)
+            return;
+        parts.found = true;
+        parts.before = text.left(at);
+        parts.after = text.mid(at + one.size());
+    }
+
+    QLocale m_locale;
+    Parts m_positive, m_negative;
+};
 
 QString plainDollars(qint64 cents)
 {
@@ -80,14 +130,16 @@ QString headerRecord(const QDate &today, qint64 totalCents)
            kXs;
 }
 
-QString checkRecords(const QVector<RemitRow> &rows)
+namespace {
+
+QString checkDetails(const QVector<RemitRow> &rows, const QStringList &details)
 {
     QStringList badAirBills;
     qint64 total = 0;
-    for (const RemitRow &row : rows) {
-        const QString record = detailRecord(row);
+    for (qsizetype i = 0; i < details.size(); ++i) {
+        const QString &record = details.at(i);
         if (record.size() != recordLength)
-            badAirBills.append(row.airBill.isEmpty() ? QStringLiteral("(empty)") : row.airBill);
+            badAirBills.append(rows.at(i).airBill.isEmpty() ? QStringLiteral("(empty)") : rows.at(i).airBill);
         total += readDetailRecord(record).cents;
     }
     QStringList problems;
@@ -106,6 +158,22 @@ QString checkRecords(const QVector<RemitRow> &rows)
     return QStringLiteral("%1 was not written.\n").arg(doneFileName()) + problems.join(QLatin1Char('\n'));
 }
 
+QStringList detailRecords(const QVector<RemitRow> &rows)
+{
+    QStringList details;
+    details.reserve(rows.size());
+    for (const RemitRow &row : rows)
+        details.append(detailRecord(row));
+    return details;
+}
+
+} // namespace
+
+QString checkRecords(const QVector<RemitRow> &rows)
+{
+    return checkDetails(rows, detailRecords(rows));
+}
+
 QLocale reportLocale(const QLocale &userLocale)
 {
     if (userLocale.language() == QLocale::C)
@@ -119,12 +187,11 @@ RemitReport buildReport(const QStringList &detailRecords, const QDate &today, co
     const QString rule(recordLength, QLatin1Char('-'));
     r.report << QStringLiteral("Remit Report") << QString() << today.toString(QStringLiteral("MM-dd-yyyy"))
              << QString() << QStringLiteral("AIRBILL    PAYMENT") << rule;
-    const QLocale currency = reportLocale(locale);
+    const CurrencyFormat currency(reportLocale(locale));
     for (const QString &record : detailRecords) {
         const DetailFields f = readDetailRecord(record);
         r.totalCents += f.cents;
-        r.report << f.airBill + QLatin1Char(' ') +
-                        Money::fromCents(f.cents).toCurrencyString(currency).rightJustified(10, QLatin1Char(' '));
+        r.report << f.airBill + QLatin1Char(' ') + currency.format(f.cents).rightJustified(10, QLatin1Char(' '));
     }
     r.report << rule << QString(22, QLatin1Char(' ')) + plainDollars(r.totalCents) + QLatin1Char(' ');
     r.header << headerRecord(today, r.totalCents);
@@ -148,6 +215,42 @@ QString archiveTableName(const QDateTime &moment, const QString &dataPathLine)
 {
     const QString stamp = batchDate(moment.date()) + QLatin1Char('-') + moment.time().toString(QStringLiteral("HH:mm"));
     return stamp.trimmed() + dataPathLine.trimmed();
+}
+
+WriteOutcome writeRemitFiles(const QString &folder, const QVector<RemitRow> &rows, const QDate &today,
+                             const QLocale &locale)
+{
+    WriteOutcome outcome;
+    const QStringList details = detailRecords(rows);
+    outcome.error = checkDetails(rows, details);
+    if (!outcome.ok())
+        return outcome;
+    const QDir dir(folder);
+    const auto write = [&](const QString &name, const QStringList &lines) {
+        QString error;
+        if (TextFile::writeText(dir.filePath(name), lines, &error))
+            return true;
+        outcome.error =
+            QStringLiteral("%1 was not written; the files written before it stay as they are.\n%2").arg(name, error);
+        return false;
+    };
+    if (!write(goFileName(), details))
+        return outcome;
+
+    // The header and the report are built from the records as they are read
+    // back from GO.DAT, field by field.
+    const TextFile::LinesResult written = TextFile::readLines(dir.filePath(goFileName()));
+    if (!written.ok() || written.lines != details) {
+        outcome.error = QStringLiteral("%1 could not be read back: %2")
+                            .arg(goFileName(), written.error.isEmpty() ? QStringLiteral("the file is not as written")
+                                                                       : written.error);
+        return outcome;
+    }
+    const RemitReport report = buildReport(written.lines, today, locale);
+    if (write(headerFileName(), report.header) && write(doneFileName(), report.done) &&
+        write(reportFileName(), report.report))
+        outcome.message = report.message;
+    return outcome;
 }
 
 bool appendLines(const QString &path, const QStringList &lines, QString *error)

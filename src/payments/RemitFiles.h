@@ -96,6 +96,20 @@ QStringList undoLines(const QVector<RemitRow> &rows);
 // hh:mm, then the trimmed data-path line ("121504-14:30TRV").
 QString archiveTableName(const QDateTime &moment, const QString &dataPathLine);
 
+// Print Report's files: checks every record (see checkRecords), writes
+// GO.DAT, reads it back by position, then writes HEADER.TXT, Done.dat and
+// REPORT.DAT, each replaced whole or not at all, in `folder`. A refusal
+// writes nothing; a failed file stops there, leaving the files after it as
+// they were, and is named in the error.
+struct WriteOutcome
+{
+    QString error;   // empty when every file was written
+    QString message; // the total message of the report
+    bool ok() const { return error.isEmpty(); }
+};
+WriteOutcome writeRemitFiles(const QString &folder, const QVector<RemitRow> &rows, const QDate &today,
+                             const QLocale &locale);
+
 // Appends lines (Windows-1252, CR LF) to a file, creating it if it is
 // missing, then flushes and syncs it to the disk. The earlier content is
 // never rewritten. False with the reason in *error when it fails.

@@ -17,6 +17,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -330,11 +331,16 @@ private slots:
         QTest::addColumn<bool>("yes");
         QTest::addColumn<bool>("seeded");
         QTest::addColumn<bool>("nameTaken");
+        QTest::addColumn<bool>("undoBlocked");
         QTest::addColumn<QString>("lastMessage");
-        QTest::newRow("answered No") << false << true << false << "Canceled";
-        QTest::newRow("empty batch") << true << false << false
-                                     << "There is nothing to process: the batch is empty.";
-        QTest::newRow("same minute") << true << true << true << "A table named 121404-09:00TRV already exists";
+        QTest::addColumn<int>("messages");
+        QTest::newRow("answered No") << false << true << false << false << "Canceled" << 2;
+        QTest::newRow("empty batch") << true << false << false << false
+                                     << "There is nothing to process: the batch is empty." << 2;
+        QTest::newRow("same minute") << true << true << true << false
+                                     << "A table named 121404-09:00TRV already exists" << 2;
+        // The undo file cannot be written: a folder holds its name.
+        QTest::newRow("undo file fails") << true << true << false << true << "Cannot append to" << 3;
     }
 
     void newBatchRefusals()
@@ -342,7 +348,9 @@ private slots:
         QFETCH(bool, yes);
         QFETCH(bool, seeded);
         QFETCH(bool, nameTaken);
+        QFETCH(bool, undoBlocked);
         QFETCH(QString, lastMessage);
+        QFETCH(int, messages);
         TORVALE_FRESH_DATABASE(db, true);
         Bench b(db);
         b.writeDataPathLine("TRV");
@@ -350,6 +358,8 @@ private slots:
             b.addGoldenRows();
         if (nameTaken)
             b.db().exec(QStringLiteral("CREATE TABLE %1 (x INTEGER)").arg(b.db().dialect().ident(QStringLiteral("121404-09:00TRV"))));
+        if (undoBlocked)
+            QVERIFY(QDir(b.folder.path()).mkdir(QStringLiteral("121404.bak")));
         QSignalSpy closed(&b.commands, &RemitCommands::batchClosed);
         b.services.expectMessage(yes ? MessageAnswer::Yes : MessageAnswer::No);
 
@@ -358,9 +368,9 @@ private slots:
         QVERIFY(b.services.scriptUsed());
         QCOMPARE(b.services.messages().first(), kAreYouSure);
         QVERIFY2(b.services.messages().last().startsWith(lastMessage), qPrintable(b.services.messages().last()));
-        QCOMPARE(b.services.messages().size(), 2);
+        QCOMPARE(b.services.messages().size(), messages);
         QCOMPARE(closed.size(), 0);
-        QVERIFY(!QFile::exists(b.path(QStringLiteral("121404.bak"))));
+        QVERIFY(!QFileInfo(b.path(QStringLiteral("121404.bak"))).isFile());
         QCOMPARE(b.rowsOf(QStringLiteral("APAYTARVIN")), seeded ? 3 : 0);
         QCOMPARE(RemitStore::savedQuery(b.db(), QStringLiteral("CopyTable")), std::nullopt);
         if (!nameTaken)
