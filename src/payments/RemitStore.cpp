@@ -60,9 +60,11 @@ bool isEmpty(Connection &connection)
 
 QVector<AuditLine> auditTotals(Connection &connection)
 {
+    // By the account's number, then its text, so the grid reads the same on both databases.
     const QueryResult r = connection.query(
         QStringLiteral("SELECT APAYTARVIN.account, Sum(APAYTARVIN.payment) AS total, COUNT(APAYTARVIN.payment) "
-                       "AS Records From APAYTARVIN GROUP BY APAYTARVIN.account ORDER BY APAYTARVIN.account"));
+                       "AS Records From APAYTARVIN GROUP BY APAYTARVIN.account ORDER BY %1, APAYTARVIN.account")
+            .arg(connection.dialect().val(QStringLiteral("APAYTARVIN.account"))));
     QVector<AuditLine> lines;
     for (const QVariantList &v : r.rows) {
         AuditLine line;

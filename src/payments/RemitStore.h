@@ -32,7 +32,7 @@ struct AuditLine
     Money total;
     qint64 records = 0;
 };
-// The totals per account, by account.
+// The totals per account, by account number.
 QVector<AuditLine> auditTotals(Connection &connection);
 
 // Sets `Y` to "Ok" on the first row whose trimmed AirBill equals the trimmed

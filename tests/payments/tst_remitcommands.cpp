@@ -213,6 +213,7 @@ private slots:
         b.addGoldenRows();
         b.addRow("1400", "00777", "001", "ORD", "LAX", "45678908", 10);
         b.addRow("1400", "00777", "001", "ORD", "LAX", "56789019", 20);
+        b.addRow("10450", "00778", "001", "ORD", "LAX", "67890120", 99999999);
         QSignalSpy status(&b.commands, &RemitCommands::statusPanels);
 
         b.commands.auditInvoices();
@@ -225,7 +226,8 @@ private slots:
         const QList<QStringList> expected = {{"Account", "Total", "Count"},
                                              {"1207", "19.5", "2"},
                                              {"1300", "100.05", "1"},
-                                             {"1400", "0.3", "2"}};
+                                             {"1400", "0.3", "2"},
+                                             {"10450", "999999.99", "1"}};
         QCOMPARE(gridRows(*grid), expected);
         // Widths are kept in whole pixels: within one pixel (15 twips) of the design.
         const double widths[] = {900, 1080, 800};
@@ -238,7 +240,7 @@ private slots:
         b.db().exec(QStringLiteral("DELETE FROM APAYTARVIN WHERE Account = ?"), {QStringLiteral("1207")});
         b.commands.auditInvoices();
         QCOMPARE(b.commands.auditWindow(), window);
-        QCOMPARE(gridRows(*grid), (QList<QStringList>{expected[0], expected[2], expected[3]}));
+        QCOMPARE(gridRows(*grid), (QList<QStringList>{expected[0], expected[2], expected[3], expected[4]}));
         QCOMPARE(b.services.messages(), QStringList());
         window->close();
     }
