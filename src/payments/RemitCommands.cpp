@@ -101,7 +101,7 @@ void RemitCommands::newBatch()
 {
     DesktopServices &ui = m_context.services();
     if (ui.message(QStringLiteral("Are you sure you want to process and clear this batch? "), QString(),
-                   MessageIcon::Question, MessageButtons::YesNo) != MessageAnswer::Yes) {
+                   MessageIcon::None, MessageButtons::YesNo) != MessageAnswer::Yes) {
         ui.message(QStringLiteral("Canceled"));
         return;
     }

@@ -112,10 +112,11 @@ class tst_RemitCommands : public QObject
 
 private slots:
     void initTestCase_data() { TestDatabase::addBackendRows(); }
+    void initTestCase() { m_locale = QLocale(); }
 
     void cleanup()
     {
-        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        QLocale::setDefault(m_locale);
         QCOMPARE(visibleTopLevelWindows(), QStringList());
     }
 
@@ -369,6 +370,7 @@ private slots:
 
         QVERIFY(b.services.scriptUsed());
         QCOMPARE(b.services.messages().first(), kAreYouSure);
+        QCOMPARE(b.services.calls().first().buttons, MessageButtons::YesNo);
         QVERIFY2(b.services.messages().last().startsWith(lastMessage), qPrintable(b.services.messages().last()));
         QCOMPARE(b.services.messages().size(), messages);
         QCOMPARE(closed.size(), 0);
@@ -428,6 +430,9 @@ private slots:
         QCOMPARE(b.rowsOf(QStringLiteral("121404-09:00TRV \"main\" ]; drop")), 3);
         QCOMPARE(b.rowsOf(QStringLiteral("APAYTARVIN")), 0);
     }
+
+private:
+    QLocale m_locale;
 };
 
 QTEST_MAIN(tst_RemitCommands)
