@@ -92,8 +92,8 @@ public:
     std::vector<std::vector<std::string>> rows() override
     {
         sqlite3_stmt *st = nullptr;
-        if (sqlite3_prepare_v2(m_db, "SELECT AirBill, Airline, Origin, Payment FROM apaytarvin", -1, &st, nullptr) !=
-            SQLITE_OK)
+        if (sqlite3_prepare_v2(m_db, "SELECT AirBill, Airline, Origin, Payment FROM apaytarvin", -1, &st,
+                               nullptr) != SQLITE_OK)
             die(sqlite3_errmsg(m_db));
         std::vector<std::vector<std::string>> out;
         while (sqlite3_step(st) == SQLITE_ROW) {
@@ -127,7 +127,8 @@ public:
         const QByteArray host = cs.host().toUtf8(), port = QByteArray::number(cs.port()),
                          db = cs.database().toUtf8(), user = cs.user().toUtf8();
         const char *keys[] = {"host", "port", "dbname", "user", nullptr};
-        const char *values[] = {host.constData(), port.constData(), db.constData(), user.constData(), nullptr};
+        const char *values[] = {host.constData(), port.constData(), db.constData(), user.constData(),
+                                nullptr};
         m_conn = PQconnectdbParams(keys, values, 0);
         if (PQstatus(m_conn) != CONNECTION_OK)
             die(std::string("libpq: ") + PQerrorMessage(m_conn));
@@ -142,7 +143,8 @@ public:
         const int n = PQntuples(r);
         out.reserve(size_t(n));
         for (int i = 0; i < n; ++i)
-            out.push_back({PQgetvalue(r, i, 0), PQgetvalue(r, i, 1), PQgetvalue(r, i, 2), PQgetvalue(r, i, 3)});
+            out.push_back(
+                {PQgetvalue(r, i, 0), PQgetvalue(r, i, 1), PQgetvalue(r, i, 2), PQgetvalue(r, i, 3)});
         PQclear(r);
         return out;
     }
@@ -239,7 +241,8 @@ void rawPrintReport(Raw &raw, const std::string &folder, const QDate &today)
     for (const std::vector<std::string> &r : raw.rows()) {
         const long long cents = centsOf(r[3]);
         total += cents;
-        const std::string amount = cents % 100 == 0 ? std::to_string(cents / 100) + "00" : std::to_string(cents);
+        const std::string amount =
+            cents % 100 == 0 ? std::to_string(cents / 100) + "00" : std::to_string(cents);
         go += "C 000   " + r[1] + r[2] + r[0] + "X" + padRight(amount, 8) + xs + "\r\n";
         const std::string money = dollarsWithSign(cents);
         report += r[0] + " " + std::string(money.size() < 10 ? 10 - money.size() : 0, ' ') + money + "\r\n";
@@ -265,17 +268,17 @@ QByteArray bytesOf(const QString &path)
 void fill(Connection &db, int rows)
 {
     Transaction t(db);
-    const QString insert = QStringLiteral(
-        "INSERT INTO APAYTARVIN (Account, Invoice, Airline, Origin, Destination, AirBill, Payment, Company, Page) "
-        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    const QString insert = QStringLiteral("INSERT INTO APAYTARVIN (Account, Invoice, Airline, Origin, "
+                                          "Destination, AirBill, Payment, Company, Page) "
+                                          "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
     static const char *const origins[] = {"ORD", "JFK", "SEA", "DFW", "ATL", "MIA", "LAX"};
     for (int i = 0; i < rows; ++i) {
         const Money amount = Money::fromCents(100 + qint64(i) * 37 % 1800);
-        db.exec(insert, {QString::number(1000 + i % 700), QStringLiteral("%1").arg(i / 4, 6, 10, QLatin1Char('0')),
-                         QStringLiteral("001"), QString::fromLatin1(origins[i % 7]),
-                         QString::fromLatin1(origins[(i + 3) % 7]),
-                         QStringLiteral("%1").arg(10000000 + i * 7, 8, 10, QLatin1Char('0')), amount.toVariant(),
-                         QStringLiteral("Freight Customer %1").arg(i % 700), i / 25});
+        db.exec(insert, {QString::number(1000 + i % 700),
+                         QStringLiteral("%1").arg(i / 4, 6, 10, QLatin1Char('0')), QStringLiteral("001"),
+                         QString::fromLatin1(origins[i % 7]), QString::fromLatin1(origins[(i + 3) % 7]),
+                         QStringLiteral("%1").arg(10000000 + i * 7, 8, 10, QLatin1Char('0')),
+                         amount.toVariant(), QStringLiteral("Freight Customer %1").arg(i % 700), i / 25});
     }
     t.commit();
 }
@@ -297,8 +300,7 @@ void run(const char *engine, Connection &db, Raw &raw, int rows, int repeat)
             if (!out.ok())
                 die(out.error.toStdString());
         }));
-        direct.push_back(
-            millisecondsOf([&] { rawPrintReport(raw, rawFolder.path().toStdString(), today); }));
+        direct.push_back(millisecondsOf([&] { rawPrintReport(raw, rawFolder.path().toStdString(), today); }));
     }
     bool same = true;
     for (const char *name : {"GO.DAT", "HEADER.TXT", "Done.dat", "REPORT.DAT"}) {
@@ -367,7 +369,8 @@ int main(int argc, char *argv[])
         if (!scratch.isValid())
             die("cannot make a temporary folder");
         {
-            auto db = Connection::open(ConnectionString::forDataFolder(scratch.path()), Connection::OpenMode::Create);
+            auto db = Connection::open(ConnectionString::forDataFolder(scratch.path()),
+                                       Connection::OpenMode::Create);
             Schema::init(*db);
             RawSqlite raw(ConnectionString::parse(db->connectionString()).dataSource());
             run("SQLite", *db, raw, rows, repeat);

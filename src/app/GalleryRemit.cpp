@@ -24,9 +24,9 @@ bool galleryRemit(const GalleryPage &page)
         // A batch of a few postings on an empty work table, taken back afterwards.
         Transaction sample(db);
         if (RemitStore::isEmpty(db)) {
-            const QString insert = QStringLiteral(
-                "INSERT INTO APAYTARVIN (Account, Invoice, Airline, Origin, Destination, AirBill, Payment, Page) "
-                "VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+            const QString insert = QStringLiteral("INSERT INTO APAYTARVIN (Account, Invoice, Airline, "
+                                                  "Origin, Destination, AirBill, Payment, Page) "
+                                                  "VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
             const struct
             {
                 const char *account, *invoice, *origin, *destination, *airBill;

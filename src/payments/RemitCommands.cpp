@@ -123,8 +123,8 @@ void RemitCommands::newBatch()
         const QString undoName = RemitFiles::undoFileName(now.date());
         ui.message(QStringLiteral("Your undo file is ") + undoName);
         QString error;
-        if (!RemitFiles::appendLines(pathOf(undoName), RemitFiles::undoLines(RemitStore::workRows(connection)),
-                                     &error)) {
+        if (!RemitFiles::appendLines(pathOf(undoName),
+                                     RemitFiles::undoLines(RemitStore::workRows(connection)), &error)) {
             ui.message(error + QStringLiteral("\nThe batch was not closed; the work table is unchanged."),
                        QString(), MessageIcon::Critical);
             return;
@@ -141,8 +141,9 @@ void RemitCommands::newBatch()
             return;
         }
     } catch (const DbError &e) {
-        ui.message(QStringLiteral("The batch was not closed; the work table is unchanged.\n%1").arg(e.description()),
-                   QString(), MessageIcon::Critical);
+        ui.message(
+            QStringLiteral("The batch was not closed; the work table is unchanged.\n%1").arg(e.description()),
+            QString(), MessageIcon::Critical);
         return;
     }
     ui.message(QStringLiteral("Cleared.  Press Ok to get ready to restart."));

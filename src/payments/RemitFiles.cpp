@@ -93,10 +93,22 @@ QString plainDollars(qint64 cents)
 
 } // namespace
 
-QString goFileName() { return QStringLiteral("GO.DAT"); }
-QString headerFileName() { return QStringLiteral("HEADER.TXT"); }
-QString doneFileName() { return QStringLiteral("Done.dat"); }
-QString reportFileName() { return QStringLiteral("REPORT.DAT"); }
+QString goFileName()
+{
+    return QStringLiteral("GO.DAT");
+}
+QString headerFileName()
+{
+    return QStringLiteral("HEADER.TXT");
+}
+QString doneFileName()
+{
+    return QStringLiteral("Done.dat");
+}
+QString reportFileName()
+{
+    return QStringLiteral("REPORT.DAT");
+}
 
 QString batchDate(const QDate &date)
 {
@@ -144,10 +156,11 @@ QString checkDetails(const QVector<RemitRow> &rows, const QStringList &details)
     }
     QStringList problems;
     if (!badAirBills.isEmpty())
-        problems.append(QStringLiteral("These air bills do not make %1-character records (Airline and Origin "
-                                       "need 3 characters, AirBill 8, the amount at most 99,999,999 cents): %2.")
-                            .arg(recordLength)
-                            .arg(badAirBills.join(QStringLiteral(", "))));
+        problems.append(
+            QStringLiteral("These air bills do not make %1-character records (Airline and Origin "
+                           "need 3 characters, AirBill 8, the amount at most 99,999,999 cents): %2.")
+                .arg(recordLength)
+                .arg(badAirBills.join(QStringLiteral(", "))));
     const QString totalField = QString::number(total);
     if (totalField.size() > amountFieldLength)
         problems.append(QStringLiteral("The batch total of %1 cents does not fit the header's %2 characters.")
@@ -191,7 +204,8 @@ RemitReport buildReport(const QStringList &detailRecords, const QDate &today, co
     for (const QString &record : detailRecords) {
         const DetailFields f = readDetailRecord(record);
         r.totalCents += f.cents;
-        r.report << f.airBill + QLatin1Char(' ') + currency.format(f.cents).rightJustified(10, QLatin1Char(' '));
+        r.report << f.airBill + QLatin1Char(' ') +
+                        currency.format(f.cents).rightJustified(10, QLatin1Char(' '));
     }
     r.report << rule << QString(22, QLatin1Char(' ')) + plainDollars(r.totalCents) + QLatin1Char(' ');
     r.header << headerRecord(today, r.totalCents);
@@ -213,7 +227,8 @@ QStringList undoLines(const QVector<RemitRow> &rows)
 
 QString archiveTableName(const QDateTime &moment, const QString &dataPathLine)
 {
-    const QString stamp = batchDate(moment.date()) + QLatin1Char('-') + moment.time().toString(QStringLiteral("HH:mm"));
+    const QString stamp =
+        batchDate(moment.date()) + QLatin1Char('-') + moment.time().toString(QStringLiteral("HH:mm"));
     return stamp.trimmed() + dataPathLine.trimmed();
 }
 
@@ -231,7 +246,8 @@ WriteOutcome writeRemitFiles(const QString &folder, const QVector<RemitRow> &row
         if (TextFile::writeText(dir.filePath(name), lines, &error))
             return true;
         outcome.error =
-            QStringLiteral("%1 was not written; the files written before it stay as they are.\n%2").arg(name, error);
+            QStringLiteral("%1 was not written; the files written before it stay as they are.\n%2")
+                .arg(name, error);
         return false;
     };
     if (!write(goFileName(), details))
@@ -241,9 +257,10 @@ WriteOutcome writeRemitFiles(const QString &folder, const QVector<RemitRow> &row
     // back from GO.DAT, field by field.
     const TextFile::LinesResult written = TextFile::readLines(dir.filePath(goFileName()));
     if (!written.ok() || written.lines != details) {
-        outcome.error = QStringLiteral("%1 could not be read back: %2")
-                            .arg(goFileName(), written.error.isEmpty() ? QStringLiteral("the file is not as written")
-                                                                       : written.error);
+        outcome.error =
+            QStringLiteral("%1 could not be read back: %2")
+                .arg(goFileName(),
+                     written.error.isEmpty() ? QStringLiteral("the file is not as written") : written.error);
         return outcome;
     }
     const RemitReport report = buildReport(written.lines, today, locale);

@@ -35,8 +35,8 @@ QString workTable()
 
 QVector<RemitRow> workRows(Connection &connection)
 {
-    const QueryResult r = connection.query(
-        QStringLiteral("SELECT Account, Invoice, Airline, Origin, Destination, AirBill, Payment FROM APAYTARVIN"));
+    const QueryResult r = connection.query(QStringLiteral(
+        "SELECT Account, Invoice, Airline, Origin, Destination, AirBill, Payment FROM APAYTARVIN"));
     QVector<RemitRow> rows;
     rows.reserve(int(r.rows.size()));
     for (const QVariantList &v : r.rows) {
@@ -62,8 +62,9 @@ QVector<AuditLine> auditTotals(Connection &connection)
 {
     // By the account's number, then its text, so the grid reads the same on both databases.
     const QueryResult r = connection.query(
-        QStringLiteral("SELECT APAYTARVIN.account, Sum(APAYTARVIN.payment) AS total, COUNT(APAYTARVIN.payment) "
-                       "AS Records From APAYTARVIN GROUP BY APAYTARVIN.account ORDER BY %1, APAYTARVIN.account")
+        QStringLiteral(
+            "SELECT APAYTARVIN.account, Sum(APAYTARVIN.payment) AS total, COUNT(APAYTARVIN.payment) "
+            "AS Records From APAYTARVIN GROUP BY APAYTARVIN.account ORDER BY %1, APAYTARVIN.account")
             .arg(connection.dialect().val(QStringLiteral("APAYTARVIN.account"))));
     QVector<AuditLine> lines;
     for (const QVariantList &v : r.rows) {
@@ -78,8 +79,9 @@ QVector<AuditLine> auditTotals(Connection &connection)
 
 bool markChecked(Connection &connection, const QString &airBill)
 {
-    const QVariant key = connection.scalar(
-        QStringLiteral("SELECT AirBill FROM APAYTARVIN WHERE trim(AirBill) = ? LIMIT 1"), {airBill.trimmed()});
+    const QVariant key =
+        connection.scalar(QStringLiteral("SELECT AirBill FROM APAYTARVIN WHERE trim(AirBill) = ? LIMIT 1"),
+                          {airBill.trimmed()});
     if (!key.isValid())
         return false;
     return connection.exec(QStringLiteral("UPDATE APAYTARVIN SET Y = ? WHERE AirBill = ?"),

@@ -60,11 +60,12 @@ struct Bench
     void addRow(const char *account, const char *invoice, const char *airline, const char *origin,
                 const char *destination, const char *airBill, qint64 cents)
     {
-        db().exec(QStringLiteral("INSERT INTO APAYTARVIN (Account, Invoice, Airline, Origin, Destination, AirBill, "
-                                 "Payment, Company, Page) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                  {QString::fromLatin1(account), QString::fromLatin1(invoice), QString::fromLatin1(airline),
-                   QString::fromLatin1(origin), QString::fromLatin1(destination), QString::fromLatin1(airBill),
-                   Money::fromCents(cents).toVariant(), QStringLiteral("Bravo Freight"), 0});
+        db().exec(
+            QStringLiteral("INSERT INTO APAYTARVIN (Account, Invoice, Airline, Origin, Destination, AirBill, "
+                           "Payment, Company, Page) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            {QString::fromLatin1(account), QString::fromLatin1(invoice), QString::fromLatin1(airline),
+             QString::fromLatin1(origin), QString::fromLatin1(destination), QString::fromLatin1(airBill),
+             Money::fromCents(cents).toVariant(), QStringLiteral("Bravo Freight"), 0});
     }
     // The three rows of the golden files.
     void addGoldenRows()
@@ -75,7 +76,9 @@ struct Bench
     }
     qlonglong rowsOf(const QString &table)
     {
-        return db().scalar(QStringLiteral("SELECT count(*) FROM %1").arg(db().dialect().ident(table))).toLongLong();
+        return db()
+            .scalar(QStringLiteral("SELECT count(*) FROM %1").arg(db().dialect().ident(table)))
+            .toLongLong();
     }
     void writeDataPathLine(const QByteArray &line)
     {
@@ -169,7 +172,8 @@ private slots:
 
         QCOMPARE(b.services.messages().size(), 1);
         const QString message = b.services.messages().first();
-        QVERIFY2(message.contains(QStringLiteral("45678908")) && message.contains(QStringLiteral("5678901")) &&
+        QVERIFY2(message.contains(QStringLiteral("45678908")) &&
+                     message.contains(QStringLiteral("5678901")) &&
                      !message.contains(QStringLiteral("12345675")),
                  qPrintable(message));
         QCOMPARE(bytesOf(b.path(QStringLiteral("Done.dat"))), QByteArray("an earlier batch\r\n"));
@@ -252,15 +256,15 @@ private slots:
         QTest::addColumn<QStringList>("answers"); // "<cancel>" cancels the input box
         QTest::addColumn<QStringList>("messages");
         QTest::addColumn<QStringList>("checked");
-        QTest::newRow("found, missing, x ends")
-            << true << QStringList{" 23456786 ", "99999999", "x"} << QStringList{"Not Found!"}
-            << QStringList{"23456786"};
-        QTest::newRow("upper-case X ends at once") << true << QStringList{"X"} << QStringList() << QStringList();
+        QTest::newRow("found, missing, x ends") << true << QStringList{" 23456786 ", "99999999", "x"}
+                                                << QStringList{"Not Found!"} << QStringList{"23456786"};
+        QTest::newRow("upper-case X ends at once")
+            << true << QStringList{"X"} << QStringList() << QStringList();
         QTest::newRow("blank ends") << true << QStringList{"12345675", "34567897", "   "} << QStringList()
                                     << QStringList{"12345675", "34567897"};
         QTest::newRow("cancel ends") << true << QStringList{"<cancel>"} << QStringList() << QStringList();
-        QTest::newRow("empty batch: not found") << false << QStringList{"12345675", ""}
-                                                << QStringList{"Not Found!"} << QStringList();
+        QTest::newRow("empty batch: not found")
+            << false << QStringList{"12345675", ""} << QStringList{"Not Found!"} << QStringList();
     }
 
     void checkRecord()
@@ -275,7 +279,7 @@ private slots:
             b.addGoldenRows();
         for (const QString &answer : answers)
             b.services.expectInput(answer == QLatin1String("<cancel>") ? std::optional<QString>()
-                                                                      : std::optional<QString>(answer));
+                                                                       : std::optional<QString>(answer));
 
         b.commands.checkRecord();
 
@@ -283,8 +287,9 @@ private slots:
         QCOMPARE(b.services.count(Kind::Input), answers.size());
         QCOMPARE(b.services.calls().first().text, QStringLiteral("airbill?"));
         QCOMPARE(b.services.messages(), messages);
-        const QueryResult r = b.db().query(QStringLiteral("SELECT AirBill FROM APAYTARVIN WHERE Y = ? ORDER BY AirBill"),
-                                           {QStringLiteral("Ok")});
+        const QueryResult r =
+            b.db().query(QStringLiteral("SELECT AirBill FROM APAYTARVIN WHERE Y = ? ORDER BY AirBill"),
+                         {QStringLiteral("Ok")});
         QStringList marked;
         for (const QVariantList &row : r.rows)
             marked << row.at(0).toString();
@@ -307,7 +312,8 @@ private slots:
         QCOMPARE(closed.size(), 1);
         QCOMPARE(b.rowsOf(QStringLiteral("APAYTARVIN")), 0);
         QCOMPARE(b.rowsOf(QStringLiteral("121404-09:00TRV")), 3);
-        QCOMPARE(b.db().columnsOf(QStringLiteral("121404-09:00TRV")), b.db().columnsOf(QStringLiteral("APAYTARVIN")));
+        QCOMPARE(b.db().columnsOf(QStringLiteral("121404-09:00TRV")),
+                 b.db().columnsOf(QStringLiteral("APAYTARVIN")));
 
         b.addRow("1300", "00789", "016", "DFW", "ORD", "45678908", 123450);
         b.clock.advanceSeconds(60);
@@ -322,9 +328,11 @@ private slots:
         // The saved queries hold the last batch's statements.
         const std::optional<QString> copy = RemitStore::savedQuery(b.db(), QStringLiteral("CopyTable"));
         QVERIFY(copy);
-        QVERIFY2(copy->contains(QStringLiteral("\"121404-09:01trv\"")) && copy->contains(QStringLiteral("APAYTARVIN")),
+        QVERIFY2(copy->contains(QStringLiteral("\"121404-09:01trv\"")) &&
+                     copy->contains(QStringLiteral("APAYTARVIN")),
                  qPrintable(*copy));
-        QCOMPARE(RemitStore::savedQuery(b.db(), QStringLiteral("DeleteApay")), QStringLiteral("DELETE FROM APAYTARVIN"));
+        QCOMPARE(RemitStore::savedQuery(b.db(), QStringLiteral("DeleteApay")),
+                 QStringLiteral("DELETE FROM APAYTARVIN"));
     }
 
     // What New Batch refuses before it writes anything: no undo entry, no
@@ -360,7 +368,8 @@ private slots:
         if (seeded)
             b.addGoldenRows();
         if (nameTaken)
-            b.db().exec(QStringLiteral("CREATE TABLE %1 (x INTEGER)").arg(b.db().dialect().ident(QStringLiteral("121404-09:00TRV"))));
+            b.db().exec(QStringLiteral("CREATE TABLE %1 (x INTEGER)")
+                            .arg(b.db().dialect().ident(QStringLiteral("121404-09:00TRV"))));
         if (undoBlocked)
             QVERIFY(QDir(b.folder.path()).mkdir(QStringLiteral("121404.bak")));
         QSignalSpy closed(&b.commands, &RemitCommands::batchClosed);
@@ -371,7 +380,8 @@ private slots:
         QVERIFY(b.services.scriptUsed());
         QCOMPARE(b.services.messages().first(), kAreYouSure);
         QCOMPARE(b.services.calls().first().buttons, MessageButtons::YesNo);
-        QVERIFY2(b.services.messages().last().startsWith(lastMessage), qPrintable(b.services.messages().last()));
+        QVERIFY2(b.services.messages().last().startsWith(lastMessage),
+                 qPrintable(b.services.messages().last()));
         QCOMPARE(b.services.messages().size(), messages);
         QCOMPARE(closed.size(), 0);
         QVERIFY(!QFileInfo(b.path(QStringLiteral("121404.bak"))).isFile());
@@ -389,15 +399,16 @@ private slots:
         Bench b(db);
         b.writeDataPathLine("TRV");
         b.addGoldenRows();
-        refuseChanges(b.db(), QStringLiteral("keep_batch"), QStringLiteral("APAYTARVIN"), QStringLiteral("DELETE"),
-                      QStringLiteral("the disk is gone"));
+        refuseChanges(b.db(), QStringLiteral("keep_batch"), QStringLiteral("APAYTARVIN"),
+                      QStringLiteral("DELETE"), QStringLiteral("the disk is gone"));
         QSignalSpy closed(&b.commands, &RemitCommands::batchClosed);
         b.services.expectMessage(MessageAnswer::Yes);
 
         b.commands.newBatch();
 
         const QString last = b.services.messages().last();
-        QVERIFY2(last.contains(QStringLiteral("not closed")) && last.contains(QStringLiteral("the disk is gone")),
+        QVERIFY2(last.contains(QStringLiteral("not closed")) &&
+                     last.contains(QStringLiteral("the disk is gone")),
                  qPrintable(last));
         QVERIFY(!b.services.messages().contains(kCleared));
         QCOMPARE(closed.size(), 0);

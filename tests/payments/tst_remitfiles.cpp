@@ -90,15 +90,14 @@ private slots:
                               << "NO Payments";
         QTest::newRow("whole dollars") << QList<qint64>{1200, 800} << "2000    " << QString(23, ' ') + "20 "
                                        << " Total:  20";
-        QTest::newRow("tenths and hundredths") << QList<qint64>{10, 20} << "30      "
-                                               << QString(23, ' ') + "0.3 "
-                                               << " Total:  0.3";
-        QTest::newRow("negative total") << QList<qint64>{-750} << "-750    "
-                                        << QString(22, ' ') + "-7.5 "
+        QTest::newRow("tenths and hundredths")
+            << QList<qint64>{10, 20} << "30      " << QString(23, ' ') + "0.3 "
+            << " Total:  0.3";
+        QTest::newRow("negative total") << QList<qint64>{-750} << "-750    " << QString(22, ' ') + "-7.5 "
                                         << " Total: -7.5";
-        QTest::newRow("eight digits") << QList<qint64>{99999999} << "99999999"
-                                      << QString(23, ' ') + "999999.99 "
-                                      << " Total:  999999.99";
+        QTest::newRow("eight digits")
+            << QList<qint64>{99999999} << "99999999" << QString(23, ' ') + "999999.99 "
+            << " Total:  999999.99";
     }
 
     void totalsAndMessages()
@@ -156,18 +155,18 @@ private slots:
         const RemitRow good = row("001", "ORD", "12345675", 1250);
         QTest::newRow("all fit") << QVector<RemitRow>{good, row("016", "JFK", "00000001", 99998749)}
                                  << QStringList();
-        QTest::newRow("airline of 2") << QVector<RemitRow>{good, row("01", "ORD", "22222222", 100)}
-                                      << QStringList{"22222222"};
-        QTest::newRow("airline of 4") << QVector<RemitRow>{row("0016", "ORD", "22222222", 100)}
-                                      << QStringList{"22222222"};
-        QTest::newRow("empty airline") << QVector<RemitRow>{row("", "ORD", "22222222", 100)}
-                                       << QStringList{"22222222"};
+        QTest::newRow("airline of 2")
+            << QVector<RemitRow>{good, row("01", "ORD", "22222222", 100)} << QStringList{"22222222"};
+        QTest::newRow("airline of 4")
+            << QVector<RemitRow>{row("0016", "ORD", "22222222", 100)} << QStringList{"22222222"};
+        QTest::newRow("empty airline")
+            << QVector<RemitRow>{row("", "ORD", "22222222", 100)} << QStringList{"22222222"};
         QTest::newRow("origin of 2") << QVector<RemitRow>{row("001", "OR", "33333333", 100)}
                                      << QStringList{"33333333"};
-        QTest::newRow("air bill of 7") << QVector<RemitRow>{row("001", "ORD", "4444444", 100)}
-                                       << QStringList{"4444444"};
-        QTest::newRow("air bill of 9") << QVector<RemitRow>{row("001", "ORD", "555555555", 100)}
-                                       << QStringList{"555555555"};
+        QTest::newRow("air bill of 7")
+            << QVector<RemitRow>{row("001", "ORD", "4444444", 100)} << QStringList{"4444444"};
+        QTest::newRow("air bill of 9")
+            << QVector<RemitRow>{row("001", "ORD", "555555555", 100)} << QStringList{"555555555"};
         QTest::newRow("amount of 9 digits")
             << QVector<RemitRow>{good, row("001", "ORD", "66666666", 100000000)} << QStringList{"66666666"};
         QTest::newRow("negative amount of 8 digits")
@@ -193,14 +192,16 @@ private slots:
         for (const QString &name : named)
             QVERIFY2(problem.contains(name), qPrintable(problem));
         // A good row is never named.
-        QVERIFY2(!problem.contains(QStringLiteral("12345675,")) && !problem.contains(QStringLiteral("12345675.")),
+        QVERIFY2(!problem.contains(QStringLiteral("12345675,")) &&
+                     !problem.contains(QStringLiteral("12345675.")),
                  qPrintable(problem));
     }
 
     void undoLinesHoldSevenValuesAndAnEmptyLine()
     {
         RemitRow r = row("001", "ORD", "12345675", 1250);
-        QCOMPARE(RemitFiles::undoLines({r}), (QStringList{"1207", "00123", "001", "ORD", "LAX", "12345675", "12.5", ""}));
+        QCOMPARE(RemitFiles::undoLines({r}),
+                 (QStringList{"1207", "00123", "001", "ORD", "LAX", "12345675", "12.5", ""}));
         r.payment = Money::fromCents(30);
         QCOMPARE(RemitFiles::undoLines({r}).at(6), QStringLiteral("0.3"));
         QCOMPARE(RemitFiles::undoFileName(QDate(2004, 1, 5)), QStringLiteral("010504.bak"));
@@ -243,8 +244,8 @@ private slots:
     {
         QTemporaryDir dir;
         QString error;
-        QVERIFY(!RemitFiles::appendLines(dir.filePath(QStringLiteral("missing/121404.bak")), {QStringLiteral("x")},
-                                         &error));
+        QVERIFY(!RemitFiles::appendLines(dir.filePath(QStringLiteral("missing/121404.bak")),
+                                         {QStringLiteral("x")}, &error));
         QVERIFY2(error.contains(QStringLiteral("121404.bak")), qPrintable(error));
     }
 };
