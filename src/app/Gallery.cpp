@@ -213,6 +213,7 @@ int renderGallery(const QString &dataFolder, const QString &connectionString, co
         const GalleryPage page{screen, context, folder};
         ok = galleryReports(page) && ok;
         ok = galleryPayments(page) && ok;
+        ok = galleryRemit(page) && ok;
     }
     return ok ? 0 : 1;
 }

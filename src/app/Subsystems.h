@@ -29,5 +29,6 @@ struct GalleryPage
 };
 
 bool galleryPayments(const GalleryPage &page);
+bool galleryRemit(const GalleryPage &page);
 
 } // namespace torvale

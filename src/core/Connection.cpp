@@ -1339,6 +1339,11 @@ void Connection::rollback()
     if (m_depth <= 0)
         return;
     --m_depth;
+    // What was created, altered or dropped in the transaction is undone with
+    // it: the columns and plans worked out since may describe tables that no
+    // longer exist (or exist again).
+    m_columnCache.clear();
+    m_plans.clear();
     // The server has undone a transaction whose connection broke.
     if (m_backend->isLost())
         return;

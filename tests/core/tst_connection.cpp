@@ -44,6 +44,7 @@ private slots:
     void valuesAreBoundNotSpliced();
     void dialectStatements();
     void transactionsRollBackUnlessCommitted();
+    void tablesCreatedInARolledBackTransactionAreGone();
     void writeTransactions();
     void constraintFailureCarriesItsCode();
     void twoConnectionsWriteTheSameDatabase();
@@ -542,6 +543,25 @@ void TestConnection::dialectStatements()
     QVERIFY_THROWS_EXCEPTION(DbError,
                              c->exec(QStringLiteral("INSERT INTO account (account, state) VALUES (?, ?)"),
                                      {5, QStringLiteral("TXX")}));
+}
+
+void TestConnection::tablesCreatedInARolledBackTransactionAreGone()
+{
+    TORVALE_FRESH_DATABASE(db, true);
+    auto c = db.open();
+    {
+        Transaction t(*c);
+        c->exec(QStringLiteral("CREATE TABLE scratch (a INTEGER)"));
+        QVERIFY(c->tableExists(QStringLiteral("scratch")));
+        {
+            Transaction inner(*c);
+            c->exec(QStringLiteral("CREATE TABLE scratch2 (b INTEGER)"));
+            QCOMPARE(c->columnsOf(QStringLiteral("scratch2")), QStringList{QStringLiteral("b")});
+        }
+        QVERIFY(!c->tableExists(QStringLiteral("scratch2")));
+    }
+    QVERIFY(!c->tableExists(QStringLiteral("scratch")));
+    QVERIFY_THROWS_EXCEPTION(DbError, c->query(QStringLiteral("SELECT * FROM scratch")));
 }
 
 void TestConnection::writeTransactions()

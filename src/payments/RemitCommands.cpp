@@ -1,0 +1,153 @@
+#include "payments/RemitCommands.h"
+
+#include "core/AppContext.h"
+#include "core/Clock.h"
+#include "core/Connection.h"
+#include "core/DbError.h"
+#include "core/DesktopServices.h"
+#include "core/TextFile.h"
+#include "payments/AuditInvoicesWindow.h"
+#include "payments/RemitFiles.h"
+#include "payments/RemitStore.h"
+
+#include <QDir>
+#include <QLocale>
+#include <QWidget>
+
+namespace torvale {
+
+RemitCommands::RemitCommands(AppContext &context, QWidget *parent)
+    : RemitCommands(context, parent, QDir::currentPath())
+{
+}
+
+RemitCommands::RemitCommands(AppContext &context, QWidget *parent, const QString &folder)
+    : QObject(parent), m_context(context), m_parentWidget(parent), m_folder(folder)
+{
+}
+
+QString RemitCommands::pathOf(const QString &fileName) const
+{
+    return QDir(m_folder).filePath(fileName);
+}
+
+QString RemitCommands::dataPathLine() const
+{
+    const TextFile::LineResult line = TextFile::readFirstLine(pathOf(QStringLiteral("HVDATA.INI")));
+    return line.ok() ? line.text : QString();
+}
+
+void RemitCommands::printReport()
+{
+    DesktopServices &ui = m_context.services();
+    try {
+        const QVector<RemitRow> rows = RemitStore::workRows(*m_context.sharedConnection());
+        if (rows.isEmpty()) {
+            ui.message(QStringLiteral("NO Payments"));
+            return;
+        }
+        const RemitFiles::WriteOutcome written =
+            RemitFiles::writeRemitFiles(m_folder, rows, m_context.clock().today(), QLocale());
+        if (!written.ok()) {
+            ui.message(written.error, QString(), MessageIcon::Critical);
+            return;
+        }
+        ui.message(written.message);
+        if (!ui.openInEditor(pathOf(RemitFiles::reportFileName())))
+            ui.message(QStringLiteral("%1 was written but no text editor could be started to show it.")
+                           .arg(QDir::toNativeSeparators(pathOf(RemitFiles::reportFileName()))),
+                       QString(), MessageIcon::Warning);
+    } catch (const DbError &e) {
+        ui.message(e.description(), QString(), MessageIcon::Critical);
+    }
+}
+
+void RemitCommands::auditInvoices()
+{
+    try {
+        const QVector<RemitStore::AuditLine> lines = RemitStore::auditTotals(*m_context.sharedConnection());
+        if (!m_audit)
+            m_audit = new AuditInvoicesWindow(m_parentWidget);
+        m_audit->fill(lines);
+        m_audit->show();
+        m_audit->raise();
+        emit statusPanels(QString(), QStringLiteral("Ready."));
+    } catch (const DbError &e) {
+        m_context.services().message(e.description(), QString(), MessageIcon::Critical);
+    }
+}
+
+void RemitCommands::checkRecord()
+{
+    DesktopServices &ui = m_context.services();
+    for (;;) {
+        const std::optional<QString> answer = ui.input(QStringLiteral("airbill?"));
+        if (!answer)
+            return;
+        const QString airBill = answer->trimmed();
+        if (airBill.isEmpty() || airBill.toUpper() == QLatin1String("X"))
+            return;
+        try {
+            if (!RemitStore::markChecked(*m_context.sharedConnection(), airBill))
+                ui.message(QStringLiteral("Not Found!"));
+        } catch (const DbError &e) {
+            ui.message(e.description(), QString(), MessageIcon::Critical);
+            return;
+        }
+    }
+}
+
+void RemitCommands::newBatch()
+{
+    DesktopServices &ui = m_context.services();
+    if (ui.message(QStringLiteral("Are you sure you want to process and clear this batch? "), QString(),
+                   MessageIcon::None, MessageButtons::YesNo) != MessageAnswer::Yes) {
+        ui.message(QStringLiteral("Canceled"));
+        return;
+    }
+    const QString nothingToDo = QStringLiteral("There is nothing to process: the batch is empty.");
+    try {
+        Connection &connection = *m_context.sharedConnection();
+        if (RemitStore::isEmpty(connection)) {
+            ui.message(nothingToDo);
+            return;
+        }
+        const QDateTime now = m_context.clock().now();
+        const QString archive = RemitFiles::archiveTableName(now, dataPathLine());
+        const QString problem = RemitStore::archiveNameProblem(connection, archive);
+        if (!problem.isEmpty()) {
+            ui.message(problem, QString(), MessageIcon::Critical);
+            return;
+        }
+
+        const QString undoName = RemitFiles::undoFileName(now.date());
+        ui.message(QStringLiteral("Your undo file is ") + undoName);
+        QString error;
+        if (!RemitFiles::appendLines(pathOf(undoName),
+                                     RemitFiles::undoLines(RemitStore::workRows(connection)), &error)) {
+            ui.message(error + QStringLiteral("\nThe batch was not closed; the work table is unchanged."),
+                       QString(), MessageIcon::Critical);
+            return;
+        }
+
+        switch (RemitStore::closeBatch(connection, archive)) {
+        case RemitStore::CloseOutcome::Closed:
+            break;
+        case RemitStore::CloseOutcome::Empty:
+            ui.message(nothingToDo);
+            return;
+        case RemitStore::CloseOutcome::NameTaken:
+            ui.message(RemitStore::archiveNameProblem(connection, archive), QString(), MessageIcon::Critical);
+            return;
+        }
+    } catch (const DbError &e) {
+        ui.message(
+            QStringLiteral("The batch was not closed; the work table is unchanged.\n%1").arg(e.description()),
+            QString(), MessageIcon::Critical);
+        return;
+    }
+    ui.message(QStringLiteral("Cleared.  Press Ok to get ready to restart."));
+    emit batchClosed();
+}
+
+} // namespace torvale

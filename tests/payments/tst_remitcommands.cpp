@@ -1,0 +1,450 @@
+// The batch commands on a real work table, on both databases: Print Report's
+// four files byte for byte, the refusal of records the client cannot read,
+// a failed file, the audit per account, Check Record's loop, and New Batch:
+// the undo file over two batches of one day, the refusals before anything is
+// written, and a failure between the copy and the deletion.
+#include "core/AppContext.h"
+#include "core/Clock.h"
+#include "core/Connection.h"
+#include "core/Money.h"
+#include "payments/AuditInvoicesWindow.h"
+#include "payments/RemitCommands.h"
+#include "payments/RemitStore.h"
+#include "support/FakeDesktopServices.h"
+#include "support/StrayWindows.h"
+#include "support/TestDatabase.h"
+#include "ui/FlexGrid.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace torvale;
+
+namespace {
+
+using Kind = FakeDesktopServices::Kind;
+
+const QString kAreYouSure = QStringLiteral("Are you sure you want to process and clear this batch? ");
+const QString kCleared = QStringLiteral("Cleared.  Press Ok to get ready to restart.");
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray("<missing ") + path.toUtf8() + '>';
+    return f.readAll();
+}
+
+QByteArray golden(const QString &name)
+{
+    return bytesOf(qEnvironmentVariable("TORVALE_TEST_DATA") + QStringLiteral("/payments/") + name);
+}
+
+// A database, a folder for the files, fake services and clock, and the
+// commands over them.
+struct Bench
+{
+    explicit Bench(const TestDatabase &db)
+        : clock(QDateTime(QDate(2004, 12, 14), QTime(9, 0))),
+          context(services, clock, db.folder(), db.connectionString()),
+          commands(context, &parent, folder.path())
+    {
+    }
+
+    Connection &db() { return *context.sharedConnection(); }
+    QString path(const QString &name) const { return QDir(folder.path()).filePath(name); }
+    void addRow(const char *account, const char *invoice, const char *airline, const char *origin,
+                const char *destination, const char *airBill, qint64 cents)
+    {
+        db().exec(
+            QStringLiteral("INSERT INTO APAYTARVIN (Account, Invoice, Airline, Origin, Destination, AirBill, "
+                           "Payment, Company, Page) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            {QString::fromLatin1(account), QString::fromLatin1(invoice), QString::fromLatin1(airline),
+             QString::fromLatin1(origin), QString::fromLatin1(destination), QString::fromLatin1(airBill),
+             Money::fromCents(cents).toVariant(), QStringLiteral("Bravo Freight"), 0});
+    }
+    // The three rows of the golden files.
+    void addGoldenRows()
+    {
+        addRow("1207", "00123", "001", "ORD", "LAX", "12345675", 1250);
+        addRow("1207", "00123", "001", "JFK", "MIA", "23456786", 700);
+        addRow("1300", "00456", "001", "SEA", "ANC", "34567897", 10005);
+    }
+    qlonglong rowsOf(const QString &table)
+    {
+        return db()
+            .scalar(QStringLiteral("SELECT count(*) FROM %1").arg(db().dialect().ident(table)))
+            .toLongLong();
+    }
+    void writeDataPathLine(const QByteArray &line)
+    {
+        QFile f(path(QStringLiteral("HVDATA.INI")));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(line + "\r\nsecond line\r\n");
+    }
+
+    QTemporaryDir folder;
+    FakeDesktopServices services;
+    FakeClock clock;
+    AppContext context;
+    QWidget parent;
+    RemitCommands commands;
+};
+
+QList<QStringList> gridRows(const FlexGrid &grid)
+{
+    QList<QStringList> rows;
+    for (int r = 0; r < grid.rows(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < grid.columnCount(); ++c)
+            cells << grid.textMatrix(r, c);
+        rows << cells;
+    }
+    return rows;
+}
+
+} // namespace
+
+class tst_RemitCommands : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase_data() { TestDatabase::addBackendRows(); }
+    void initTestCase() { m_locale = QLocale(); }
+
+    void cleanup()
+    {
+        QLocale::setDefault(m_locale);
+        QCOMPARE(visibleTopLevelWindows(), QStringList());
+    }
+
+    void printReportWritesTheGoldenFiles_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        QTest::newRow("en_US") << QLocale(QLocale::English, QLocale::UnitedStates);
+        QTest::newRow("C") << QLocale::c();
+    }
+
+    void printReportWritesTheGoldenFiles()
+    {
+        QFETCH(QLocale, locale);
+        TORVALE_FRESH_DATABASE(db, true);
+        QLocale::setDefault(locale);
+        Bench b(db);
+        b.addGoldenRows();
+        // An earlier run's transmission file is replaced.
+        QFile old(b.path(QStringLiteral("Done.dat")));
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("an earlier batch\r\n");
+        old.close();
+
+        b.commands.printReport();
+
+        for (const char *name : {"GO.DAT", "HEADER.TXT", "Done.dat", "REPORT.DAT"}) {
+            const QString file = QString::fromLatin1(name);
+            QCOMPARE(bytesOf(b.path(file)), golden(file));
+        }
+        QCOMPARE(b.services.messages(), QStringList{QStringLiteral(" Total:  119.55")});
+        QCOMPARE(b.services.count(Kind::Editor), 1);
+        QCOMPARE(b.services.calls().last().text, b.path(QStringLiteral("REPORT.DAT")));
+        // Nothing in the work table changed.
+        QCOMPARE(b.rowsOf(QStringLiteral("APAYTARVIN")), 3);
+    }
+
+    void printReportRefusesRecordsTheClientCannotRead()
+    {
+        TORVALE_FRESH_DATABASE(db, true);
+        Bench b(db);
+        b.addGoldenRows();
+        b.addRow("1400", "00777", "01", "ORD", "LAX", "45678908", 100);
+        b.addRow("1400", "00777", "001", "ORD", "LAX", "5678901", 100);
+        QFile old(b.path(QStringLiteral("Done.dat")));
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("an earlier batch\r\n");
+        old.close();
+
+        b.commands.printReport();
+
+        QCOMPARE(b.services.messages().size(), 1);
+        const QString message = b.services.messages().first();
+        QVERIFY2(message.contains(QStringLiteral("45678908")) &&
+                     message.contains(QStringLiteral("5678901")) &&
+                     !message.contains(QStringLiteral("12345675")),
+                 qPrintable(message));
+        QCOMPARE(bytesOf(b.path(QStringLiteral("Done.dat"))), QByteArray("an earlier batch\r\n"));
+        for (const char *name : {"GO.DAT", "HEADER.TXT", "REPORT.DAT"})
+            QVERIFY2(!QFile::exists(b.path(QString::fromLatin1(name))), name);
+        QCOMPARE(b.services.count(Kind::Editor), 0);
+    }
+
+    void printReportOfAnEmptyBatchWritesNothing()
+    {
+        TORVALE_FRESH_DATABASE(db, true);
+        Bench b(db);
+        b.commands.printReport();
+        QCOMPARE(b.services.messages(), QStringList{QStringLiteral("NO Payments")});
+        QCOMPARE(QDir(b.folder.path()).entryList(QDir::Files), QStringList());
+        QCOMPARE(b.services.count(Kind::Editor), 0);
+    }
+
+    void printReportStopsAtTheFileThatFails()
+    {
+        TORVALE_FRESH_DATABASE(db, true);
+        Bench b(db);
+        b.addGoldenRows();
+        // Done.dat cannot be replaced: a folder holds its name.
+        QVERIFY(QDir(b.folder.path()).mkdir(QStringLiteral("Done.dat")));
+
+        b.commands.printReport();
+
+        QCOMPARE(b.services.messages().size(), 1);
+        QVERIFY2(b.services.messages().first().startsWith(QStringLiteral("Done.dat was not written")),
+                 qPrintable(b.services.messages().first()));
+        QCOMPARE(bytesOf(b.path(QStringLiteral("GO.DAT"))), golden(QStringLiteral("GO.DAT")));
+        QCOMPARE(bytesOf(b.path(QStringLiteral("HEADER.TXT"))), golden(QStringLiteral("HEADER.TXT")));
+        QVERIFY(!QFile::exists(b.path(QStringLiteral("REPORT.DAT"))));
+        QCOMPARE(b.services.count(Kind::Editor), 0);
+    }
+
+    void auditTotalsPerAccount()
+    {
+        TORVALE_FRESH_DATABASE(db, true);
+        Bench b(db);
+        b.addGoldenRows();
+        b.addRow("1400", "00777", "001", "ORD", "LAX", "45678908", 10);
+        b.addRow("1400", "00777", "001", "ORD", "LAX", "56789019", 20);
+        b.addRow("10450", "00778", "001", "ORD", "LAX", "67890120", 99999999);
+        QSignalSpy status(&b.commands, &RemitCommands::statusPanels);
+
+        b.commands.auditInvoices();
+
+        AuditInvoicesWindow *window = b.commands.auditWindow();
+        QVERIFY(window);
+        QVERIFY(window->isVisible());
+        FlexGrid *grid = window->findChild<FlexGrid *>(QStringLiteral("Flex2"));
+        QVERIFY(grid);
+        const QList<QStringList> expected = {{"Account", "Total", "Count"},
+                                             {"1207", "19.5", "2"},
+                                             {"1300", "100.05", "1"},
+                                             {"1400", "0.3", "2"},
+                                             {"10450", "999999.99", "1"}};
+        QCOMPARE(gridRows(*grid), expected);
+        // Widths are kept in whole pixels: within one pixel (15 twips) of the design.
+        const double widths[] = {900, 1080, 800};
+        for (int c = 0; c < 3; ++c)
+            QVERIFY2(qAbs(grid->columnWidthTwips(c) - widths[c]) < 15, qPrintable(QString::number(c)));
+        QCOMPARE(status.size(), 1);
+        QCOMPARE(status.first(), (QVariantList{QString(), QStringLiteral("Ready.")}));
+
+        // A second audit shows the batch as it is then, in the same window.
+        b.db().exec(QStringLiteral("DELETE FROM APAYTARVIN WHERE Account = ?"), {QStringLiteral("1207")});
+        b.commands.auditInvoices();
+        QCOMPARE(b.commands.auditWindow(), window);
+        QCOMPARE(gridRows(*grid), (QList<QStringList>{expected[0], expected[2], expected[3], expected[4]}));
+        QCOMPARE(b.services.messages(), QStringList());
+        window->close();
+    }
+
+    void checkRecord_data()
+    {
+        QTest::addColumn<bool>("seeded");
+        QTest::addColumn<QStringList>("answers"); // "<cancel>" cancels the input box
+        QTest::addColumn<QStringList>("messages");
+        QTest::addColumn<QStringList>("checked");
+        QTest::newRow("found, missing, x ends") << true << QStringList{" 23456786 ", "99999999", "x"}
+                                                << QStringList{"Not Found!"} << QStringList{"23456786"};
+        QTest::newRow("upper-case X ends at once")
+            << true << QStringList{"X"} << QStringList() << QStringList();
+        QTest::newRow("blank ends") << true << QStringList{"12345675", "34567897", "   "} << QStringList()
+                                    << QStringList{"12345675", "34567897"};
+        QTest::newRow("cancel ends") << true << QStringList{"<cancel>"} << QStringList() << QStringList();
+        QTest::newRow("empty batch: not found")
+            << false << QStringList{"12345675", ""} << QStringList{"Not Found!"} << QStringList();
+    }
+
+    void checkRecord()
+    {
+        QFETCH(bool, seeded);
+        QFETCH(QStringList, answers);
+        QFETCH(QStringList, messages);
+        QFETCH(QStringList, checked);
+        TORVALE_FRESH_DATABASE(db, true);
+        Bench b(db);
+        if (seeded)
+            b.addGoldenRows();
+        for (const QString &answer : answers)
+            b.services.expectInput(answer == QLatin1String("<cancel>") ? std::optional<QString>()
+                                                                       : std::optional<QString>(answer));
+
+        b.commands.checkRecord();
+
+        QVERIFY(b.services.scriptUsed());
+        QCOMPARE(b.services.count(Kind::Input), answers.size());
+        QCOMPARE(b.services.calls().first().text, QStringLiteral("airbill?"));
+        QCOMPARE(b.services.messages(), messages);
+        const QueryResult r =
+            b.db().query(QStringLiteral("SELECT AirBill FROM APAYTARVIN WHERE Y = ? ORDER BY AirBill"),
+                         {QStringLiteral("Ok")});
+        QStringList marked;
+        for (const QVariantList &row : r.rows)
+            marked << row.at(0).toString();
+        QCOMPARE(marked, checked);
+    }
+
+    void twoBatchesOnOneDayAppendToOneUndoFile()
+    {
+        TORVALE_FRESH_DATABASE(db, true);
+        Bench b(db);
+        b.writeDataPathLine("TRV");
+        QSignalSpy closed(&b.commands, &RemitCommands::batchClosed);
+        b.addGoldenRows();
+        b.services.expectMessage(MessageAnswer::Yes);
+
+        b.commands.newBatch();
+
+        QCOMPARE(b.services.messages(),
+                 (QStringList{kAreYouSure, QStringLiteral("Your undo file is 121404.bak"), kCleared}));
+        QCOMPARE(closed.size(), 1);
+        QCOMPARE(b.rowsOf(QStringLiteral("APAYTARVIN")), 0);
+        QCOMPARE(b.rowsOf(QStringLiteral("121404-09:00TRV")), 3);
+        QCOMPARE(b.db().columnsOf(QStringLiteral("121404-09:00TRV")),
+                 b.db().columnsOf(QStringLiteral("APAYTARVIN")));
+
+        b.addRow("1300", "00789", "016", "DFW", "ORD", "45678908", 123450);
+        b.clock.advanceSeconds(60);
+        b.services.expectMessage(MessageAnswer::Yes);
+        b.commands.newBatch();
+
+        QCOMPARE(closed.size(), 2);
+        QCOMPARE(bytesOf(b.path(QStringLiteral("121404.bak"))), golden(QStringLiteral("121404.bak")));
+        QCOMPARE(b.rowsOf(QStringLiteral("APAYTARVIN")), 0);
+        QCOMPARE(b.rowsOf(QStringLiteral("121404-09:00TRV")), 3);
+        QCOMPARE(b.rowsOf(QStringLiteral("121404-09:01TRV")), 1);
+        // The saved queries hold the last batch's statements.
+        const std::optional<QString> copy = RemitStore::savedQuery(b.db(), QStringLiteral("CopyTable"));
+        QVERIFY(copy);
+        QVERIFY2(copy->contains(QStringLiteral("\"121404-09:01trv\"")) &&
+                     copy->contains(QStringLiteral("APAYTARVIN")),
+                 qPrintable(*copy));
+        QCOMPARE(RemitStore::savedQuery(b.db(), QStringLiteral("DeleteApay")),
+                 QStringLiteral("DELETE FROM APAYTARVIN"));
+    }
+
+    // What New Batch refuses before it writes anything: no undo entry, no
+    // archive table, the work table as it was.
+    void newBatchRefusals_data()
+    {
+        QTest::addColumn<bool>("yes");
+        QTest::addColumn<bool>("seeded");
+        QTest::addColumn<bool>("nameTaken");
+        QTest::addColumn<bool>("undoBlocked");
+        QTest::addColumn<QString>("lastMessage");
+        QTest::addColumn<int>("messages");
+        QTest::newRow("answered No") << false << true << false << false << "Canceled" << 2;
+        QTest::newRow("empty batch") << true << false << false << false
+                                     << "There is nothing to process: the batch is empty." << 2;
+        QTest::newRow("same minute") << true << true << true << false
+                                     << "A table named 121404-09:00TRV already exists" << 2;
+        // The undo file cannot be written: a folder holds its name.
+        QTest::newRow("undo file fails") << true << true << false << true << "Cannot append to" << 3;
+    }
+
+    void newBatchRefusals()
+    {
+        QFETCH(bool, yes);
+        QFETCH(bool, seeded);
+        QFETCH(bool, nameTaken);
+        QFETCH(bool, undoBlocked);
+        QFETCH(QString, lastMessage);
+        QFETCH(int, messages);
+        TORVALE_FRESH_DATABASE(db, true);
+        Bench b(db);
+        b.writeDataPathLine("TRV");
+        if (seeded)
+            b.addGoldenRows();
+        if (nameTaken)
+            b.db().exec(QStringLiteral("CREATE TABLE %1 (x INTEGER)")
+                            .arg(b.db().dialect().ident(QStringLiteral("121404-09:00TRV"))));
+        if (undoBlocked)
+            QVERIFY(QDir(b.folder.path()).mkdir(QStringLiteral("121404.bak")));
+        QSignalSpy closed(&b.commands, &RemitCommands::batchClosed);
+        b.services.expectMessage(yes ? MessageAnswer::Yes : MessageAnswer::No);
+
+        b.commands.newBatch();
+
+        QVERIFY(b.services.scriptUsed());
+        QCOMPARE(b.services.messages().first(), kAreYouSure);
+        QCOMPARE(b.services.calls().first().buttons, MessageButtons::YesNo);
+        QVERIFY2(b.services.messages().last().startsWith(lastMessage),
+                 qPrintable(b.services.messages().last()));
+        QCOMPARE(b.services.messages().size(), messages);
+        QCOMPARE(closed.size(), 0);
+        QVERIFY(!QFileInfo(b.path(QStringLiteral("121404.bak"))).isFile());
+        QCOMPARE(b.rowsOf(QStringLiteral("APAYTARVIN")), seeded ? 3 : 0);
+        QCOMPARE(RemitStore::savedQuery(b.db(), QStringLiteral("CopyTable")), std::nullopt);
+        if (!nameTaken)
+            QVERIFY(!b.db().tableExists(QStringLiteral("121404-09:00TRV")));
+    }
+
+    // The deletion fails after the copy ran: the copy goes too, and the work
+    // table keeps the batch. Once the fault is gone the batch closes.
+    void failureBetweenCopyAndDeleteLeavesTheBatch()
+    {
+        TORVALE_FRESH_DATABASE(db, true);
+        Bench b(db);
+        b.writeDataPathLine("TRV");
+        b.addGoldenRows();
+        refuseChanges(b.db(), QStringLiteral("keep_batch"), QStringLiteral("APAYTARVIN"),
+                      QStringLiteral("DELETE"), QStringLiteral("the disk is gone"));
+        QSignalSpy closed(&b.commands, &RemitCommands::batchClosed);
+        b.services.expectMessage(MessageAnswer::Yes);
+
+        b.commands.newBatch();
+
+        const QString last = b.services.messages().last();
+        QVERIFY2(last.contains(QStringLiteral("not closed")) &&
+                     last.contains(QStringLiteral("the disk is gone")),
+                 qPrintable(last));
+        QVERIFY(!b.services.messages().contains(kCleared));
+        QCOMPARE(closed.size(), 0);
+        QCOMPARE(b.rowsOf(QStringLiteral("APAYTARVIN")), 3);
+        QVERIFY(!b.db().tableExists(QStringLiteral("121404-09:00TRV")));
+        QCOMPARE(RemitStore::savedQuery(b.db(), QStringLiteral("CopyTable")), std::nullopt);
+        QCOMPARE(b.db().transactionDepth(), 0);
+
+        b.db().exec(b.db().dialect().isSqlite() ? QStringLiteral("DROP TRIGGER keep_batch")
+                                                : QStringLiteral("DROP TRIGGER keep_batch ON APAYTARVIN"));
+        b.services.expectMessage(MessageAnswer::Yes);
+        b.commands.newBatch();
+        QCOMPARE(closed.size(), 1);
+        QCOMPARE(b.rowsOf(QStringLiteral("APAYTARVIN")), 0);
+        QCOMPARE(b.rowsOf(QStringLiteral("121404-09:00TRV")), 3);
+    }
+
+    // The data-path line may hold any character; the table name is quoted.
+    void archiveNameIsQuoted()
+    {
+        TORVALE_FRESH_DATABASE(db, true);
+        Bench b(db);
+        b.writeDataPathLine("  TRV \"main\" ]; drop ");
+        b.addGoldenRows();
+        b.services.expectMessage(MessageAnswer::Yes);
+
+        b.commands.newBatch();
+
+        QCOMPARE(b.services.messages().last(), kCleared);
+        QCOMPARE(b.rowsOf(QStringLiteral("121404-09:00TRV \"main\" ]; drop")), 3);
+        QCOMPARE(b.rowsOf(QStringLiteral("APAYTARVIN")), 0);
+    }
+
+private:
+    QLocale m_locale;
+};
+
+QTEST_MAIN(tst_RemitCommands)
+#include "tst_remitcommands.moc"
