@@ -187,6 +187,13 @@ QVector<TableDef> buildTables()
                idx("greenbook_name", {"AccountName"}), idx("greenbook_account", {"AccountNumber"})}});
     t.append(
         {QStringLiteral("GreenBookSH"), ledgerColumns(), {idx("greenbooksh_account", {"AccountNumber"})}});
+
+    // The aging's work tables are made by each run; this one row says which
+    // account they hold (none after a failed run), so a window never shows
+    // another account's buckets under its own number.
+    t.append({QStringLiteral("AgeMarker"),
+              {col("Account", T::Integer), col("RunNumber", T::Integer), col("AgedOn", T::Date)},
+              {}});
     return t;
 }
 
