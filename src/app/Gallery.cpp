@@ -103,6 +103,8 @@ void type(QWidget *window, const QString &keys)
 
 } // namespace
 
+bool galleryAging(const GalleryPage &page);
+
 int renderGallery(const QString &dataFolder, const QString &connectionString, const QString &folder)
 {
     HeadlessServices services;
@@ -210,7 +212,7 @@ int renderGallery(const QString &dataFolder, const QString &connectionString, co
         // Each area's windows, one line per area:
         // ok = galleryPayments(GalleryPage{screen, context, folder}) && ok;
         const GalleryPage page{screen, context, folder};
-        Q_UNUSED(page);
+        ok = galleryAging(page) && ok;
     }
     return ok ? 0 : 1;
 }
