@@ -169,8 +169,6 @@ void ShowAgingWindow::closeEvent(QCloseEvent *e)
 
 void ShowAgingWindow::activate()
 {
-    // The pauses let the window system run, which may activate the window
-    // again; that activation finds the grids being filled and leaves them.
     if (m_loading)
         return;
     m_loading = true;
@@ -192,16 +190,26 @@ void ShowAgingWindow::FormatAgingGrids()
 
 void ShowAgingWindow::LoadAgingTables()
 {
+    // The pauses let the window system run, which may activate the window
+    // again; that activation finds the grids being filled and leaves them.
+    if (m_filling)
+        return;
+    m_filling = true;
     AgingGrids grids;
     try {
+        // A fresh connection in place of the previous one; the one in use
+        // stays open until this reading is over.
         m_connection.reset();
-        m_connection = m_open();
-        grids = loadAgingGrids(*m_connection, m_account, [this](int) { Delay(0.25); });
+        const std::shared_ptr<Connection> connection = m_open();
+        m_connection = connection;
+        grids = loadAgingGrids(*connection, m_account, [this](int) { Delay(0.25); });
     } catch (const DbError &e) {
+        m_filling = false;
         // The grids keep what they had.
         m_context.services().message(e.description());
         return;
     }
+    m_filling = false;
     ++m_loads;
     for (int k = 0; k < AgingRules::bucketCount; ++k) {
         FlexGrid *grid = m_grids[std::size_t(k)];

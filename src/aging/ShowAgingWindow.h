@@ -70,7 +70,8 @@ private:
     std::array<QLabel *, 3> m_panels{};
     QLabel *m_replaced = nullptr;
     QPushButton *m_back = nullptr;
-    bool m_loading = false;
+    bool m_loading = false; // an activation is going on
+    bool m_filling = false; // the grids are being read
     int m_loads = 0;
 };
 

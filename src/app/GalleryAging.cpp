@@ -1,5 +1,6 @@
 #include "Subsystems.h"
 
+#include "accounts/AccountScreen.h"
 #include "aging/AgingStore.h"
 #include "aging/ShowAgingWindow.h"
 #include "core/AppContext.h"

@@ -204,6 +204,35 @@ private slots:
         QCOMPARE(after.panels, (QStringList{"Account:", "10", "Alpha Air Freight"}));
     }
 
+    void activatedWhilePausing()
+    {
+        TORVALE_BACKEND();
+        AccountFixture f(backend);
+        QVERIFY2(f.isValid(), qPrintable(f.error()));
+        seed(*f.open());
+        AgingRun(*f.open()).run(10, agingToday());
+        f.clock.setAutoAdvanceMs(50);
+        int opened = 0;
+        ShowAgingWindow w(f.context(), 10, [&] {
+            ++opened;
+            return f.open();
+        });
+        // The window becomes active again during a pause between buckets.
+        bool sent = false;
+        f.services.setProcessEventsHook([&] {
+            if (!sent) {
+                sent = true;
+                activateAgain(w);
+            }
+        });
+        w.LoadAgingTables();
+        QVERIFY(sent);
+        QCOMPARE(opened, 1);
+        QCOMPARE(w.loads(), 1);
+        QCOMPARE(firstCells(w.msfDataGrid(1), 1), QStringList{"103"});
+        QCOMPARE(firstCells(w.msfDataGrid(0), 0).size(), 3);
+    }
+
     void noAccountShownDoesNothing()
     {
         TORVALE_BACKEND();
