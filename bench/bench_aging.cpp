@@ -80,12 +80,17 @@ Plan planFor(const Dialect &d, qlonglong account, const QDate &today)
     return p;
 }
 
-void sqliteDirect(const QString &path, const Plan &plan, qlonglong account, const QDate &today)
+sqlite3 *sqliteOpen(const QString &path)
 {
     sqlite3 *db = nullptr;
     if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
         die("sqlite: cannot open " + path.toStdString());
     sqlite3_busy_timeout(db, 15000);
+    return db;
+}
+
+void sqliteDirect(sqlite3 *db, const Plan &plan, qlonglong account, const QDate &today, bool savepoints)
+{
     const auto run = [db](const QString &sql, const QVariantList &params) {
         sqlite3_stmt *st = nullptr;
         if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK)
@@ -104,18 +109,24 @@ void sqliteDirect(const QString &path, const Plan &plan, qlonglong account, cons
         sqlite3_finalize(st);
     };
     run(QStringLiteral("BEGIN IMMEDIATE"), {});
+    const auto step = [&](const QString &sql, const QVariantList &params) {
+        if (savepoints)
+            run(QStringLiteral("SAVEPOINT step"), {});
+        run(sql, params);
+        if (savepoints)
+            run(QStringLiteral("RELEASE SAVEPOINT step"), {});
+    };
     for (const QString &drop : plan.drops)
-        run(drop, {});
+        step(drop, {});
     for (const AgingStatement &s : plan.statements)
-        run(s.sql, s.params);
+        step(s.sql, s.params);
     run(QStringLiteral("DELETE FROM AgeMarker"), {});
     run(QStringLiteral("INSERT INTO AgeMarker (Account, RunNumber, AgedOn) VALUES (?, ?, ?)"),
         {account, 1, today});
     run(QStringLiteral("COMMIT"), {});
-    sqlite3_close(db);
 }
 
-void pgDirect(const QString &connectionString, const Plan &plan, qlonglong account, const QDate &today)
+PGconn *pgOpen(const QString &connectionString)
 {
     const ConnectionString cs = ConnectionString::parse(connectionString);
     const QByteArray host = cs.host().toUtf8(), port = QByteArray::number(cs.port()),
@@ -126,6 +137,11 @@ void pgDirect(const QString &connectionString, const Plan &plan, qlonglong accou
     if (PQstatus(conn) != CONNECTION_OK)
         die(std::string("libpq: ") + PQerrorMessage(conn));
     PQsetNoticeProcessor(conn, [](void *, const char *) {}, nullptr);
+    return conn;
+}
+
+void pgDirect(PGconn *conn, const Plan &plan, qlonglong account, const QDate &today, bool savepoints)
+{
     const auto run = [conn](const QString &sql, const QVariantList &params) {
         QByteArray text;
         int n = 0;
@@ -145,15 +161,21 @@ void pgDirect(const QString &connectionString, const Plan &plan, qlonglong accou
     };
     run(QStringLiteral("BEGIN"), {});
     run(QStringLiteral("LOCK TABLE agemarker IN SHARE ROW EXCLUSIVE MODE"), {});
+    const auto step = [&](const QString &sql, const QVariantList &params) {
+        if (savepoints)
+            run(QStringLiteral("SAVEPOINT step"), {});
+        run(sql, params);
+        if (savepoints)
+            run(QStringLiteral("RELEASE SAVEPOINT step"), {});
+    };
     for (const QString &drop : plan.drops)
-        run(drop, {});
+        step(drop, {});
     for (const AgingStatement &s : plan.statements)
-        run(s.sql, s.params);
+        step(s.sql, s.params);
     run(QStringLiteral("DELETE FROM AgeMarker"), {});
     run(QStringLiteral("INSERT INTO AgeMarker (Account, RunNumber, AgedOn) VALUES (?, ?, ?)"),
         {account, 1, today});
     run(QStringLiteral("COMMIT"), {});
-    PQfinish(conn);
 }
 
 void measure(const char *engine, const QString &connectionString, int repeat)
@@ -168,12 +190,22 @@ void measure(const char *engine, const QString &connectionString, int repeat)
     const Plan plan = planFor(conn->dialect(), account, today);
 
     const double program = medianMs(repeat, [&] { AgingRun(*conn).run(account, today); });
-    const double direct = medianMs(repeat, [&] {
-        if (conn->provider() == Provider::Sqlite)
-            sqliteDirect(ConnectionString::parse(connectionString).dataSource(), plan, account, today);
-        else
-            pgDirect(connectionString, plan, account, today);
-    });
+    // The C library's connection is opened once, as the program's is. The
+    // program wraps every statement in a savepoint (a failed one must leave
+    // the run's transaction usable); the second direct figure does the same.
+    double direct = 0;
+    double directSavepoints = 0;
+    if (conn->provider() == Provider::Sqlite) {
+        sqlite3 *db = sqliteOpen(ConnectionString::parse(connectionString).dataSource());
+        direct = medianMs(repeat, [&] { sqliteDirect(db, plan, account, today, false); });
+        directSavepoints = medianMs(repeat, [&] { sqliteDirect(db, plan, account, today, true); });
+        sqlite3_close(db);
+    } else {
+        PGconn *pg = pgOpen(connectionString);
+        direct = medianMs(repeat, [&] { pgDirect(pg, plan, account, today, false); });
+        directSavepoints = medianMs(repeat, [&] { pgDirect(pg, plan, account, today, true); });
+        PQfinish(pg);
+    }
     AgingRun(*conn).run(account, today);
     const double window = medianMs(repeat, [&] {
         const auto own = Connection::open(connectionString);
@@ -182,7 +214,9 @@ void measure(const char *engine, const QString &connectionString, int repeat)
     std::printf("%s: account %lld with %lld invoice lines\n", engine, account, top.rows.front().at(1).toLongLong());
     std::printf("  aging run   program %8.1f ms   direct %8.1f ms   ratio %.2f (target at most 1.5)\n", program,
                 direct, program / direct);
-    std::printf("  window reads of the ten buckets %.1f ms\n", window);
+    std::printf("  direct with a savepoint per statement %8.1f ms   ratio %.2f\n", directSavepoints,
+                program / directSavepoints);
+    std::printf("  window: a connection of its own and the ten buckets %.1f ms\n", window);
     std::printf("  a collector waits %.2f s in all: run, 1 s pause, 5 x 0.25 s pauses, reads\n",
                 (program + 1000.0 + 1250.0 + window) / 1000.0);
 }
