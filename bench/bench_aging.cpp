@@ -132,11 +132,13 @@ PGconn *pgOpen(const QString &connectionString)
     const QByteArray host = cs.host().toUtf8(), port = QByteArray::number(cs.port()),
                      dbname = cs.database().toUtf8(), user = cs.user().toUtf8();
     const char *keys[] = {"host", "port", "dbname", "user", nullptr};
-    const char *values[] = {host.constData(), port.constData(), dbname.constData(), user.constData(), nullptr};
+    const char *values[] = {host.constData(), port.constData(), dbname.constData(), user.constData(),
+                            nullptr};
     PGconn *conn = PQconnectdbParams(keys, values, 0);
     if (PQstatus(conn) != CONNECTION_OK)
         die(std::string("libpq: ") + PQerrorMessage(conn));
-    PQsetNoticeProcessor(conn, [](void *, const char *) {}, nullptr);
+    PQsetNoticeProcessor(
+        conn, [](void *, const char *) {}, nullptr);
     return conn;
 }
 
@@ -153,8 +155,8 @@ void pgDirect(PGconn *conn, const Plan &plan, qlonglong account, const QDate &to
             held.push_back(textOf(v));
         for (const QByteArray &h : held)
             ptrs.push_back(h.constData());
-        PGresult *r = PQexecParams(conn, text.constData(), int(ptrs.size()), nullptr, ptrs.data(), nullptr,
-                                   nullptr, 0);
+        PGresult *r =
+            PQexecParams(conn, text.constData(), int(ptrs.size()), nullptr, ptrs.data(), nullptr, nullptr, 0);
         if (PQresultStatus(r) != PGRES_COMMAND_OK && PQresultStatus(r) != PGRES_TUPLES_OK)
             die(std::string("libpq: ") + PQresultErrorMessage(r));
         PQclear(r);
@@ -186,7 +188,8 @@ void measure(const char *engine, const QString &connectionString, int repeat)
     if (top.rows.empty())
         die("no invoices in the database");
     const qlonglong account = top.rows.front().at(0).toLongLong();
-    const QDate today = conn->scalar(QStringLiteral("SELECT MAX(InvoiceDate) FROM Invoice")).toDate().addDays(1);
+    const QDate today =
+        conn->scalar(QStringLiteral("SELECT MAX(InvoiceDate) FROM Invoice")).toDate().addDays(1);
     const Plan plan = planFor(conn->dialect(), account, today);
 
     const double program = medianMs(repeat, [&] { AgingRun(*conn).run(account, today); });
@@ -211,9 +214,10 @@ void measure(const char *engine, const QString &connectionString, int repeat)
         const auto own = Connection::open(connectionString);
         loadAgingGrids(*own, account);
     });
-    std::printf("%s: account %lld with %lld invoice lines\n", engine, account, top.rows.front().at(1).toLongLong());
-    std::printf("  aging run   program %8.1f ms   direct %8.1f ms   ratio %.2f (target at most 1.5)\n", program,
-                direct, program / direct);
+    std::printf("%s: account %lld with %lld invoice lines\n", engine, account,
+                top.rows.front().at(1).toLongLong());
+    std::printf("  aging run   program %8.1f ms   direct %8.1f ms   ratio %.2f (target at most 1.5)\n",
+                program, direct, program / direct);
     std::printf("  direct with a savepoint per statement %8.1f ms   ratio %.2f\n", directSavepoints,
                 program / directSavepoints);
     std::printf("  window: a connection of its own and the ten buckets %.1f ms\n", window);

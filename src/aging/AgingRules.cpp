@@ -79,9 +79,9 @@ QStringList agedNeverMade()
 
 QStringList columnTitles()
 {
-    return {QStringLiteral("INV"),      QStringLiteral("INV  DATE"), QStringLiteral("A/B  NUMBER"),
-            QStringLiteral("DST"),      QStringLiteral("A/B  DATE"), QStringLiteral("REF  NUM"),
-            QStringLiteral("C"),        QStringLiteral("AC"),        QStringLiteral("CHARGE"),
+    return {QStringLiteral("INV"), QStringLiteral("INV  DATE"), QStringLiteral("A/B  NUMBER"),
+            QStringLiteral("DST"), QStringLiteral("A/B  DATE"), QStringLiteral("REF  NUM"),
+            QStringLiteral("C"),   QStringLiteral("AC"),        QStringLiteral("CHARGE"),
             QStringLiteral("PAID")};
 }
 

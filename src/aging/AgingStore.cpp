@@ -70,9 +70,10 @@ AgingRun::AgingRun(Connection &connection, std::function<void()> betweenStatemen
 QVector<AgingStatement> AgingRun::setStatements(const Dialect &d, qlonglong account, const QDate &today)
 {
     QVector<AgingStatement> s;
-    s.append({QStringLiteral("CopyInvoiceRecords"),
-              d.makeTable(QStringLiteral("AgeInvoice"), QStringLiteral("SELECT * FROM Invoice WHERE Account = ?")),
-              {account}});
+    s.append(
+        {QStringLiteral("CopyInvoiceRecords"),
+         d.makeTable(QStringLiteral("AgeInvoice"), QStringLiteral("SELECT * FROM Invoice WHERE Account = ?")),
+         {account}});
     s.append({QStringLiteral("CopyAdjustmentInvoiceRecords"),
               d.makeTable(QStringLiteral("AgeACInvoice"),
                           QStringLiteral("SELECT * FROM ContainerInvoice WHERE Account = ?")),
@@ -81,16 +82,17 @@ QVector<AgingStatement> AgingRun::setStatements(const Dialect &d, qlonglong acco
               d.makeTable(QStringLiteral("AgePaid"), QStringLiteral("SELECT * FROM Paid WHERE Account = ?")),
               {account}});
     // An invoice and a payment pair up on the serial number and the account.
-    s.append({QStringLiteral("CopyInvoicePaid"),
-              d.makeTable(QStringLiteral("AgeMatched"),
-                          QStringLiteral("SELECT DISTINCT AgeInvoice.InvoiceNumber, AgeInvoice.Account, "
-                                         "AgeInvoice.InvoiceDate, AgeInvoice.CustomerName, "
-                                         "AgeInvoice.ItemSerialNumber, AgeInvoice.TotalCharge, "
-                                         "AgePaid.AccountName, AgePaid.CashDate, AgePaid.CustomerPaymentAmount "
-                                         "FROM AgeInvoice INNER JOIN AgePaid ON "
-                                         "(AgeInvoice.ItemSerialNumber = AgePaid.ItemSerialNumber) AND "
-                                         "(AgeInvoice.Account = AgePaid.Account)")),
-              {}});
+    s.append(
+        {QStringLiteral("CopyInvoicePaid"),
+         d.makeTable(QStringLiteral("AgeMatched"),
+                     QStringLiteral("SELECT DISTINCT AgeInvoice.InvoiceNumber, AgeInvoice.Account, "
+                                    "AgeInvoice.InvoiceDate, AgeInvoice.CustomerName, "
+                                    "AgeInvoice.ItemSerialNumber, AgeInvoice.TotalCharge, "
+                                    "AgePaid.AccountName, AgePaid.CashDate, AgePaid.CustomerPaymentAmount "
+                                    "FROM AgeInvoice INNER JOIN AgePaid ON "
+                                    "(AgeInvoice.ItemSerialNumber = AgePaid.ItemSerialNumber) AND "
+                                    "(AgeInvoice.Account = AgePaid.Account)")),
+         {}});
     // Both tables hold one account, so the reference number alone matches.
     s.append({QStringLiteral("UpdatePaidStatus"),
               d.updateFrom(QStringLiteral("AgeInvoice"), QStringLiteral("Pay = AgePaid.CashDate"),
@@ -100,10 +102,12 @@ QVector<AgingStatement> AgingRun::setStatements(const Dialect &d, qlonglong acco
               {}});
     const QVariant day(today);
     for (const AgingBucket &b : AgingRules::buckets())
-        s.append({QStringLiteral("GetAged"), makeBucket(d, b.invoiceTable, QStringLiteral("AgeInvoice")),
+        s.append({QStringLiteral("GetAged"),
+                  makeBucket(d, b.invoiceTable, QStringLiteral("AgeInvoice")),
                   {day, b.lower, day, b.upper}});
     for (const AgingBucket &b : AgingRules::buckets())
-        s.append({QStringLiteral("GetACAged"), makeBucket(d, b.containerTable, QStringLiteral("AgeACInvoice")),
+        s.append({QStringLiteral("GetACAged"),
+                  makeBucket(d, b.containerTable, QStringLiteral("AgeACInvoice")),
                   {day, b.lower, day, b.upper}});
     return s;
 }
@@ -197,9 +201,9 @@ void AgingRun::markTables(std::optional<qlonglong> account, const QDate &today)
     const qlonglong last =
         m_connection.scalar(QStringLiteral("SELECT MAX(RunNumber) FROM %1").arg(table)).toLongLong();
     m_connection.exec(QStringLiteral("DELETE FROM %1").arg(table));
-    m_connection.exec(QStringLiteral("INSERT INTO %1 (Account, RunNumber, AgedOn) VALUES (?, ?, ?)").arg(table),
-                      {account ? QVariant(*account) : QVariant(QMetaType(QMetaType::LongLong)), last + 1,
-                       today});
+    m_connection.exec(
+        QStringLiteral("INSERT INTO %1 (Account, RunNumber, AgedOn) VALUES (?, ?, ?)").arg(table),
+        {account ? QVariant(*account) : QVariant(QMetaType(QMetaType::LongLong)), last + 1, today});
 }
 
 void AgingRun::run(qlonglong account, const QDate &today)
@@ -228,9 +232,9 @@ void AgingRun::run(qlonglong account, const QDate &today)
 AgingMarker readAgingMarker(Connection &connection)
 {
     AgingMarker marker;
-    const QueryResult r = connection.query(
-        QStringLiteral("SELECT Account, RunNumber, AgedOn FROM %1 ORDER BY RunNumber DESC")
-            .arg(QString::fromLatin1(markerTable)));
+    const QueryResult r =
+        connection.query(QStringLiteral("SELECT Account, RunNumber, AgedOn FROM %1 ORDER BY RunNumber DESC")
+                             .arg(QString::fromLatin1(markerTable)));
     if (r.rows.empty())
         return marker;
     const QVariantList &row = r.rows.front();
@@ -243,11 +247,12 @@ AgingMarker readAgingMarker(Connection &connection)
 
 QString invoiceBucketSql(const QString &table)
 {
-    return QStringLiteral("SELECT InvoiceNumber, InvoiceDate, ItemSerialNumber, ShipmentDestination, AirbillDate, "
-                          "AirWaybillReferenceNumber, ChargeCodeType, AdjustmentCode, TotalCharge, Pay FROM %1 "
-                          "GROUP BY InvoiceNumber, ItemSerialNumber, InvoiceDate, ShipmentDestination, "
-                          "AirbillDate, AirWaybillReferenceNumber, ChargeCodeType, AdjustmentCode, TotalCharge, "
-                          "Pay")
+    return QStringLiteral(
+               "SELECT InvoiceNumber, InvoiceDate, ItemSerialNumber, ShipmentDestination, AirbillDate, "
+               "AirWaybillReferenceNumber, ChargeCodeType, AdjustmentCode, TotalCharge, Pay FROM %1 "
+               "GROUP BY InvoiceNumber, ItemSerialNumber, InvoiceDate, ShipmentDestination, "
+               "AirbillDate, AirWaybillReferenceNumber, ChargeCodeType, AdjustmentCode, TotalCharge, "
+               "Pay")
         .arg(table);
 }
 
@@ -279,7 +284,8 @@ AgingGrids loadAgingGrids(Connection &connection, qlonglong account,
             if (beforeInvoiceBucket)
                 beforeInvoiceBucket(k);
             const QString table = buckets[std::size_t(k)].invoiceTable;
-            for (const QVariantList &row : readBucket(connection, invoiceBucketSql(table), invoiceTypes, table))
+            for (const QVariantList &row :
+                 readBucket(connection, invoiceBucketSql(table), invoiceTypes, table))
                 grids.invoiceRows[std::size_t(k)] << AgingRules::invoiceRowText(row);
         }
         for (int k = 0; k < AgingRules::bucketCount; ++k) {

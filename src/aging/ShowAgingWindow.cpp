@@ -65,7 +65,8 @@ ShowAgingWindow::ShowAgingWindow(AppContext &context, qlonglong account, Connect
         grid->setAccessibleName(tr("Invoices %1 days old").arg(buckets[std::size_t(k)].title));
         grid->setFormatString(QString(10, QLatin1Char('|')));
         grid->horizontalHeader()->setVisible(false);
-        grid->setFixedHeight(grid->verticalHeader()->defaultSectionSize() * kVisibleRows + 2 * grid->frameWidth());
+        grid->setFixedHeight(grid->verticalHeader()->defaultSectionSize() * kVisibleRows +
+                             2 * grid->frameWidth());
         m_grids[std::size_t(k)] = grid;
 
         // The column titles stand over the grid's columns 1 to 10.
@@ -160,11 +161,12 @@ bool ShowAgingWindow::event(QEvent *e)
     return handled;
 }
 
-void ShowAgingWindow::closeEvent(QCloseEvent *e)
+void ShowAgingWindow::done(int result)
 {
+    // "&Back", the menu and the close box all end here.
     m_connection.reset();
     m_context.services().setBusyPointer(false);
-    QDialog::closeEvent(e);
+    QDialog::done(result);
 }
 
 void ShowAgingWindow::activate()

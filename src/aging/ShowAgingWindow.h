@@ -54,9 +54,11 @@ public:
     // The text shown when the tables hold another account.
     static QString replacedMessage();
 
+    // Closes the window: its connection goes and the pointer is the arrow.
+    void done(int result) override;
+
 protected:
     bool event(QEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
 
 private:
     void activate();

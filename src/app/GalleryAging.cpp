@@ -22,16 +22,17 @@ bool galleryAging(const GalleryPage &page)
     QString company;
     try {
         const std::shared_ptr<Connection> connection = context.openConnection();
-        const QVariant found = connection->scalar(
-            QStringLiteral("SELECT Account FROM Invoice WHERE InvoiceNumber = ?"),
-            {QString::number(DemoData::boundaryInvoiceNumber(0))});
+        const QVariant found =
+            connection->scalar(QStringLiteral("SELECT Account FROM Invoice WHERE InvoiceNumber = ?"),
+                               {QString::number(DemoData::boundaryInvoiceNumber(0))});
         if (!found.isValid()) {
             std::fprintf(stderr, "The aging window needs the demo's boundary account.\n");
             return false;
         }
         account = found.toLongLong();
-        company = connection->scalar(QStringLiteral("SELECT Company FROM Account WHERE Account = ?"), {account})
-                      .toString();
+        company =
+            connection->scalar(QStringLiteral("SELECT Company FROM Account WHERE Account = ?"), {account})
+                .toString();
         AgingRun(*connection).run(account, context.clock().today());
     } catch (const DbError &e) {
         std::fprintf(stderr, "Aging for the gallery: %s\n", qPrintable(e.description()));

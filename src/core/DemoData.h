@@ -50,7 +50,8 @@ void fillPlacements(Connection &registerConn, int count, const QDate &today);
 // after and one without a date (invoice numbers boundaryInvoiceNumber(0) to
 // (13), in that order), payments for two of their waybills (two for the
 // one 31 days old) and one for a waybill never billed, and three container
-// lines aged 15, 45 and 130 days.
+// lines aged 15, 45 and 130 days; the aging marker says that no account
+// has been aged yet.
 void fillAgingBoundaries(Connection &conn, qint64 account, const QString &company, const QDate &today);
 int boundaryInvoiceNumber(int index);
 

@@ -15,12 +15,13 @@ struct BoundaryLine
     bool dated;
 };
 
-const BoundaryLine kBoundaryLines[] = {{0, true},    {1, true},    {30, true},  {31, true},  {60, true},
-                                       {61, true},   {90, true},   {91, true},  {120, true}, {121, true},
-                                       {2999, true}, {3000, true}, {-1, true},  {0, false}};
+const BoundaryLine kBoundaryLines[] = {{0, true},    {1, true},    {30, true}, {31, true},  {60, true},
+                                       {61, true},   {90, true},   {91, true}, {120, true}, {121, true},
+                                       {2999, true}, {3000, true}, {-1, true}, {0, false}};
 
-// Serial numbers and reference numbers of their own, outside the ranges
-// the generated lines draw from for this account.
+// Reference numbers below the range the generated lines draw from (the
+// paid mark matches on them within the account); serial numbers from the
+// top of the eight-digit range.
 constexpr int kFirstSerial = 99000001;
 constexpr int kFirstReference = 101;
 
@@ -33,14 +34,17 @@ int boundaryInvoiceNumber(int index)
 
 void fillAgingBoundaries(Connection &conn, qint64 account, const QString &company, const QDate &today)
 {
-    const QString invoiceSql = QStringLiteral(
-        "INSERT INTO Invoice (Account, InvoiceNumber, InvoiceDate, ItemSerialNumber, ItemNumber, CustomerName, "
-        "origincity, ShipmentDestination, TotalCharge, AirbillDate, AirWaybillReferenceNumber, ChargeCodeType, "
-        "Invoice, Name, Country) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    const QString invoiceSql =
+        QStringLiteral("INSERT INTO Invoice (Account, InvoiceNumber, InvoiceDate, ItemSerialNumber, "
+                       "ItemNumber, CustomerName, "
+                       "origincity, ShipmentDestination, TotalCharge, AirbillDate, "
+                       "AirWaybillReferenceNumber, ChargeCodeType, "
+                       "Invoice, Name, Country) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     const int count = int(sizeof(kBoundaryLines) / sizeof(kBoundaryLines[0]));
     for (int i = 0; i < count; ++i) {
         const BoundaryLine &line = kBoundaryLines[i];
-        const QVariant day = line.dated ? QVariant(today.addDays(-line.age)) : QVariant(QMetaType(QMetaType::QDate));
+        const QVariant day =
+            line.dated ? QVariant(today.addDays(-line.age)) : QVariant(QMetaType(QMetaType::QDate));
         const QString number = QString::number(boundaryInvoiceNumber(i));
         conn.exec(invoiceSql, {account, number, day, kFirstSerial + i, QStringLiteral("057"), company,
                                QStringLiteral("MIA"), QStringLiteral("BOG"),
@@ -49,9 +53,11 @@ void fillAgingBoundaries(Connection &conn, qint64 account, const QString &compan
     }
     // Payments: two for the waybill 31 days old, one for the one 91 days
     // old, and one whose waybill was never billed.
-    const QString paidSql = QStringLiteral(
-        "INSERT INTO Paid (Account, AccountName, ItemNumber, ItemSerialNumber, CustomerPaymentAmount, CashDate, "
-        "AirWaybillReferenceNumber, \"process date\") VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+    const QString paidSql =
+        QStringLiteral(
+            "INSERT INTO Paid (Account, AccountName, ItemNumber, ItemSerialNumber, CustomerPaymentAmount, "
+            "CashDate, AirWaybillReferenceNumber, %1) VALUES (?, ?, ?, ?, ?, ?, ?, ?)")
+            .arg(conn.dialect().ident(QStringLiteral("Process Date")));
     struct Payment
     {
         int line; // index into the boundary lines; -1 for no invoice
@@ -63,18 +69,21 @@ void fillAgingBoundaries(Connection &conn, qint64 account, const QString &compan
         const int serial = p.line >= 0 ? kFirstSerial + p.line : kFirstSerial + 98;
         const int reference = p.line >= 0 ? kFirstReference + p.line : kFirstReference + 98;
         const QDate cash = today.addDays(-p.daysAgo);
-        conn.exec(paidSql, {account, company, QStringLiteral("057"), serial, Money::fromCents(p.cents).toVariant(),
-                            cash, reference, cash});
+        conn.exec(paidSql, {account, company, QStringLiteral("057"), serial,
+                            Money::fromCents(p.cents).toVariant(), cash, reference, cash});
     }
+    // No account aged yet: the work tables hold none.
+    conn.exec(QStringLiteral("INSERT INTO AgeMarker (Account, RunNumber, AgedOn) VALUES (?, ?, ?)"),
+              {QVariant(QMetaType(QMetaType::LongLong)), 0, QVariant(QMetaType(QMetaType::QDate))});
     // Container lines of three ages.
     const QString containerSql = QStringLiteral(
         "INSERT INTO ContainerInvoice (Account, InvoiceDate, ItemSerialNumber, AirWaybillReferenceNumber, "
         "ActionCode, TotalCharge) VALUES (?, ?, ?, ?, ?, ?)");
     const int containerAges[] = {15, 45, 130};
     for (int i = 0; i < 3; ++i)
-        conn.exec(containerSql, {account, today.addDays(-containerAges[i]), kFirstSerial + 50 + i,
-                                 kFirstReference + 50 + i, QStringLiteral("RB"),
-                                 Money::fromCents(7500 + 500 * i).toVariant()});
+        conn.exec(containerSql,
+                  {account, today.addDays(-containerAges[i]), kFirstSerial + 50 + i, kFirstReference + 50 + i,
+                   QStringLiteral("RB"), Money::fromCents(7500 + 500 * i).toVariant()});
 }
 
 } // namespace DemoData

@@ -23,20 +23,22 @@ inline QDate agingToday()
 inline void addInvoice(Connection &c, qlonglong account, const QString &number, const QDate &date, int serial,
                        const QVariant &pay = QVariant(), qint64 cents = 10000)
 {
-    c.exec(QStringLiteral("INSERT INTO Invoice (Account, InvoiceNumber, InvoiceDate, ItemSerialNumber, "
-                          "CustomerName, ShipmentDestination, TotalCharge, Pay, AirbillDate, "
-                          "AirWaybillReferenceNumber, ChargeCodeType) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-           {account, number, date.isValid() ? QVariant(date) : QVariant(QMetaType(QMetaType::QDate)), serial,
-            QStringLiteral("Customer %1").arg(account), QStringLiteral("BOG"), Money::fromCents(cents).toVariant(),
-            pay.isValid() ? pay : QVariant(QMetaType(QMetaType::QDate)),
-            date.isValid() ? QVariant(date) : QVariant(QMetaType(QMetaType::QDate)), serial + 1000,
-            QStringLiteral("P")});
+    c.exec(
+        QStringLiteral("INSERT INTO Invoice (Account, InvoiceNumber, InvoiceDate, ItemSerialNumber, "
+                       "CustomerName, ShipmentDestination, TotalCharge, Pay, AirbillDate, "
+                       "AirWaybillReferenceNumber, ChargeCodeType) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+        {account, number, date.isValid() ? QVariant(date) : QVariant(QMetaType(QMetaType::QDate)), serial,
+         QStringLiteral("Customer %1").arg(account), QStringLiteral("BOG"),
+         Money::fromCents(cents).toVariant(), pay.isValid() ? pay : QVariant(QMetaType(QMetaType::QDate)),
+         date.isValid() ? QVariant(date) : QVariant(QMetaType(QMetaType::QDate)), serial + 1000,
+         QStringLiteral("P")});
 }
 
 inline void addPayment(Connection &c, qlonglong account, int serial, const QDate &cash, qint64 cents = 5000)
 {
-    c.exec(QStringLiteral("INSERT INTO Paid (Account, AccountName, ItemNumber, ItemSerialNumber, "
-                          "CustomerPaymentAmount, CashDate, AirWaybillReferenceNumber) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+    c.exec(QStringLiteral(
+               "INSERT INTO Paid (Account, AccountName, ItemNumber, ItemSerialNumber, "
+               "CustomerPaymentAmount, CashDate, AirWaybillReferenceNumber) VALUES (?, ?, ?, ?, ?, ?, ?)"),
            {account, QStringLiteral("Customer %1").arg(account), QStringLiteral("057"), serial,
             Money::fromCents(cents).toVariant(), cash, serial + 1000});
 }
@@ -54,8 +56,7 @@ inline void addContainerLine(Connection &c, qlonglong account, const QDate &date
 inline QStringList columnOf(Connection &c, const QString &table, const QString &column)
 {
     QStringList values;
-    const QueryResult r =
-        c.query(QStringLiteral("SELECT %1 FROM %2 ORDER BY %1").arg(column, table));
+    const QueryResult r = c.query(QStringLiteral("SELECT %1 FROM %2 ORDER BY %1").arg(column, table));
     for (const QVariantList &row : r.rows)
         values << row.at(0).toString();
     return values;

@@ -26,11 +26,20 @@ private slots:
             bool dated;
             const char *bucket;
         } rows[] = {
-            {"today", 0, true, ""},        {"one day", 1, true, "0-30"},       {"30 days", 30, true, "0-30"},
-            {"31 days", 31, true, "31-60"}, {"60 days", 60, true, "31-60"},     {"61 days", 61, true, "61-90"},
-            {"90 days", 90, true, "61-90"}, {"91 days", 91, true, "91-120"},    {"120 days", 120, true, "91-120"},
-            {"121 days", 121, true, "121 +"}, {"2999 days", 2999, true, "121 +"}, {"3000 days", 3000, true, ""},
-            {"tomorrow", -1, true, ""},    {"no date", 0, false, ""},
+            {"today", 0, true, ""},
+            {"one day", 1, true, "0-30"},
+            {"30 days", 30, true, "0-30"},
+            {"31 days", 31, true, "31-60"},
+            {"60 days", 60, true, "31-60"},
+            {"61 days", 61, true, "61-90"},
+            {"90 days", 90, true, "61-90"},
+            {"91 days", 91, true, "91-120"},
+            {"120 days", 120, true, "91-120"},
+            {"121 days", 121, true, "121 +"},
+            {"2999 days", 2999, true, "121 +"},
+            {"3000 days", 3000, true, ""},
+            {"tomorrow", -1, true, ""},
+            {"no date", 0, false, ""},
         };
         for (const auto &r : rows)
             QTest::newRow(r.name) << r.days << r.dated << QString::fromLatin1(r.bucket);
@@ -103,11 +112,13 @@ private slots:
         QLocale::setDefault(QLocale(locale));
         const QDate invoiced(2026, 1, 5);
         const QDate billed(2026, 1, 3);
-        const QString invoiceRow = AgingRules::invoiceRowText(
-            {QStringLiteral("700123"), invoiced, qlonglong(12345678), QStringLiteral("BOG"), billed,
-             qlonglong(4401), QStringLiteral("P"), QVariant(), Money::fromCents(125050).toVariant(), QVariant()});
-        const QString containerRow = AgingRules::containerRowText(
-            {qlonglong(87654321), qlonglong(4402), invoiced, QStringLiteral("RB"), Money::fromCents(7500).toVariant()});
+        const QString invoiceRow =
+            AgingRules::invoiceRowText({QStringLiteral("700123"), invoiced, qlonglong(12345678),
+                                        QStringLiteral("BOG"), billed, qlonglong(4401), QStringLiteral("P"),
+                                        QVariant(), Money::fromCents(125050).toVariant(), QVariant()});
+        const QString containerRow =
+            AgingRules::containerRowText({qlonglong(87654321), qlonglong(4402), invoiced,
+                                          QStringLiteral("RB"), Money::fromCents(7500).toVariant()});
         QLocale::setDefault(previous);
 
         const QStringList cells = invoiceRow.split(QLatin1Char('\t'));
@@ -117,9 +128,9 @@ private slots:
         QCOMPARE(cells.at(3), QStringLiteral("12345678"));
         QCOMPARE(cells.at(4), QStringLiteral("BOG"));
         QCOMPARE(cells.at(6), QStringLiteral("4401"));
-        QCOMPARE(cells.at(8), QString());        // no adjustment code
+        QCOMPARE(cells.at(8), QString());                // no adjustment code
         QCOMPARE(cells.at(9), QStringLiteral("1250.5")); // a plain number
-        QCOMPARE(cells.at(10), QString());       // not paid
+        QCOMPARE(cells.at(10), QString());               // not paid
         QCOMPARE(cells.at(11), QString());
         // The invoice date and the airbill date, in the form a date is typed in.
         QCOMPARE(cells.at(2), DateEntry::formatDate(invoiced));

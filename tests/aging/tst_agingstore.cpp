@@ -4,6 +4,7 @@
 
 #include "aging/AgingStore.h"
 #include "core/DbError.h"
+#include "core/DemoData.h"
 #include "support/TestDatabase.h"
 
 #include <QMutex>
@@ -28,7 +29,8 @@ QStringList bucketContents(Connection &c, bool container)
     QStringList out;
     for (const AgingBucket &b : AgingRules::buckets()) {
         const QString table = container ? b.containerTable : b.invoiceTable;
-        out << columnOf(c, table, container ? QStringLiteral("ItemSerialNumber") : QStringLiteral("InvoiceNumber"))
+        out << columnOf(c, table,
+                        container ? QStringLiteral("ItemSerialNumber") : QStringLiteral("InvoiceNumber"))
                    .join(QLatin1Char(','));
     }
     return out;
@@ -54,11 +56,11 @@ private slots:
             int days;
             bool dated;
             int bucket;
-        } rows[] = {{"today", 0, true, -1},       {"1", 1, true, 0},       {"30", 30, true, 0},
-                    {"31", 31, true, 1},          {"60", 60, true, 1},     {"61", 61, true, 2},
-                    {"90", 90, true, 2},          {"91", 91, true, 3},     {"120", 120, true, 3},
-                    {"121", 121, true, 4},        {"2999", 2999, true, 4}, {"3000", 3000, true, -1},
-                    {"tomorrow", -1, true, -1},   {"no date", 0, false, -1}};
+        } rows[] = {{"today", 0, true, -1},     {"1", 1, true, 0},        {"30", 30, true, 0},
+                    {"31", 31, true, 1},        {"60", 60, true, 1},      {"61", 61, true, 2},
+                    {"90", 90, true, 2},        {"91", 91, true, 3},      {"120", 120, true, 3},
+                    {"121", 121, true, 4},      {"2999", 2999, true, 4},  {"3000", 3000, true, -1},
+                    {"tomorrow", -1, true, -1}, {"no date", 0, false, -1}};
         for (const auto &r : rows)
             QTest::newRow(r.name) << r.days << r.dated << r.bucket;
     }
@@ -126,22 +128,25 @@ private slots:
         auto c = db.open();
         const QDate today = agingToday();
         const QDate loadedPay(2026, 1, 2);
-        addInvoice(*c, 10, QStringLiteral("1"), today.addDays(-10), 100);             // two payments
-        addInvoice(*c, 10, QStringLiteral("2"), today.addDays(-40), 200);             // one payment
-        addInvoice(*c, 10, QStringLiteral("3"), today.addDays(-70), 300, loadedPay);  // none, pay as loaded
-        addInvoice(*c, 10, QStringLiteral("4"), today.addDays(-70), 400);             // none
+        addInvoice(*c, 10, QStringLiteral("1"), today.addDays(-10), 100);            // two payments
+        addInvoice(*c, 10, QStringLiteral("2"), today.addDays(-40), 200);            // one payment
+        addInvoice(*c, 10, QStringLiteral("3"), today.addDays(-70), 300, loadedPay); // none, pay as loaded
+        addInvoice(*c, 10, QStringLiteral("4"), today.addDays(-70), 400);            // none
         addPayment(*c, 10, 100, QDate(2026, 2, 10));
         addPayment(*c, 10, 100, QDate(2026, 2, 20));
         addPayment(*c, 10, 200, QDate(2026, 2, 25));
         addPayment(*c, 10, 900, QDate(2026, 2, 26)); // no invoice for this waybill
         age(*c, 10);
         const auto payOf = [&](const char *table, const char *number) {
-            return c->scalar(QStringLiteral("SELECT Pay FROM %1 WHERE InvoiceNumber = ?").arg(QLatin1String(table)),
-                             {QString::fromLatin1(number)})
+            return c
+                ->scalar(
+                    QStringLiteral("SELECT Pay FROM %1 WHERE InvoiceNumber = ?").arg(QLatin1String(table)),
+                    {QString::fromLatin1(number)})
                 .toString();
         };
         const QString first = payOf("DAYS0", "1");
-        QVERIFY2(first.startsWith(QLatin1String("2026-02-10")) || first.startsWith(QLatin1String("2026-02-20")),
+        QVERIFY2(first.startsWith(QLatin1String("2026-02-10")) ||
+                     first.startsWith(QLatin1String("2026-02-20")),
                  qPrintable(first));
         QVERIFY(payOf("DAYS30", "2").startsWith(QLatin1String("2026-02-25")));
         QVERIFY(payOf("DAYS60", "3").startsWith(QLatin1String("2026-01-02")));
@@ -180,8 +185,9 @@ private slots:
         QStringList names;
         for (const ResultColumn &col : r.columns)
             names << col.name.toLower();
-        QCOMPARE(names, (QStringList{"invoicenumber", "account", "invoicedate", "customername", "itemserialnumber",
-                                     "totalcharge", "accountname", "cashdate", "customerpaymentamount"}));
+        QCOMPARE(names,
+                 (QStringList{"invoicenumber", "account", "invoicedate", "customername", "itemserialnumber",
+                              "totalcharge", "accountname", "cashdate", "customerpaymentamount"}));
         // The bucket lists the two identical rows once in the window.
         const AgingGrids grids = loadAgingGrids(*c, 10);
         QCOMPARE(grids.invoiceRows[0].size(), 3);
@@ -259,14 +265,64 @@ private slots:
         QVERIFY(!loadAgingGrids(*c, 20).holdsAccount);
     }
 
+    void demoBoundaryAccountLandsAsTheBucketsSay()
+    {
+        TORVALE_FRESH_DATABASE(db, true);
+        auto c = db.open();
+        DemoData::fill(*c, DemoSize::scaled(20), agingToday());
+        const qlonglong account =
+            c->scalar(QStringLiteral("SELECT Account FROM Invoice WHERE InvoiceNumber = ?"),
+                      {QString::number(DemoData::boundaryInvoiceNumber(0))})
+                .toLongLong();
+        QVERIFY(account > 0);
+        age(*c, account);
+        // Ages 0, 1, 30, 31, 60, 61, 90, 91, 120, 121, 2999, 3000, tomorrow, no date.
+        const int expected[] = {-1, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, -1, -1, -1};
+        for (int i = 0; i < 14; ++i) {
+            const QString number = QString::number(DemoData::boundaryInvoiceNumber(i));
+            int found = -1;
+            for (int k = 0; k < 5; ++k) {
+                const QString table = AgingRules::buckets()[std::size_t(k)].invoiceTable;
+                if (c->scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE InvoiceNumber = ?").arg(table),
+                              {number})
+                        .toInt() == 1) {
+                    QCOMPARE(found, -1);
+                    found = k;
+                }
+            }
+            QVERIFY2(found == expected[i], qPrintable(QStringLiteral("%1 in %2").arg(number).arg(found)));
+        }
+        // The waybill 31 days old has two payments, the one 91 days old one.
+        const auto payOf = [&](const char *table, int index) {
+            return c->scalar(
+                QStringLiteral("SELECT Pay FROM %1 WHERE InvoiceNumber = ?").arg(QLatin1String(table)),
+                {QString::number(DemoData::boundaryInvoiceNumber(index))});
+        };
+        const QString paid31 = payOf("DAYS30", 3).toString();
+        QVERIFY2(paid31.startsWith(agingToday().addDays(-10).toString(Qt::ISODate)) ||
+                     paid31.startsWith(agingToday().addDays(-5).toString(Qt::ISODate)),
+                 qPrintable(paid31));
+        QVERIFY(payOf("DAYS90", 7).toString().startsWith(agingToday().addDays(-20).toString(Qt::ISODate)));
+        // A payment whose waybill has no invoice is among the account's payments.
+        QVERIFY(c->scalar(QStringLiteral("SELECT count(*) FROM AgePaid WHERE ItemSerialNumber NOT IN "
+                                         "(SELECT ItemSerialNumber FROM AgeInvoice)"))
+                    .toInt() >= 1);
+        // Container lines of 15, 45 and 130 days.
+        QCOMPARE(rowsOf(*c, QStringLiteral("DAYSAC0 WHERE ItemSerialNumber = 99000051")), 1);
+        QCOMPARE(rowsOf(*c, QStringLiteral("DAYSAC30 WHERE ItemSerialNumber = 99000052")), 1);
+        QCOMPARE(rowsOf(*c, QStringLiteral("DAYSAC120 WHERE ItemSerialNumber = 99000053")), 1);
+    }
+
     void runsFromTwoConnectionsNeverMix()
     {
         TORVALE_FRESH_DATABASE(db, true);
         {
             auto c = db.open();
             for (int i = 0; i < 6; ++i) {
-                addInvoice(*c, 10, QStringLiteral("10%1").arg(i), agingToday().addDays(-(5 + 30 * i)), 1000 + i);
-                addInvoice(*c, 20, QStringLiteral("20%1").arg(i), agingToday().addDays(-(7 + 30 * i)), 2000 + i);
+                addInvoice(*c, 10, QStringLiteral("10%1").arg(i), agingToday().addDays(-(5 + 30 * i)),
+                           1000 + i);
+                addInvoice(*c, 20, QStringLiteral("20%1").arg(i), agingToday().addDays(-(7 + 30 * i)),
+                           2000 + i);
             }
             addContainerLine(*c, 10, agingToday().addDays(-3), 1100);
             addContainerLine(*c, 20, agingToday().addDays(-3), 2100);
@@ -300,7 +356,8 @@ private slots:
             const AgingGrids grids = loadAgingGrids(*reader, 10);
             ++reads;
             for (int k = 0; k < 5; ++k) {
-                for (const QString &row : grids.invoiceRows[std::size_t(k)] + grids.containerRows[std::size_t(k)]) {
+                for (const QString &row :
+                     grids.invoiceRows[std::size_t(k)] + grids.containerRows[std::size_t(k)]) {
                     const QStringList cells = row.split(QLatin1Char('\t'));
                     const bool ours = cells.at(1).startsWith(QLatin1String("10")) ||
                                       cells.at(3).startsWith(QLatin1String("11"));
@@ -319,8 +376,8 @@ private slots:
         const std::optional<qlonglong> held = readAgingMarker(*c).account;
         QVERIFY(held == 10 || held == 20);
         QCOMPARE(readAgingMarker(*c).runNumber, qlonglong(8));
-        for (const char *table : {"AgeInvoice", "AgePaid", "AgeACInvoice", "DAYS0", "DAYS30", "DAYS60", "DAYS90",
-                                  "DAYS120", "DAYSAC0"}) {
+        for (const char *table : {"AgeInvoice", "AgePaid", "AgeACInvoice", "DAYS0", "DAYS30", "DAYS60",
+                                  "DAYS90", "DAYS120", "DAYSAC0"}) {
             const QueryResult r =
                 c->query(QStringLiteral("SELECT DISTINCT Account FROM %1").arg(QLatin1String(table)));
             for (const QVariantList &row : r.rows)

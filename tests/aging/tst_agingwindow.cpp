@@ -142,7 +142,10 @@ private slots:
             activateAgain(w);
             again = look(w);
             QCOMPARE(w.loads(), loads + 1);
+            // Closing puts the arrow back, whatever the pointer was.
+            f.services.setBusyPointer(true);
             w.findChild<QPushButton *>(QStringLiteral("cmdBack"))->click();
+            QVERIFY(!w.isVisible());
         });
         f.screen->menus().mnuShowAging->trigger();
 
