@@ -86,6 +86,9 @@ sqlite3 *sqliteOpen(const QString &path)
     if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
         die("sqlite: cannot open " + path.toStdString());
     sqlite3_busy_timeout(db, 15000);
+    // The same durability as the program's connections.
+    if (sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr) != SQLITE_OK)
+        die(std::string("sqlite: ") + sqlite3_errmsg(db));
     return db;
 }
 
