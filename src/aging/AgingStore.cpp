@@ -214,8 +214,15 @@ void AgingRun::run(qlonglong account, const QDate &today)
     try {
         DropAgingTables();
         DropAgingAdjustmentTables();
-        for (const AgingStatement &statement : setStatements(m_connection.dialect(), account, today))
-            execute(statement);
+        CopyInvoiceRecords(account);
+        CopyAdjustmentInvoiceRecords(account);
+        CopyPaidRecords(account);
+        CopyInvoicePaid();
+        UpdatePaidStatus();
+        for (const AgingBucket &b : AgingRules::buckets())
+            GetAged(b.lower, b.upper, today);
+        for (const AgingBucket &b : AgingRules::buckets())
+            GetACAged(b.lower, b.upper, today);
         markTables(account, today);
     } catch (const DbError &failure) {
         if (failure.number() == DbError::ConnectionLost)
