@@ -63,6 +63,7 @@ void AccountScreenMenus::build(QMenuBar *bar)
     mnuEditStatus = item(mnuEditFields, "mnuEditStatus", QObject::tr("Edit Status"));
     mnuFilter = item(mnuCollector, "mnuFilter", QObject::tr("&Filter"));
     mnuCalculator = item(mnuCollector, "mnuCalculator", QObject::tr("&Calculator"), true);
+    mnuShowAging = item(mnuCollector, "mnuShowAging", QObject::tr("A&ging"));
     mnuSendInvoice = item(mnuCollector, "mnuSendInvoice", QObject::tr("&Send Invoice"));
     mnuAddContact = item(mnuCollector, "mnuAddContact", QObject::tr("&Add Contact"));
     mnuCollector->addSeparator();

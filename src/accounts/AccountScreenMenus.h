@@ -43,6 +43,7 @@ struct AccountScreenMenus
     QAction *mnuEditStatus = nullptr;
     QAction *mnuFilter = nullptr;
     QAction *mnuCalculator = nullptr;
+    QAction *mnuShowAging = nullptr; // the aging of the shown account
     QAction *mnuSendInvoice = nullptr;
     QAction *mnuAddContact = nullptr;
     QAction *mnuEditCollectorAccount = nullptr;

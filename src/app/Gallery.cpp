@@ -104,6 +104,7 @@ void type(QWidget *window, const QString &keys)
 } // namespace
 
 bool galleryReports(const GalleryPage &page);
+bool galleryAging(const GalleryPage &page);
 
 int renderGallery(const QString &dataFolder, const QString &connectionString, const QString &folder)
 {
@@ -214,6 +215,7 @@ int renderGallery(const QString &dataFolder, const QString &connectionString, co
         ok = galleryReports(page) && ok;
         ok = galleryPayments(page) && ok;
         ok = galleryRemit(page) && ok;
+        ok = galleryAging(page) && ok;
     }
     return ok ? 0 : 1;
 }

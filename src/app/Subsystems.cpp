@@ -3,6 +3,7 @@
 #include "accounts/AccountScreenExtensions.h"
 #include "reports/ReportCommands.h"
 #include "payments/PaymentCommands.h"
+#include "aging/AgingCommands.h"
 
 #include <QApplication>
 #include <QDir>
@@ -17,6 +18,7 @@ void registerSubsystems()
     // One line per area; each adds its commands to the account screen.
     addAccountScreenExtension("payments", &installPayments);
     addAccountScreenExtension("reports", [](AccountScreen &screen) { installReports(screen); });
+    addAccountScreenExtension("aging", [](AccountScreen &screen) { installAging(screen); });
 }
 
 bool saveGalleryShot(QWidget *window, const QString &folder)

@@ -1298,6 +1298,7 @@ void fill(Connection &conn, const DemoSize &size, const QDate &today,
         const std::vector<int> adjusted = planAdjustments(rng, lines, size.adjustments);
         report(QStringLiteral("Invoice"), writeInvoices(conn, chunks, rng, accounts, lines));
         report(QStringLiteral("Paid"), writePayments(conn, chunks, rng, accounts, lines, payments, today));
+        fillAgingBoundaries(conn, accounts.front().number, accounts.front().company, today);
         report(QStringLiteral("ContainerInvoice"),
                writeContainerLines(conn, chunks, rng, accounts, lines, size.containerLines));
         report(QStringLiteral("AdjustmentTable"),

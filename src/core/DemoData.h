@@ -62,5 +62,15 @@ PaymentCases fillPaymentCases(Connection &conn, const QDate &today);
 // Fills the placement register (its table must exist) with `count` placements.
 void fillPlacements(Connection &registerConn, int count, const QDate &today);
 
+// Gives `account` the aging's boundary lines: invoices aged 0, 1, 30, 31, 60,
+// 61, 90, 91, 120, 121, 2999 and 3000 days on `today`, one dated the day
+// after and one without a date (invoice numbers boundaryInvoiceNumber(0) to
+// (13), in that order), payments for two of their waybills (two for the
+// one 31 days old) and one for a waybill never billed, and three container
+// lines aged 15, 45 and 130 days; the aging marker says that no account
+// has been aged yet.
+void fillAgingBoundaries(Connection &conn, qint64 account, const QString &company, const QDate &today);
+int boundaryInvoiceNumber(int index);
+
 } // namespace DemoData
 } // namespace torvale

@@ -198,6 +198,12 @@ QVector<TableDef> buildTables()
                col("TableName", T::Text), col("RowCount", T::Integer), col("LoadedAt", T::DateTime),
                col("LoadedBy", T::Text), surrogate()},
               {idx("loadlog_sha256", {"Sha256"})}});
+    // The aging's work tables are made by each run; this one row says which
+    // account they hold (none after a failed run), so a window never shows
+    // another account's buckets under its own number.
+    t.append({QStringLiteral("AgeMarker"),
+              {col("Account", T::Integer), col("RunNumber", T::Integer), col("AgedOn", T::Date)},
+              {}});
     return t;
 }
 

@@ -1,0 +1,116 @@
+#include "aging/AgingRules.h"
+
+#include "core/ValueText.h"
+
+namespace torvale {
+namespace AgingRules {
+
+namespace {
+
+QString cell(const QVariantList &values, int index)
+{
+    return index < values.size() ? fieldText(values.at(index)) : QString();
+}
+
+QString row(const QStringList &cells)
+{
+    return cells.join(QLatin1Char('\t')) + QLatin1Char('\t');
+}
+
+} // namespace
+
+const std::array<AgingBucket, bucketCount> &buckets()
+{
+    static const std::array<AgingBucket, bucketCount> all = [] {
+        const int bounds[bucketCount][2] = {{0, 31}, {30, 61}, {60, 91}, {90, 121}, {120, 3000}};
+        const char *const titles[bucketCount] = {"0-30", "31-60", "61-90", "91-120", "121 +"};
+        std::array<AgingBucket, bucketCount> made;
+        for (int k = 0; k < bucketCount; ++k) {
+            AgingBucket &b = made[std::size_t(k)];
+            b.lower = bounds[k][0];
+            b.upper = bounds[k][1];
+            b.invoiceTable = QStringLiteral("DAYS%1").arg(b.lower);
+            b.containerTable = QStringLiteral("DAYSAC%1").arg(b.lower);
+            b.title = QString::fromLatin1(titles[k]);
+        }
+        return made;
+    }();
+    return all;
+}
+
+std::optional<int> ageInDays(const QDate &invoiceDate, const QDate &today)
+{
+    if (!invoiceDate.isValid() || !today.isValid())
+        return std::nullopt;
+    return int(invoiceDate.daysTo(today));
+}
+
+int bucketOfAge(std::optional<int> age)
+{
+    if (!age)
+        return -1;
+    for (int k = 0; k < bucketCount; ++k) {
+        const AgingBucket &b = buckets()[std::size_t(k)];
+        if (*age > b.lower && *age < b.upper)
+            return k;
+    }
+    return -1;
+}
+
+QStringList invoiceWorkTables()
+{
+    return {QStringLiteral("AgeInvoice"), QStringLiteral("AgePaid"), QStringLiteral("AgeMatched"),
+            QStringLiteral("AGED"),       QStringLiteral("DAYS0"),   QStringLiteral("DAYS30"),
+            QStringLiteral("DAYS60"),     QStringLiteral("DAYS90"),  QStringLiteral("DAYS120")};
+}
+
+QStringList containerWorkTables()
+{
+    return {QStringLiteral("AgeACInvoice"), QStringLiteral("AgeACPaid"), QStringLiteral("AgeACMatched"),
+            QStringLiteral("AGEDAC"),       QStringLiteral("DaysAC0"),   QStringLiteral("DaysAC30"),
+            QStringLiteral("DaysAC60"),     QStringLiteral("DaysAC90"),  QStringLiteral("DaysAC120")};
+}
+
+QStringList agedNeverMade()
+{
+    return {QStringLiteral("AGED"), QStringLiteral("AgeACPaid"), QStringLiteral("AgeACMatched"),
+            QStringLiteral("AGEDAC")};
+}
+
+QStringList columnTitles()
+{
+    return {QStringLiteral("INV"), QStringLiteral("INV  DATE"), QStringLiteral("A/B  NUMBER"),
+            QStringLiteral("DST"), QStringLiteral("A/B  DATE"), QStringLiteral("REF  NUM"),
+            QStringLiteral("C"),   QStringLiteral("AC"),        QStringLiteral("CHARGE"),
+            QStringLiteral("PAID")};
+}
+
+const std::array<int, 10> &columnWidthsTwips()
+{
+    static const std::array<int, 10> widths{800, 700, 800, 1200, 600, 900, 1000, 400, 400, 800};
+    return widths;
+}
+
+QString containerMark()
+{
+    return QStringLiteral("ACTION");
+}
+
+QString invoiceRowText(const QVariantList &v)
+{
+    QStringList cells{QStringLiteral("      ")};
+    for (int i = 0; i < 10; ++i)
+        cells << cell(v, i);
+    return row(cells);
+}
+
+QString containerRowText(const QVariantList &v)
+{
+    const QString blank = QStringLiteral(" ");
+    // ItemSerialNumber, AirWaybillReferenceNumber, InvoiceDate, ActionCode, TotalCharge
+    return row({containerMark(), blank, cell(v, 2), cell(v, 0), blank, cell(v, 2), cell(v, 1), blank,
+                cell(v, 3), cell(v, 4), blank});
+}
+
+} // namespace AgingRules
+} // namespace torvale

@@ -1,0 +1,51 @@
+#include "Subsystems.h"
+
+#include "accounts/AccountScreen.h"
+#include "aging/AgingStore.h"
+#include "aging/ShowAgingWindow.h"
+#include "core/AppContext.h"
+#include "core/Clock.h"
+#include "core/Connection.h"
+#include "core/DbError.h"
+#include "core/DemoData.h"
+
+#include <cstdio>
+
+namespace torvale {
+
+// The aging window of the demo account whose lines lie on every bucket
+// boundary, aged on the clock's day.
+bool galleryAging(const GalleryPage &page)
+{
+    AppContext &context = page.context;
+    qlonglong account = 0;
+    QString company;
+    try {
+        const std::shared_ptr<Connection> connection = context.openConnection();
+        const QVariant found =
+            connection->scalar(QStringLiteral("SELECT Account FROM Invoice WHERE InvoiceNumber = ?"),
+                               {QString::number(DemoData::boundaryInvoiceNumber(0))});
+        if (!found.isValid()) {
+            std::fprintf(stderr, "The aging window needs the demo's boundary account.\n");
+            return false;
+        }
+        account = found.toLongLong();
+        company =
+            connection->scalar(QStringLiteral("SELECT Company FROM Account WHERE Account = ?"), {account})
+                .toString();
+        AgingRun(*connection).run(account, context.clock().today());
+    } catch (const DbError &e) {
+        std::fprintf(stderr, "Aging for the gallery: %s\n", qPrintable(e.description()));
+        return false;
+    }
+    ShowAgingWindow window(
+        context, account, [&context] { return context.openConnection(); }, &page.screen);
+    window.setPanelText(2, QString::number(account));
+    window.setPanelText(3, company);
+    window.show();
+    window.LoadAgingTables();
+    window.hide();
+    return saveGalleryShot(&window, page.folder);
+}
+
+} // namespace torvale

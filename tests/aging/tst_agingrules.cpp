@@ -1,0 +1,157 @@
+// The aging's rules without a database: which bucket an age falls into,
+// the work tables of a run, and the grid rows of the aging window.
+#include "aging/AgingRules.h"
+#include "core/DateEntry.h"
+#include "core/Money.h"
+
+#include <QLocale>
+#include <QTest>
+
+using namespace torvale;
+
+class TestAgingRules : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void bucketOfAnInvoiceDate_data()
+    {
+        QTest::addColumn<int>("daysBefore"); // days before today; -1 is tomorrow
+        QTest::addColumn<bool>("dated");
+        QTest::addColumn<QString>("bucket"); // the title, empty for none
+        const struct
+        {
+            const char *name;
+            int days;
+            bool dated;
+            const char *bucket;
+        } rows[] = {
+            {"today", 0, true, ""},
+            {"one day", 1, true, "0-30"},
+            {"30 days", 30, true, "0-30"},
+            {"31 days", 31, true, "31-60"},
+            {"60 days", 60, true, "31-60"},
+            {"61 days", 61, true, "61-90"},
+            {"90 days", 90, true, "61-90"},
+            {"91 days", 91, true, "91-120"},
+            {"120 days", 120, true, "91-120"},
+            {"121 days", 121, true, "121 +"},
+            {"2999 days", 2999, true, "121 +"},
+            {"3000 days", 3000, true, ""},
+            {"tomorrow", -1, true, ""},
+            {"no date", 0, false, ""},
+        };
+        for (const auto &r : rows)
+            QTest::newRow(r.name) << r.days << r.dated << QString::fromLatin1(r.bucket);
+    }
+
+    void bucketOfAnInvoiceDate()
+    {
+        QFETCH(int, daysBefore);
+        QFETCH(bool, dated);
+        QFETCH(QString, bucket);
+        // A year end and a leap day lie in between: calendar days are counted.
+        const QDate today(2028, 3, 2);
+        const QDate invoiceDate = dated ? today.addDays(-daysBefore) : QDate();
+        const int k = AgingRules::bucketOfAge(AgingRules::ageInDays(invoiceDate, today));
+        QCOMPARE(k < 0 ? QString() : AgingRules::buckets()[std::size_t(k)].title, bucket);
+    }
+
+    void bucketTablesAndBounds()
+    {
+        QStringList invoice, container, bounds;
+        for (const AgingBucket &b : AgingRules::buckets()) {
+            invoice << b.invoiceTable;
+            container << b.containerTable;
+            bounds << QStringLiteral("%1-%2").arg(b.lower).arg(b.upper);
+        }
+        QCOMPARE(invoice, (QStringList{"DAYS0", "DAYS30", "DAYS60", "DAYS90", "DAYS120"}));
+        QCOMPARE(container, (QStringList{"DAYSAC0", "DAYSAC30", "DAYSAC60", "DAYSAC90", "DAYSAC120"}));
+        QCOMPARE(bounds, (QStringList{"0-31", "30-61", "60-91", "90-121", "120-3000"}));
+    }
+
+    void droppedTablesCoverEveryBucket()
+    {
+        // Every table a run makes is dropped first (names match without case).
+        QStringList dropped;
+        for (const QString &t : AgingRules::invoiceWorkTables() + AgingRules::containerWorkTables())
+            dropped << t.toLower();
+        QStringList made{"ageinvoice", "agepaid", "agematched", "ageacinvoice"};
+        for (const AgingBucket &b : AgingRules::buckets())
+            made << b.invoiceTable.toLower() << b.containerTable.toLower();
+        for (const QString &t : made)
+            QVERIFY2(dropped.contains(t), qPrintable(t));
+        for (const QString &t : AgingRules::agedNeverMade()) {
+            QVERIFY(dropped.contains(t.toLower()));
+            QVERIFY(!made.contains(t.toLower()));
+        }
+        QCOMPARE(dropped.size(), 18);
+    }
+
+    void columnTitlesAndWidths()
+    {
+        QCOMPARE(AgingRules::columnTitles(),
+                 (QStringList{"INV", "INV  DATE", "A/B  NUMBER", "DST", "A/B  DATE", "REF  NUM", "C", "AC",
+                              "CHARGE", "PAID"}));
+        const auto &w = AgingRules::columnWidthsTwips();
+        QCOMPARE(std::vector<int>(w.begin(), w.end()),
+                 (std::vector<int>{800, 700, 800, 1200, 600, 900, 1000, 400, 400, 800}));
+    }
+
+    void gridRows_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::newRow("C") << QStringLiteral("C");
+        QTest::newRow("en_US") << QStringLiteral("en_US");
+    }
+
+    void gridRows()
+    {
+        QFETCH(QString, locale);
+        const QLocale previous;
+        QLocale::setDefault(QLocale(locale));
+        const QDate invoiced(2026, 1, 5);
+        const QDate billed(2026, 1, 3);
+        const QString invoiceRow =
+            AgingRules::invoiceRowText({QStringLiteral("700123"), invoiced, qlonglong(12345678),
+                                        QStringLiteral("BOG"), billed, qlonglong(4401), QStringLiteral("P"),
+                                        QVariant(), Money::fromCents(125050).toVariant(), QVariant()});
+        const QString containerRow =
+            AgingRules::containerRowText({qlonglong(87654321), qlonglong(4402), invoiced,
+                                          QStringLiteral("RB"), Money::fromCents(7500).toVariant()});
+        QLocale::setDefault(previous);
+
+        const QStringList cells = invoiceRow.split(QLatin1Char('\t'));
+        QCOMPARE(cells.size(), 12); // eleven cells, a tab after the last
+        QCOMPARE(cells.at(0), QStringLiteral("      "));
+        QCOMPARE(cells.at(1), QStringLiteral("700123"));
+        QCOMPARE(cells.at(3), QStringLiteral("12345678"));
+        QCOMPARE(cells.at(4), QStringLiteral("BOG"));
+        QCOMPARE(cells.at(6), QStringLiteral("4401"));
+        QCOMPARE(cells.at(8), QString());                // no adjustment code
+        QCOMPARE(cells.at(9), QStringLiteral("1250.5")); // a plain number
+        QCOMPARE(cells.at(10), QString());               // not paid
+        QCOMPARE(cells.at(11), QString());
+        // The invoice date and the airbill date, in the form a date is typed in.
+        QCOMPARE(cells.at(2), DateEntry::formatDate(invoiced));
+        QCOMPARE(DateEntry::parseDate(cells.at(2)), std::optional<QDate>(invoiced));
+        QCOMPARE(cells.at(5), DateEntry::formatDate(billed));
+
+        const QStringList ac = containerRow.split(QLatin1Char('\t'));
+        QCOMPARE(ac.size(), 12);
+        QCOMPARE(ac.at(0), QStringLiteral("ACTION"));
+        QCOMPARE(ac.at(1), QStringLiteral(" "));
+        QCOMPARE(ac.at(2), cells.at(2)); // invoice date
+        QCOMPARE(ac.at(3), QStringLiteral("87654321"));
+        QCOMPARE(ac.at(4), QStringLiteral(" "));
+        QCOMPARE(ac.at(5), cells.at(2)); // the invoice date again under "A/B  DATE"
+        QCOMPARE(ac.at(6), QStringLiteral("4402"));
+        QCOMPARE(ac.at(7), QStringLiteral(" "));
+        QCOMPARE(ac.at(8), QStringLiteral("RB"));
+        QCOMPARE(ac.at(9), QStringLiteral("75"));
+        QCOMPARE(ac.at(10), QStringLiteral(" "));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAgingRules)
+#include "tst_agingrules.moc"
