@@ -6,8 +6,8 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev
-  libsqlite3-dev sqlite3 libpq-dev
-  postgresql
+  libsqlite3-dev sqlite3 libpq-dev libcurl4-openssl-dev
+  postgresql vsftpd openssl
   xvfb xauth fonts-dejavu-core adwaita-icon-theme
 )
 

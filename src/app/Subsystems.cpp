@@ -1,6 +1,8 @@
 #include "Subsystems.h"
 
 #include "accounts/AccountScreenExtensions.h"
+#include "exchange/ExchangeCommands.h"
+#include "mail/MailCommands.h"
 
 #include <QApplication>
 #include <QDir>
@@ -14,6 +16,8 @@ void registerSubsystems()
 {
     // One line per area, in the order the account screen's menus list them:
     // addAccountScreenExtension("payments", &installPayments);
+    addAccountScreenExtension("mail", [](AccountScreen &screen) { installMail(screen); });
+    addAccountScreenExtension("exchange", [](AccountScreen &screen) { installExchange(screen); });
 }
 
 bool saveGalleryShot(QWidget *window, const QString &folder)
