@@ -206,11 +206,12 @@ void DownloadWindow::setStatColour(bool pending)
     lblStat->setStyleSheet(pending ? QStringLiteral("color: red;") : QString());
 }
 
-void DownloadWindow::enterListingState()
+void DownloadWindow::enterListingState(bool clearCount)
 {
     services().setBusyPointer(true);
     m_command = QStringLiteral("DIR");
-    lblBR->clear();
+    if (clearCount)
+        lblBR->clear();
     setStatColour(true);
 }
 
@@ -239,7 +240,7 @@ void DownloadWindow::setWorking(bool working)
 void DownloadWindow::connectToServer()
 {
     services().setBusyPointer(false);
-    enterListingState();
+    enterListingState(true);
     const auto address = ExchangeRules::parseAddress(txt[0]->text());
     if (!address) {
         services().setBusyPointer(false);
@@ -345,7 +346,8 @@ void DownloadWindow::queueFiles(const QStringList &paths)
         setStatColour(true);
         services().setBusyPointer(true);
     }
-    enterListingState();
+    // After a drop the count of files still to send stays in view.
+    enterListingState(false);
     if (m_signedOn && !m_working) {
         setWorking(true);
         m_sentCount = 0;

@@ -69,7 +69,9 @@ protected:
 private:
     void showStatusDisplay();
     void showListCounts();
-    void enterListingState();
+    // Hourglass, command word "DIR", lblStat red; lblBR emptied unless a
+    // drop has just set it.
+    void enterListingState(bool clearCount);
     void setStatColour(bool pending);
     void showLinkSecurity();
     void sendQueue();

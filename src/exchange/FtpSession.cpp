@@ -4,7 +4,6 @@
 
 #include <QFile>
 #include <QSaveFile>
-#include <QSocketNotifier>
 #include <QTimer>
 
 #include <curl/curl.h>
@@ -25,12 +24,6 @@ struct FtpSession::Task
     qint64 bytes = 0;
     qint64 reported = -1; // the count last reported by progress()
     FtpSession *session = nullptr;
-};
-
-struct FtpSession::Watch
-{
-    QSocketNotifier *read = nullptr;
-    QSocketNotifier *write = nullptr;
 };
 
 namespace {
@@ -55,14 +48,11 @@ void initialiseCurlOnce()
 FtpSession::FtpSession(QObject *parent) : QObject(parent), m_timer(new QTimer(this))
 {
     initialiseCurlOnce();
-    m_timer->setSingleShot(true);
-    connect(m_timer, &QTimer::timeout, this, &FtpSession::timeout);
-    CURLM *multi = curl_multi_init();
-    m_multi = multi;
-    curl_multi_setopt(multi, CURLMOPT_SOCKETFUNCTION, &FtpSession::socketCallback);
-    curl_multi_setopt(multi, CURLMOPT_SOCKETDATA, this);
-    curl_multi_setopt(multi, CURLMOPT_TIMERFUNCTION, &FtpSession::timerCallback);
-    curl_multi_setopt(multi, CURLMOPT_TIMERDATA, this);
+    // While a job runs, the window thread's event loop lets libcurl do what
+    // its sockets allow every few milliseconds; libcurl never blocks in it.
+    m_timer->setInterval(tickMs);
+    connect(m_timer, &QTimer::timeout, this, &FtpSession::tick);
+    m_multi = curl_multi_init();
 }
 
 FtpSession::~FtpSession()
@@ -71,11 +61,6 @@ FtpSession::~FtpSession()
     if (m_easy)
         curl_easy_cleanup(easyOf(m_easy));
     curl_multi_cleanup(multiOf(m_multi));
-    for (Watch *watch : std::as_const(m_watches)) {
-        delete watch->read;
-        delete watch->write;
-        delete watch;
-    }
 }
 
 void FtpSession::open(const FtpLogin &login)
@@ -150,6 +135,7 @@ void FtpSession::cancel()
 void FtpSession::dropAll()
 {
     m_jobs.clear();
+    m_timer->stop();
     if (m_current) {
         curl_multi_remove_handle(multiOf(m_multi), easyOf(m_easy));
         if (m_current->target)
@@ -204,6 +190,7 @@ void FtpSession::startNext()
     curl_easy_setopt(easy, CURLOPT_READDATA, task.get());
     m_current = task;
     curl_multi_add_handle(multiOf(m_multi), easy);
+    m_timer->start();
     emit started(task->job, task->name);
 }
 
@@ -309,70 +296,15 @@ QString FtpSession::describeFailure(int curlCode, const Task &task) const
              detail.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(detail));
 }
 
-void FtpSession::socketEvent(int fd, int what)
+void FtpSession::tick()
 {
     int running = 0;
     m_inCurl = true;
-    curl_multi_socket_action(multiOf(m_multi), curl_socket_t(fd), what, &running);
+    curl_multi_perform(multiOf(m_multi), &running);
     m_inCurl = false;
     checkDone();
-}
-
-void FtpSession::timeout()
-{
-    int running = 0;
-    m_inCurl = true;
-    curl_multi_socket_action(multiOf(m_multi), CURL_SOCKET_TIMEOUT, 0, &running);
-    m_inCurl = false;
-    checkDone();
-}
-
-int FtpSession::socketCallback(void *, int fd, int what, void *self, void *)
-{
-    auto *session = static_cast<FtpSession *>(self);
-    if (what == CURL_POLL_REMOVE) {
-        if (Watch *watch = session->m_watches.take(fd)) {
-            for (QSocketNotifier *n : {watch->read, watch->write}) {
-                if (n) {
-                    n->setEnabled(false);
-                    n->deleteLater();
-                }
-            }
-            delete watch;
-        }
-        return 0;
-    }
-    Watch *&watch = session->m_watches[fd];
-    if (!watch)
-        watch = new Watch;
-    auto ensure = [session, fd](QSocketNotifier *&notifier, QSocketNotifier::Type type, int select) {
-        if (!notifier) {
-            notifier = new QSocketNotifier(qintptr(fd), type, session);
-            QObject::connect(notifier, &QSocketNotifier::activated, session,
-                             [session, fd, select] { session->socketEvent(fd, select); });
-        }
-    };
-    const bool in = what == CURL_POLL_IN || what == CURL_POLL_INOUT;
-    const bool out = what == CURL_POLL_OUT || what == CURL_POLL_INOUT;
-    if (in)
-        ensure(watch->read, QSocketNotifier::Read, CURL_CSELECT_IN);
-    if (out)
-        ensure(watch->write, QSocketNotifier::Write, CURL_CSELECT_OUT);
-    if (watch->read)
-        watch->read->setEnabled(in);
-    if (watch->write)
-        watch->write->setEnabled(out);
-    return 0;
-}
-
-int FtpSession::timerCallback(void *, long timeoutMs, void *self)
-{
-    auto *session = static_cast<FtpSession *>(self);
-    if (timeoutMs < 0)
-        session->m_timer->stop();
-    else
-        session->m_timer->start(int(timeoutMs));
-    return 0;
+    if (!m_current)
+        m_timer->stop();
 }
 
 size_t FtpSession::writeCallback(char *data, size_t size, size_t count, void *taskData)

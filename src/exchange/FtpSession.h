@@ -13,7 +13,6 @@
 
 class QSaveFile;
 class QFile;
-class QSocketNotifier;
 class QTimer;
 
 namespace torvale {
@@ -32,7 +31,7 @@ struct FtpLogin
 };
 
 // One FTP session with the server, through libcurl's multi interface driven
-// by the calling thread's event loop (socket notifiers and a timer), so a
+// by the calling thread's event loop (a timer while a job runs), so a
 // window that runs a transfer stays responsive. Jobs run one after another
 // on one connection; the first failure drops the jobs behind it.
 class FtpSession : public QObject
@@ -77,18 +76,15 @@ signals:
 
 private:
     struct Task;
-    struct Watch;
+    static constexpr int tickMs = 5;
 
     void startNext();
     void finishCurrent(int curlCode);
     void checkDone();
     void dropAll();
-    void socketEvent(int fd, int what);
-    void timeout();
+    void tick();
     QString describeFailure(int curlCode, const Task &task) const;
 
-    static int socketCallback(void *easy, int fd, int what, void *self, void *socketData);
-    static int timerCallback(void *multi, long timeoutMs, void *self);
     static size_t writeCallback(char *data, size_t size, size_t count, void *task);
     static size_t readCallback(char *data, size_t size, size_t count, void *task);
     static int progressCallback(void *self, long long downTotal, long long downNow, long long upTotal,
@@ -101,7 +97,6 @@ private:
     char m_errorText[256] = {};
     QQueue<std::shared_ptr<Task>> m_jobs;
     std::shared_ptr<Task> m_current;
-    QHash<int, Watch *> m_watches;
     QTimer *m_timer = nullptr;
     bool m_inCurl = false;
 };
