@@ -211,6 +211,7 @@ int renderGallery(const QString &dataFolder, const QString &connectionString, co
         // ok = galleryPayments(GalleryPage{screen, context, folder}) && ok;
         const GalleryPage page{screen, context, folder};
         Q_UNUSED(page);
+        ok = galleryExchange(page) && ok;
     }
     return ok ? 0 : 1;
 }

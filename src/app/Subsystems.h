@@ -28,4 +28,6 @@ struct GalleryPage
     QString folder;
 };
 
+bool galleryExchange(const GalleryPage &page);
+
 } // namespace torvale
