@@ -91,12 +91,20 @@ void FtpSession::open(const FtpLogin &login)
     curl_easy_setopt(easy, CURLOPT_READFUNCTION, &FtpSession::readCallback);
 }
 
+void FtpSession::enqueue(std::shared_ptr<Task> task)
+{
+    // The first job starts from the event loop, so every job of a command is
+    // queued before one of them can fail (and drop the others).
+    m_jobs.enqueue(std::move(task));
+    if (m_jobs.size() == 1 && !m_current)
+        QTimer::singleShot(0, this, &FtpSession::startNext);
+}
+
 void FtpSession::list()
 {
     auto task = std::make_shared<Task>();
     task->job = Job::List;
-    m_jobs.enqueue(task);
-    startNext();
+    enqueue(task);
 }
 
 void FtpSession::fetch(const QString &serverName, const QString &localPath)
@@ -105,8 +113,7 @@ void FtpSession::fetch(const QString &serverName, const QString &localPath)
     task->job = Job::Fetch;
     task->name = serverName;
     task->localPath = localPath;
-    m_jobs.enqueue(task);
-    startNext();
+    enqueue(task);
 }
 
 void FtpSession::send(const QString &localPath, const QString &serverName)
@@ -115,8 +122,7 @@ void FtpSession::send(const QString &localPath, const QString &serverName)
     task->job = Job::Send;
     task->name = serverName;
     task->localPath = localPath;
-    m_jobs.enqueue(task);
-    startNext();
+    enqueue(task);
 }
 
 void FtpSession::cancel()

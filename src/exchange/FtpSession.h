@@ -78,6 +78,7 @@ private:
     struct Task;
     static constexpr int tickMs = 5;
 
+    void enqueue(std::shared_ptr<Task> task);
     void startNext();
     void finishCurrent(int curlCode);
     void checkDone();

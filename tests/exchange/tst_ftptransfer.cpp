@@ -2,7 +2,7 @@
 // address: listing, fetching into the inbox, sending dropped files, a wrong
 // password, a refused certificate, the server stopping in the middle of a
 // transfer, cancelling, names from the server that are not plain file names,
-// and a file already in the inbox.
+// a file already in the inbox, and a full inbox.
 #include "FtpServerFixture.h"
 
 #include "core/AppContext.h"
@@ -17,6 +17,7 @@
 #include <QListWidget>
 #include <QMimeData>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTest>
 #include <QToolButton>
 
@@ -87,6 +88,7 @@ private slots:
     void existingFileIsNotOverwrittenSilently();
     void cancelLeavesNoHalfFile();
     void serverStoppedMidTransfer();
+    void fullDiskLeavesNoHalfFile();
 
 private:
     // A window on the server with the fixture's certificate and an inbox of its own.
@@ -373,6 +375,30 @@ void TestFtpTransfer::serverStoppedMidTransfer()
     QVERIFY(!m_services.isBusy());
     QVERIFY(w->cmdConnect->isEnabled());
     QVERIFY(!w->isSignedOn());
+    w->close();
+}
+
+void TestFtpTransfer::fullDiskLeavesNoHalfFile()
+{
+    // An inbox on a file system of 64 KiB.
+    QVERIFY(QDir().mkpath(inbox()));
+    QProcess mount;
+    mount.start(QStringLiteral("mount"), {"-t", "tmpfs", "-o", "size=64k", "tmpfs", inbox()});
+    if (!mount.waitForFinished(10000) || mount.exitStatus() != QProcess::NormalExit || mount.exitCode() != 0)
+        QSKIP("cannot mount a small file system here for the full inbox");
+    auto unmount = qScopeGuard([this] { QProcess::execute(QStringLiteral("umount"), {inbox()}); });
+    QVERIFY(m_server.put(QStringLiteral("big.csv"), randomBytes(300000, 9)));
+    auto w = window();
+    QVERIFY(connectWith(*w, m_server.password()));
+    select(*w->lstData, {QStringLiteral("big.csv")});
+    w->cmdGet->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!w->session().isBusy(), 30000);
+    QCOMPARE(m_services.messages().size(), 1);
+    const QString shown = m_services.messages().first();
+    QVERIFY2(shown.contains(QLatin1String("big.csv could not be written")), qPrintable(shown));
+    QVERIFY2(shown.contains(QLatin1String("No space left on device")), qPrintable(shown));
+    QCOMPARE(filesIn(inbox()), QStringList{});
+    QVERIFY(w->cmdConnect->isEnabled());
     w->close();
 }
 

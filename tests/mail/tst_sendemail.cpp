@@ -173,6 +173,10 @@ void TestSendEmail::sendInvoiceFromTheScreen()
     if (!ini.isEmpty())
         f.writeFile(QStringLiteral("torvale.ini"), ini.toUtf8());
     QVERIFY(f.loadScreen());
+    // PostgreSQL's table order puts an updated row last: go to the account.
+    RecordSet *list = f.screen->adoPrimaryRS();
+    list->moveFirst();
+    QVERIFY(list->find(QStringLiteral("Account"), 10));
     QCOMPARE(f.screen->shownAccount(), QStringLiteral("10"));
     MailCommands *commands = installMail(*f.screen);
     QCOMPARE(installMail(*f.screen), commands);
