@@ -185,7 +185,8 @@ QString DownloadWindow::panelText(int panel) const
 void DownloadWindow::showStatusDisplay()
 {
     showListCounts();
-    sbrPanel[2]->setText(tr("Running: ") + QLocale().toString(m_context.clock().today(), QLocale::ShortFormat));
+    sbrPanel[2]->setText(tr("Running: ") +
+                         QLocale().toString(m_context.clock().today(), QLocale::ShortFormat));
 }
 
 void DownloadWindow::showListCounts()
@@ -289,23 +290,24 @@ void DownloadWindow::fetchSelected()
     }
     const QDir inbox(m_settings.inbox);
     if (!QDir().mkpath(inbox.path())) {
-        services().message(tr("The inbox folder %1 could not be created.").arg(QDir::toNativeSeparators(inbox.path())));
+        services().message(
+            tr("The inbox folder %1 could not be created.").arg(QDir::toNativeSeparators(inbox.path())));
         return;
     }
     int queued = 0;
     for (const QString &name : std::as_const(names)) {
         const auto local = ExchangeRules::inboxName(name);
         if (!local) {
-            services().message(tr("The server's file name \"%1\" is not a plain file name; it was not fetched.")
-                                   .arg(name),
-                               QString(), MessageIcon::Warning);
+            services().message(
+                tr("The server's file name \"%1\" is not a plain file name; it was not fetched.").arg(name),
+                QString(), MessageIcon::Warning);
             continue;
         }
         const QString path = inbox.filePath(*local);
         if (QFileInfo::exists(path)) {
             const MessageAnswer answer =
-                services().message(tr("The file %1 is already in the inbox. Replace it?").arg(*local), QString(),
-                                   MessageIcon::Question, MessageButtons::YesNo);
+                services().message(tr("The file %1 is already in the inbox. Replace it?").arg(*local),
+                                   QString(), MessageIcon::Question, MessageButtons::YesNo);
             if (answer != MessageAnswer::Yes)
                 continue;
         }

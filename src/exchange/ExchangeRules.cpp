@@ -9,8 +9,9 @@ std::optional<ServerAddress> parseAddress(const QString &text)
 {
     // A host name (labels of letters, digits and hyphens joined by dots) or
     // a dotted IPv4 address, then an optional port.
-    static const QRegularExpression pattern(QStringLiteral(
-        "^([A-Za-z0-9](?:[A-Za-z0-9-]*[A-Za-z0-9])?(?:\\.[A-Za-z0-9](?:[A-Za-z0-9-]*[A-Za-z0-9])?)*)(?::([0-9]{1,5}))?$"));
+    static const QRegularExpression pattern(
+        QStringLiteral("^([A-Za-z0-9](?:[A-Za-z0-9-]*[A-Za-z0-9])?(?:\\.[A-Za-z0-9](?:[A-Za-z0-9-]*[A-Za-z0-"
+                       "9])?)*)(?::([0-9]{1,5}))?$"));
     const QRegularExpressionMatch match = pattern.match(text.trimmed());
     if (!match.hasMatch())
         return std::nullopt;

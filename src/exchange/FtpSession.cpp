@@ -167,8 +167,8 @@ void FtpSession::startNext()
         url = ExchangeRules::fileUrl(m_address, m_folder, task->name);
         task->target = std::make_unique<QSaveFile>(task->localPath);
         if (!task->target->open(QIODevice::WriteOnly)) {
-            const QString message = tr("The file %1 could not be written: %2")
-                                        .arg(task->localPath, task->target->errorString());
+            const QString message =
+                tr("The file %1 could not be written: %2").arg(task->localPath, task->target->errorString());
             dropAll();
             emit failed(message);
             return;

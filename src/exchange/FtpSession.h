@@ -24,9 +24,9 @@ struct FtpLogin
     ServerAddress address;
     QString user;
     QString password;
-    QString folder;   // empty: the login folder
+    QString folder;     // empty: the login folder
     bool plain = false; // plain FTP; otherwise FTP with explicit TLS, certificate verified
-    QString caFile;   // empty: the system's certificate authorities
+    QString caFile;     // empty: the system's certificate authorities
     int connectTimeoutSeconds = 20;
 };
 

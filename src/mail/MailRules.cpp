@@ -33,8 +33,8 @@ QString invoiceSubject(const QString &account)
 
 QUrl mailtoUrl(const QString &recipient, const QString &subject)
 {
-    const QByteArray encoded = "mailto:" + QUrl::toPercentEncoding(recipient, "@") +
-                               "?subject=" + QUrl::toPercentEncoding(subject);
+    const QByteArray encoded =
+        "mailto:" + QUrl::toPercentEncoding(recipient, "@") + "?subject=" + QUrl::toPercentEncoding(subject);
     return QUrl::fromEncoded(encoded, QUrl::StrictMode);
 }
 

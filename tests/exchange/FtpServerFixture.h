@@ -55,7 +55,8 @@ public:
         QDir(m_root.path()).mkpath(QStringLiteral("empty"));
         if (!run(QStringLiteral("openssl"),
                  {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj", "/CN=127.0.0.1",
-                  "-addext", "subjectAltName=IP:127.0.0.1", "-keyout", path("key.pem"), "-out", path("cert.pem")},
+                  "-addext", "subjectAltName=IP:127.0.0.1", "-keyout", path("key.pem"), "-out",
+                  path("cert.pem")},
                  {}, error))
             return false;
         m_user = QStringLiteral("tvftp%1").arg(::getpid() % 100000);
@@ -64,8 +65,8 @@ public:
         if (!run(QStringLiteral("useradd"), {"-M", "-d", home(), "-s", "/bin/sh", m_user}, {}, error))
             return false;
         m_userAdded = true;
-        if (!run(QStringLiteral("chpasswd"), {}, (m_user + QLatin1Char(':') + m_password + QLatin1Char('\n')).toUtf8(),
-                 error))
+        if (!run(QStringLiteral("chpasswd"), {},
+                 (m_user + QLatin1Char(':') + m_password + QLatin1Char('\n')).toUtf8(), error))
             return false;
         const passwd *entry = ::getpwnam(m_user.toLocal8Bit().constData());
         if (!entry || ::chown(QFile::encodeName(home()).constData(), entry->pw_uid, entry->pw_gid) != 0)
@@ -84,13 +85,14 @@ public:
         QFile conf(path("vsftpd.conf"));
         if (!conf.open(QIODevice::WriteOnly))
             return fail(error, conf.errorString());
-        conf.write(QStringLiteral("listen=YES\nlisten_ipv6=NO\nlisten_address=127.0.0.1\nlisten_port=%1\n"
-                                  "background=NO\nanonymous_enable=NO\nlocal_enable=YES\nwrite_enable=YES\n"
-                                  "local_umask=022\nssl_enable=YES\nrequire_ssl_reuse=NO\nforce_local_data_ssl=YES\n"
-                                  "force_local_logins_ssl=YES\nrsa_cert_file=%2\nrsa_private_key_file=%3\n"
-                                  "pasv_enable=YES\npasv_address=127.0.0.1\npasv_min_port=%4\npasv_max_port=%5\n"
-                                  "seccomp_sandbox=NO\nsecure_chroot_dir=%6\ncheck_shell=NO\n"
-                                  "pam_service_name=vsftpd\nxferlog_enable=NO\nforce_dot_files=YES\nlocal_max_rate=%7\n")
+        conf.write(QStringLiteral(
+                       "listen=YES\nlisten_ipv6=NO\nlisten_address=127.0.0.1\nlisten_port=%1\n"
+                       "background=NO\nanonymous_enable=NO\nlocal_enable=YES\nwrite_enable=YES\n"
+                       "local_umask=022\nssl_enable=YES\nrequire_ssl_reuse=NO\nforce_local_data_ssl=YES\n"
+                       "force_local_logins_ssl=YES\nrsa_cert_file=%2\nrsa_private_key_file=%3\n"
+                       "pasv_enable=YES\npasv_address=127.0.0.1\npasv_min_port=%4\npasv_max_port=%5\n"
+                       "seccomp_sandbox=NO\nsecure_chroot_dir=%6\ncheck_shell=NO\n"
+                       "pam_service_name=vsftpd\nxferlog_enable=NO\nforce_dot_files=YES\nlocal_max_rate=%7\n")
                        .arg(m_port)
                        .arg(path("cert.pem"), path("key.pem"))
                        .arg(passive)
@@ -176,7 +178,8 @@ private:
         return false;
     }
 
-    static bool run(const QString &program, const QStringList &arguments, const QByteArray &input, QString *error)
+    static bool run(const QString &program, const QStringList &arguments, const QByteArray &input,
+                    QString *error)
     {
         QProcess process;
         process.setProcessChannelMode(QProcess::MergedChannels);
@@ -188,7 +191,8 @@ private:
         process.closeWriteChannel();
         if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit ||
             process.exitCode() != 0)
-            return fail(error, program + QStringLiteral(" failed: ") + QString::fromLocal8Bit(process.readAll()));
+            return fail(error,
+                        program + QStringLiteral(" failed: ") + QString::fromLocal8Bit(process.readAll()));
         return true;
     }
 

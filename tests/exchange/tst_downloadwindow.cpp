@@ -5,9 +5,9 @@
 #include "accounts/AccountFixture.h"
 #include "support/StrayWindows.h"
 
+#include "LoopbackPorts.h"
 #include "exchange/DownloadWindow.h"
 #include "exchange/ExchangeCommands.h"
-#include "LoopbackPorts.h"
 
 #include <QAction>
 #include <QLabel>
@@ -135,7 +135,8 @@ void TestDownloadWindow::settingsFromTheIniFile()
     Bench b;
     QFile ini(QDir(b.folder.path()).filePath(QStringLiteral("torvale.ini")));
     QVERIFY(ini.open(QIODevice::WriteOnly));
-    ini.write("[Agency]\r\nWebHost=www.x.example\r\n[Exchange]\r\nAddress=10.4.4.1:2121\r\nLoginName=ftp.agency.example\r\n"
+    ini.write("[Agency]\r\nWebHost=www.x.example\r\n[Exchange]\r\nAddress=10.4.4.1:2121\r\nLoginName=ftp."
+              "agency.example\r\n"
               "Folder=incoming/new\r\nInbox=received\r\nPlainFtpHosts=10.4.4.1\r\nCaFile=agency-ca.pem\r\n"
               "ConnectTimeout=7\r\n");
     ini.close();
@@ -295,10 +296,12 @@ void TestDownloadWindow::failuresWithoutAServer_data()
     QTest::addColumn<QString>("address");
     QTest::addColumn<QString>("message");
     const int port = freeLoopbackPort();
-    QTest::newRow("not an address") << "ftp://x y" << "is not a host name or IP address";
+    QTest::newRow("not an address") << "ftp://x y"
+                                    << "is not a host name or IP address";
     QTest::newRow("nothing listens") << QStringLiteral("127.0.0.1:%1").arg(port)
                                      << QStringLiteral("cannot be reached on port %1").arg(port);
-    QTest::newRow("unknown host") << "no-such-host.invalid" << "is unknown";
+    QTest::newRow("unknown host") << "no-such-host.invalid"
+                                  << "is unknown";
 }
 
 void TestDownloadWindow::failuresWithoutAServer()
@@ -330,7 +333,8 @@ void TestDownloadWindow::openedFromTheAdministratorMenu()
 {
     AccountFixture f(QStringLiteral("sqlite"));
     QVERIFY2(f.isValid(), qPrintable(f.error()));
-    f.writeFile(QStringLiteral("torvale.ini"), "[Exchange]\nAddress=192.0.2.10\nLoginName=ftp.agency.example\n");
+    f.writeFile(QStringLiteral("torvale.ini"),
+                "[Exchange]\nAddress=192.0.2.10\nLoginName=ftp.agency.example\n");
     QVERIFY(f.loadScreen());
     QAction *item = f.screen->menus().mnuFTPDownload;
     QCOMPARE(item->text(), QStringLiteral("&FTP Download "));

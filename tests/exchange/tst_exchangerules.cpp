@@ -68,13 +68,20 @@ void TestExchangeRules::sendName_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("name");
-    QTest::newRow("blank replaced") << "/home/admin/My File.txt" << "My_File.txt";
-    QTest::newRow("every blank") << "/tmp/a b  c.dat" << "a_b__c.dat";
-    QTest::newRow("backslash is a separator") << "C:\\Data\\New Accts.csv" << "New_Accts.csv";
-    QTest::newRow("colon is a separator") << "disk:report.txt" << "report.txt";
-    QTest::newRow("the last separator counts") << "/a\\b:c/d e" << "d_e";
-    QTest::newRow("bare name") << "plain.txt" << "plain.txt";
-    QTest::newRow("trailing separator leaves nothing") << "/tmp/" << "";
+    QTest::newRow("blank replaced") << "/home/admin/My File.txt"
+                                    << "My_File.txt";
+    QTest::newRow("every blank") << "/tmp/a b  c.dat"
+                                 << "a_b__c.dat";
+    QTest::newRow("backslash is a separator") << "C:\\Data\\New Accts.csv"
+                                              << "New_Accts.csv";
+    QTest::newRow("colon is a separator") << "disk:report.txt"
+                                          << "report.txt";
+    QTest::newRow("the last separator counts") << "/a\\b:c/d e"
+                                               << "d_e";
+    QTest::newRow("bare name") << "plain.txt"
+                               << "plain.txt";
+    QTest::newRow("trailing separator leaves nothing") << "/tmp/"
+                                                       << "";
 }
 
 void TestExchangeRules::sendName()
@@ -122,7 +129,8 @@ void TestExchangeRules::listingNames_data()
     QTest::newRow("LF, no final line end") << QByteArray("one\ntwo") << QStringList{"one", "two"};
     QTest::newRow("blank lines left out") << QByteArray("\r\nx\r\n\r\n") << QStringList{"x"};
     QTest::newRow("empty folder") << QByteArray() << QStringList{};
-    QTest::newRow("UTF-8 names") << QByteArray("K\xc3\xb6ln.txt\r\n") << QStringList{QStringLiteral("K\u00f6ln.txt")};
+    QTest::newRow("UTF-8 names") << QByteArray("K\xc3\xb6ln.txt\r\n")
+                                 << QStringList{QStringLiteral("K\u00f6ln.txt")};
 }
 
 void TestExchangeRules::listingNames()
@@ -137,12 +145,18 @@ void TestExchangeRules::plainAllowed_data()
     QTest::addColumn<QString>("host");
     QTest::addColumn<QString>("list");
     QTest::addColumn<bool>("plain");
-    QTest::newRow("no list") << "ftp.example" << "" << false;
-    QTest::newRow("listed") << "ftp.example" << "old.example, ftp.example" << true;
-    QTest::newRow("any letter case") << "FTP.Example" << "ftp.example" << true;
-    QTest::newRow("blank separated") << "10.0.0.5" << "10.0.0.4 10.0.0.5" << true;
-    QTest::newRow("a part of a name is not the name") << "ftp.example" << "example" << false;
-    QTest::newRow("another host") << "ftp.example" << "ftp.example.net" << false;
+    QTest::newRow("no list") << "ftp.example"
+                             << "" << false;
+    QTest::newRow("listed") << "ftp.example"
+                            << "old.example, ftp.example" << true;
+    QTest::newRow("any letter case") << "FTP.Example"
+                                     << "ftp.example" << true;
+    QTest::newRow("blank separated") << "10.0.0.5"
+                                     << "10.0.0.4 10.0.0.5" << true;
+    QTest::newRow("a part of a name is not the name") << "ftp.example"
+                                                      << "example" << false;
+    QTest::newRow("another host") << "ftp.example"
+                                  << "ftp.example.net" << false;
 }
 
 void TestExchangeRules::plainAllowed()
@@ -159,17 +173,22 @@ void TestExchangeRules::urls_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("folderUrl");
     QTest::addColumn<QByteArray>("fileUrl");
-    QTest::newRow("login folder") << "" << "a.txt" << QByteArray("ftp://10.1.2.3:2121/")
+    QTest::newRow("login folder") << ""
+                                  << "a.txt" << QByteArray("ftp://10.1.2.3:2121/")
                                   << QByteArray("ftp://10.1.2.3:2121/a.txt");
-    QTest::newRow("relative folder") << "in/new" << "My_File.txt" << QByteArray("ftp://10.1.2.3:2121/in/new/")
+    QTest::newRow("relative folder") << "in/new"
+                                     << "My_File.txt" << QByteArray("ftp://10.1.2.3:2121/in/new/")
                                      << QByteArray("ftp://10.1.2.3:2121/in/new/My_File.txt");
-    QTest::newRow("absolute folder") << "/srv/ftp" << "x" << QByteArray("ftp://10.1.2.3:2121/%2Fsrv/ftp/")
+    QTest::newRow("absolute folder") << "/srv/ftp"
+                                     << "x" << QByteArray("ftp://10.1.2.3:2121/%2Fsrv/ftp/")
                                      << QByteArray("ftp://10.1.2.3:2121/%2Fsrv/ftp/x");
     QTest::newRow("blanks and reserved characters are encoded")
-        << "Acct Files" << "a b#?;.txt" << QByteArray("ftp://10.1.2.3:2121/Acct%20Files/")
+        << "Acct Files"
+        << "a b#?;.txt" << QByteArray("ftp://10.1.2.3:2121/Acct%20Files/")
         << QByteArray("ftp://10.1.2.3:2121/Acct%20Files/a%20b%23%3F%3B.txt");
     QTest::newRow("a slash in a name cannot reach another folder")
-        << "" << "../x" << QByteArray("ftp://10.1.2.3:2121/") << QByteArray("ftp://10.1.2.3:2121/..%2Fx");
+        << ""
+        << "../x" << QByteArray("ftp://10.1.2.3:2121/") << QByteArray("ftp://10.1.2.3:2121/..%2Fx");
 }
 
 void TestExchangeRules::urls()

@@ -269,7 +269,8 @@ void TestFtpTransfer::certificateRefused()
     w.show();
     QVERIFY(connectWith(w, m_server.password()));
     QCOMPARE(m_services.messages().size(), 1);
-    QVERIFY2(m_services.messages().first().contains(QLatin1String("certificate of the FTP site 127.0.0.1 was refused")),
+    QVERIFY2(m_services.messages().first().contains(
+                 QLatin1String("certificate of the FTP site 127.0.0.1 was refused")),
              qPrintable(m_services.messages().first()));
     QCOMPARE(w.lstData->count(), 0);
     QVERIFY(!w.isSignedOn());
@@ -286,13 +287,16 @@ void TestFtpTransfer::refusesNamesThatAreNotPlain()
     QCOMPARE(sortedItems(*w->lstData), (QStringList{"..\\evil.txt", "a.txt"}));
     // A listing that climbs out of the folder.
     w->lstData->addItem(QStringLiteral("../escape.txt"));
-    select(*w->lstData, {QStringLiteral("..\\evil.txt"), QStringLiteral("a.txt"), QStringLiteral("../escape.txt")});
+    select(*w->lstData,
+           {QStringLiteral("..\\evil.txt"), QStringLiteral("a.txt"), QStringLiteral("../escape.txt")});
     w->cmdGet->click();
     QTRY_VERIFY_WITH_TIMEOUT(!w->session().isBusy(), 30000);
     const QStringList shown = m_services.messages();
     QCOMPARE(shown.size(), 2);
-    QVERIFY2(shown.at(0).contains(QLatin1String("\"..\\evil.txt\" is not a plain file name")), qPrintable(shown.at(0)));
-    QVERIFY2(shown.at(1).contains(QLatin1String("\"../escape.txt\" is not a plain file name")), qPrintable(shown.at(1)));
+    QVERIFY2(shown.at(0).contains(QLatin1String("\"..\\evil.txt\" is not a plain file name")),
+             qPrintable(shown.at(0)));
+    QVERIFY2(shown.at(1).contains(QLatin1String("\"../escape.txt\" is not a plain file name")),
+             qPrintable(shown.at(1)));
     QCOMPARE(filesIn(inbox()), QStringList{QStringLiteral("a.txt")});
     QCOMPARE(filesIn(m_folder->path()), QStringList{});
     w->close();
@@ -369,8 +373,9 @@ void TestFtpTransfer::serverStoppedMidTransfer()
     QVERIFY(!m_server.isRunning());
     QVERIFY(seen > 100000);
     QCOMPARE(m_services.messages().size(), 1);
-    QVERIFY2(m_services.messages().first().contains(QLatin1String("was lost during the transfer of large.bin")),
-             qPrintable(m_services.messages().first()));
+    QVERIFY2(
+        m_services.messages().first().contains(QLatin1String("was lost during the transfer of large.bin")),
+        qPrintable(m_services.messages().first()));
     QCOMPARE(filesIn(inbox()), QStringList{});
     QVERIFY(!m_services.isBusy());
     QVERIFY(w->cmdConnect->isEnabled());

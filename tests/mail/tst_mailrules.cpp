@@ -24,12 +24,21 @@ void TestMailRules::recipient_data()
     QTest::addColumn<QString>("email");
     QTest::addColumn<QString>("fallback");
     QTest::addColumn<QString>("recipient");
-    QTest::newRow("the account's address") << "ap@bravo.example" << "desk@agency.example" << "ap@bravo.example";
-    QTest::newRow("surrounding blanks removed") << "  ap@bravo.example \t" << "desk@agency.example"
+    QTest::newRow("the account's address") << "ap@bravo.example"
+                                           << "desk@agency.example"
+                                           << "ap@bravo.example";
+    QTest::newRow("surrounding blanks removed") << "  ap@bravo.example \t"
+                                                << "desk@agency.example"
                                                 << "ap@bravo.example";
-    QTest::newRow("empty: the default recipient") << "" << "desk@agency.example" << "desk@agency.example";
-    QTest::newRow("blanks only: the default recipient") << "   " << " desk@agency.example " << "desk@agency.example";
-    QTest::newRow("neither") << "" << "" << "";
+    QTest::newRow("empty: the default recipient") << ""
+                                                  << "desk@agency.example"
+                                                  << "desk@agency.example";
+    QTest::newRow("blanks only: the default recipient") << "   "
+                                                        << " desk@agency.example "
+                                                        << "desk@agency.example";
+    QTest::newRow("neither") << ""
+                             << ""
+                             << "";
 }
 
 void TestMailRules::recipient()
@@ -69,12 +78,16 @@ void TestMailRules::mailtoUrl_data()
     QTest::addColumn<QString>("recipient");
     QTest::addColumn<QString>("account");
     QTest::addColumn<QByteArray>("url");
-    QTest::newRow("plain") << "ap@bravo.example" << "10" << QByteArray("mailto:ap@bravo.example?subject=Invoice%2010");
-    QTest::newRow("no recipient") << "" << "20" << QByteArray("mailto:?subject=Invoice%2020");
+    QTest::newRow("plain") << "ap@bravo.example"
+                           << "10" << QByteArray("mailto:ap@bravo.example?subject=Invoice%2010");
+    QTest::newRow("no recipient") << ""
+                                  << "20" << QByteArray("mailto:?subject=Invoice%2020");
     QTest::newRow("blank and percent inside are encoded")
-        << "a p%41@bravo.example" << "30" << QByteArray("mailto:a%20p%2541@bravo.example?subject=Invoice%2030");
-    QTest::newRow("non-ASCII as UTF-8") << QStringLiteral("j\u00fcrgen@k\u00f6ln.example") << "7"
-                                        << QByteArray("mailto:j%C3%BCrgen@k%C3%B6ln.example?subject=Invoice%207");
+        << "a p%41@bravo.example"
+        << "30" << QByteArray("mailto:a%20p%2541@bravo.example?subject=Invoice%2030");
+    QTest::newRow("non-ASCII as UTF-8")
+        << QStringLiteral("j\u00fcrgen@k\u00f6ln.example") << "7"
+        << QByteArray("mailto:j%C3%BCrgen@k%C3%B6ln.example?subject=Invoice%207");
 }
 
 void TestMailRules::mailtoUrl()

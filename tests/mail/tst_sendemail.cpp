@@ -75,7 +75,7 @@ void TestSendEmail::signsOnOnceForTwoCommands()
     QCOMPARE(mail.signOnAttempts(), 1);
     QVERIFY(mail.isSignedOn());
     QCOMPARE(program.handed, (QList<QByteArray>{"mailto:ap@bravo.example?subject=Invoice%2020",
-                                                 "mailto:ap@bravo.example?subject=Invoice%2020"}));
+                                                "mailto:ap@bravo.example?subject=Invoice%2020"}));
     QVERIFY(services.messages().isEmpty());
 }
 
@@ -118,7 +118,8 @@ void TestSendEmail::hostileRecipientIsRefused()
     FakeMailProgram program;
     SendEmail mail(services, program.handOff());
     mail.LoginToEmail();
-    mail.ComposeMessage(QStringLiteral("ap@bravo.example?bcc=all@evil.example"), QStringLiteral("Invoice 20"));
+    mail.ComposeMessage(QStringLiteral("ap@bravo.example?bcc=all@evil.example"),
+                        QStringLiteral("Invoice 20"));
     QVERIFY(program.handed.isEmpty());
     QCOMPARE(services.messages().size(), 1);
     QVERIFY2(services.messages().first().contains(QLatin1String("not one plain address")),
@@ -148,14 +149,15 @@ void TestSendEmail::sendInvoiceFromTheScreen_data()
         << QVariant(QStringLiteral("  ap@alpha.example  ")) << ini
         << QList<QByteArray>{"mailto:ap@alpha.example?subject=Invoice%2010"} << 0;
     QTest::newRow("empty: the configured default recipient")
-        << QVariant(QString()) << ini << QList<QByteArray>{"mailto:collections@agency.example?subject=Invoice%2010"}
-        << 0;
+        << QVariant(QString()) << ini
+        << QList<QByteArray>{"mailto:collections@agency.example?subject=Invoice%2010"} << 0;
     QTest::newRow("null: the configured default recipient")
-        << QVariant() << ini << QList<QByteArray>{"mailto:collections@agency.example?subject=Invoice%2010"} << 0;
+        << QVariant() << ini << QList<QByteArray>{"mailto:collections@agency.example?subject=Invoice%2010"}
+        << 0;
     QTest::newRow("nothing configured: the user types the recipient")
         << QVariant() << QString() << QList<QByteArray>{"mailto:?subject=Invoice%2010"} << 0;
-    QTest::newRow("hostile value refused") << QVariant(QStringLiteral("ap@alpha.example&cc=b@evil.example"))
-                                           << ini << QList<QByteArray>{} << 1;
+    QTest::newRow("hostile value refused")
+        << QVariant(QStringLiteral("ap@alpha.example&cc=b@evil.example")) << ini << QList<QByteArray>{} << 1;
     QTest::newRow("line break refused") << QVariant(QStringLiteral("ap@alpha.example\r\nBcc: x@e.example"))
                                         << ini << QList<QByteArray>{} << 1;
 }
@@ -222,7 +224,8 @@ void TestSendEmail::configuredCommandGetsTheAddress()
     {
         QFile file(script);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("#!/bin/sh\nprintf '%s|' \"$@\" > \"$0.part\" && mv \"$0.part\" \"" + out.toUtf8() + "\"\n");
+        file.write("#!/bin/sh\nprintf '%s|' \"$@\" > \"$0.part\" && mv \"$0.part\" \"" + out.toUtf8() +
+                   "\"\n");
     }
     QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     MailSettings settings;
