@@ -6,9 +6,9 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev
-  libsqlite3-dev sqlite3 libpq-dev
+  libsqlite3-dev sqlite3 libpq-dev libcurl4-openssl-dev
   libcsv-dev
-  postgresql
+  postgresql vsftpd openssl
   xvfb xauth fonts-dejavu-core adwaita-icon-theme
 )
 

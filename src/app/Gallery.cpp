@@ -216,6 +216,7 @@ int renderGallery(const QString &dataFolder, const QString &connectionString, co
         ok = galleryPayments(page) && ok;
         ok = galleryRemit(page) && ok;
         ok = galleryAging(page) && ok;
+        ok = galleryExchange(page) && ok;
     }
     return ok ? 0 : 1;
 }

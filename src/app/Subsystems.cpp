@@ -4,6 +4,8 @@
 #include "reports/ReportCommands.h"
 #include "payments/PaymentCommands.h"
 #include "aging/AgingCommands.h"
+#include "exchange/ExchangeCommands.h"
+#include "mail/MailCommands.h"
 
 #include <QApplication>
 #include <QDir>
@@ -19,6 +21,8 @@ void registerSubsystems()
     addAccountScreenExtension("payments", &installPayments);
     addAccountScreenExtension("reports", [](AccountScreen &screen) { installReports(screen); });
     addAccountScreenExtension("aging", [](AccountScreen &screen) { installAging(screen); });
+    addAccountScreenExtension("mail", [](AccountScreen &screen) { installMail(screen); });
+    addAccountScreenExtension("exchange", [](AccountScreen &screen) { installExchange(screen); });
 }
 
 bool saveGalleryShot(QWidget *window, const QString &folder)

@@ -30,5 +30,6 @@ struct GalleryPage
 
 bool galleryPayments(const GalleryPage &page);
 bool galleryRemit(const GalleryPage &page);
+bool galleryExchange(const GalleryPage &page);
 
 } // namespace torvale

@@ -1,0 +1,49 @@
+#include "SendEmail.h"
+
+#include "core/DesktopServices.h"
+#include "core/FailureLog.h"
+#include "mail/MailRules.h"
+
+namespace torvale {
+
+SendEmail::SendEmail(DesktopServices &services, HandOff handOff, QObject *parent)
+    : QObject(parent), m_services(services), m_handOff(std::move(handOff))
+{
+    setObjectName(QStringLiteral("frmSendEmail"));
+}
+
+void SendEmail::LoginToEmail()
+{
+    if (m_signedOn)
+        return;
+    m_signingOn = true;
+    ++m_signOnAttempts;
+}
+
+void SendEmail::ComposeMessage(const QString &recipient, const QString &subject)
+{
+    const bool signingOn = m_signingOn;
+    m_signingOn = false;
+    if (!m_signedOn && !signingOn) {
+        logIgnoredFailure(QStringLiteral("Composing an e-mail without a mail session"));
+        return;
+    }
+    if (const auto problem = MailRules::recipientProblem(recipient)) {
+        m_services.message(tr("The e-mail address \"%1\" is not one plain address (%2), so no message "
+                              "was handed to the mail program.")
+                               .arg(recipient.simplified(), *problem),
+                           QString(), MessageIcon::Warning);
+        return;
+    }
+    const bool handedOver = m_handOff(MailRules::mailtoUrl(recipient, subject));
+    if (handedOver) {
+        m_signedOn = true;
+        return;
+    }
+    if (signingOn)
+        m_services.message(tr("Canceled Login"));
+    else
+        logIgnoredFailure(QStringLiteral("Handing an e-mail to the mail program"));
+}
+
+} // namespace torvale
