@@ -323,6 +323,12 @@ QAction *FrmMakePayment::toolsAction(ToolsItem item) const
     return m_toolsItems[int(item)];
 }
 
+void FrmMakePayment::showToolsStatus(const QString &panel1, const QString &panel2)
+{
+    m_status->setPanelText(1, panel1);
+    m_status->setPanelText(2, panel2);
+}
+
 QString FrmMakePayment::panelText(int panel) const
 {
     return m_status->panelText(panel);

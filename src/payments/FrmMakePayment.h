@@ -67,6 +67,8 @@ public:
 public slots:
     // Unloads the window (cmdBack, mnuBack; and after a batch is closed).
     void unload();
+    // Status panels 1 and 2 after a command of the "&Tools" menu.
+    void showToolsStatus(const QString &panel1, const QString &panel2);
     // The activation sequence: page number, grid widths, focus, grand total.
     void activated();
 

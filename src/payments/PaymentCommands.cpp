@@ -9,6 +9,7 @@
 #include "core/RecordSet.h"
 #include "payments/FrmMakePayment.h"
 #include "payments/FrmShowViewer.h"
+#include "payments/RemitCommands.h"
 
 #include <QAction>
 #include <QToolButton>
@@ -42,10 +43,32 @@ FrmMakePayment *PaymentCommands::openPaymentScreen()
         delete window;
         return nullptr;
     }
+    wireTools(*window);
     m_payment = window;
     window->show();
     window->activateWindow();
     return window;
+}
+
+void PaymentCommands::wireTools(FrmMakePayment &window)
+{
+    // The batch commands work in the current folder, on the program's
+    // database, with the payment screen as their owner.
+    using Item = FrmMakePayment::ToolsItem;
+    auto *tools = new RemitCommands(m_screen.session().context(), &window);
+    const std::pair<Item, void (RemitCommands::*)()> commands[] = {
+        {Item::PrintReport, &RemitCommands::printReport},
+        {Item::AuditInvoices, &RemitCommands::auditInvoices},
+        {Item::CheckRecord, &RemitCommands::checkRecord},
+        {Item::NewBatch, &RemitCommands::newBatch},
+    };
+    for (const auto &[item, command] : commands) {
+        QAction *action = window.toolsAction(item);
+        action->setEnabled(true);
+        connect(action, &QAction::triggered, tools, command);
+    }
+    connect(tools, &RemitCommands::batchClosed, &window, &FrmMakePayment::unload);
+    connect(tools, &RemitCommands::statusPanels, &window, &FrmMakePayment::showToolsStatus);
 }
 
 FrmShowViewer *PaymentCommands::openViewer()

@@ -34,6 +34,9 @@ public:
     void endProgram();
 
 private:
+    // The "&Tools" menu's batch commands on a new payment screen.
+    void wireTools(FrmMakePayment &window);
+
     AccountScreen &m_screen;
     QPointer<FrmMakePayment> m_payment;
     QPointer<FrmShowViewer> m_viewer;
