@@ -210,7 +210,7 @@ int renderGallery(const QString &dataFolder, const QString &connectionString, co
         // Each area's windows, one line per area:
         // ok = galleryPayments(GalleryPage{screen, context, folder}) && ok;
         const GalleryPage page{screen, context, folder};
-        Q_UNUSED(page);
+        ok = galleryLedger(page) && ok;
     }
     return ok ? 0 : 1;
 }

@@ -1,6 +1,7 @@
 #include "Subsystems.h"
 
 #include "accounts/AccountScreenExtensions.h"
+#include "ledger/LedgerCommands.h"
 
 #include <QApplication>
 #include <QDir>
@@ -14,6 +15,7 @@ void registerSubsystems()
 {
     // One line per area, in the order the account screen's menus list them:
     // addAccountScreenExtension("payments", &installPayments);
+    addAccountScreenExtension("ledger", &installLedger);
 }
 
 bool saveGalleryShot(QWidget *window, const QString &folder)

@@ -28,4 +28,6 @@ struct GalleryPage
     QString folder;
 };
 
+bool galleryLedger(const GalleryPage &page);
+
 } // namespace torvale
