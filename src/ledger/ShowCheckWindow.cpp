@@ -77,9 +77,9 @@ void ShowCheckWindow::findChecks()
     QString notFound;
     QString notFoundTitle;
     try {
-        m_results->clear();
         const LedgerRules::CheckSearch kind = LedgerRules::checkSearchFromField(m_field);
         if (kind != LedgerRules::CheckSearch::None) {
+            m_results->clear();
             if (!m_connection)
                 throw DbError(tr("The window has no connection to the database."), DbError::NotFound);
             std::vector<LedgerStore::Entry> rows;
