@@ -15,8 +15,10 @@
 #include "ledger/ShowCheckWindow.h"
 #include "ledger/UpdateCheckWindow.h"
 #include "ui/FlexGrid.h"
+#include "ui/ReportOutput.h"
 #include "ui/ReportPreviewDialog.h"
 
+#include <QDir>
 #include <QLineEdit>
 #include <QPrinter>
 
@@ -82,6 +84,13 @@ bool galleryLedger(const GalleryPage &page)
         const QDate first = today.addDays(-30);
         const ReportDocument report = LedgerRules::cashReceiptReport(LedgerStore::cashReceipts(c, first, today),
                                                                      first, today, context.clock().now());
+        // The report as it prints, beside the preview's picture.
+        QString pdfError;
+        const QString pdf = QDir(page.folder).filePath(QStringLiteral("rptCashReceipts.pdf"));
+        if (ReportOutput::writePdf(report, context.clock().now(), pdf, &pdfError) == 0) {
+            std::fprintf(stderr, "Could not write %s: %s\n", qPrintable(pdf), qPrintable(pdfError));
+            ok = false;
+        }
         QPrinter printer;
         ReportPreviewDialog preview(report, context.clock().now(), &printer, context.services(), parent);
         preview.setObjectName(QStringLiteral("rptCashReceipts"));
