@@ -38,13 +38,13 @@ bool galleryLedger(const GalleryPage &page)
         Connection &c = *context.sharedConnection();
         const QDate today = context.clock().now().date();
         // A check of the book to look for: one that was entered twice, if any.
-        const QVariantList sample =
+        const QueryResult checks =
             c.query(QStringLiteral("SELECT checkno, datereceived, accountnumber, checkamount FROM greenbook "
                                    "GROUP BY checkno, datereceived, accountnumber, checkamount "
-                                   "ORDER BY count(*) DESC, datereceived DESC"))
-                .rows.front();
+                                   "ORDER BY count(*) DESC, datereceived DESC"));
+        const QVariantList sample = checks.rows.empty() ? QVariantList() : checks.rows.front();
         const QString checkNo = sample.value(0).toString();
-        const QDate received = sample.value(1).toDate();
+        const QDate received = checks.rows.empty() ? today : sample.value(1).toDate();
 
         LedgerWindow ledger(context, parent);
         if (ledger.load()) {
@@ -82,8 +82,8 @@ bool galleryLedger(const GalleryPage &page)
         ok = saveGalleryShot(&dates, page.folder) && ok;
 
         const QDate first = today.addDays(-30);
-        const ReportDocument report = LedgerRules::cashReceiptReport(LedgerStore::cashReceipts(c, first, today),
-                                                                     first, today, context.clock().now());
+        const ReportDocument report = LedgerRules::cashReceiptReport(
+            LedgerStore::cashReceipts(c, first, today), first, today, context.clock().now());
         // The report as it prints, beside the preview's picture.
         QString pdfError;
         const QString pdf = QDir(page.folder).filePath(QStringLiteral("rptCashReceipts.pdf"));

@@ -51,7 +51,8 @@ int fillLedgerBook(Connection &conn, const QDate &today)
             const QDate day = std::min(today, received.addDays(between(1, 4)));
             processDate = day.toString(QStringLiteral("MM/dd/yy"));
             posted = QString::fromLatin1(kLedgerStaff[between(0, 2)]);
-            batch = day.toString(QStringLiteral("yyMMdd")) + QStringLiteral("-%1").arg(between(1, 6), 2, 10, QLatin1Char('0'));
+            batch = day.toString(QStringLiteral("yyMMdd")) +
+                    QStringLiteral("-%1").arg(between(1, 6), 2, 10, QLatin1Char('0'));
             split = QString::fromLatin1(between(1, 10) == 1 ? "Y" : "N");
         }
         const QVariantList values{received,

@@ -313,8 +313,9 @@ QString ledgerViewSql(const Dialect &dialect)
     QStringList names;
     for (const ColumnDef &c : ledgerColumns())
         names << c.name;
-    return dialect.createView(QStringLiteral("greenbooksh"),
-                              QStringLiteral("SELECT %1 FROM greenbook").arg(names.join(QStringLiteral(", "))));
+    return dialect.createView(
+        QStringLiteral("greenbooksh"),
+        QStringLiteral("SELECT %1 FROM greenbook").arg(names.join(QStringLiteral(", "))));
 }
 
 } // namespace

@@ -66,8 +66,8 @@ void DatesWindow::ok()
     try {
         const std::vector<LedgerStore::Entry> rows =
             LedgerStore::cashReceipts(*m_context.sharedConnection(), first, last);
-        failure = desktop.previewReport(
-            LedgerRules::cashReceiptReport(rows, first, last, m_context.clock().now()));
+        failure =
+            desktop.previewReport(LedgerRules::cashReceiptReport(rows, first, last, m_context.clock().now()));
     } catch (const DbError &e) {
         failure = LedgerRules::errorText(e.number(), e.description());
     }

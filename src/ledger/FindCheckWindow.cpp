@@ -34,7 +34,8 @@ FindCheckWindow::FindCheckWindow(QWidget *parent) : QDialog(parent)
     {
         const char *name;
         const char *caption;
-    } searches[] = {{"cmdAccount", "Account Number"}, {"cmdCheckNo", "Check Number"}, {"cmdCheckAmt", "Check Amount"}};
+    } searches[] = {
+        {"cmdAccount", "Account Number"}, {"cmdCheckNo", "Check Number"}, {"cmdCheckAmt", "Check Amount"}};
     for (const auto &s : searches) {
         auto *b = new QPushButton(tr(s.caption), this);
         b->setObjectName(QString::fromLatin1(s.name));

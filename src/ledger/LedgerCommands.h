@@ -11,7 +11,6 @@ namespace torvale {
 class AccountScreen;
 class AppContext;
 
-
 // The account screen's ledger commands: "&BookKeeper" > "&Ledger Book" opens
 // the ledger window; the Collector menu's "Find &Check" shows the check
 // search chooser, which stays in place (hidden after a choice) to be shown again.

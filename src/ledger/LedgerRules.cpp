@@ -11,7 +11,18 @@ namespace LedgerRules {
 namespace {
 
 // Where each value sits in an entry (LedgerStore::columns()).
-enum Column { Received, AccountNumber, AccountName, CheckNo, Amount, LInitial, ProcessDate, PInitial, Batch, Split };
+enum Column {
+    Received,
+    AccountNumber,
+    AccountName,
+    CheckNo,
+    Amount,
+    LInitial,
+    ProcessDate,
+    PInitial,
+    Batch,
+    Split
+};
 
 } // namespace
 
@@ -82,7 +93,9 @@ QString maskedDateText(const QDate &date)
 
 QString errorText(int number, const QString &description, const QString &lastLine)
 {
-    QString text = QStringLiteral("An Error no: %1 was encountered!\nWith Description : %2").arg(number).arg(description);
+    QString text = QStringLiteral("An Error no: %1 was encountered!\nWith Description : %2")
+                       .arg(number)
+                       .arg(description);
     if (!lastLine.isEmpty())
         text += QLatin1Char('\n') + lastLine;
     return text;
@@ -136,11 +149,10 @@ ReportDocument cashReceiptReport(const std::vector<LedgerStore::Entry> &entries,
 {
     ReportDocument report;
     report.title = QStringLiteral("Cash Receipt Report");
-    report.columnTitles = QStringList{QStringLiteral("Date Received"), QStringLiteral("Account No"),
-                                      QStringLiteral("Account Name"),  QStringLiteral("Check No"),
-                                      QStringLiteral("Amount"),        QStringLiteral("Initials"),
-                                      QStringLiteral("Process Date"),  QStringLiteral("Batch"),
-                                      QStringLiteral("Split")};
+    report.columnTitles = QStringList{
+        QStringLiteral("Date Received"), QStringLiteral("Account No"), QStringLiteral("Account Name"),
+        QStringLiteral("Check No"),      QStringLiteral("Amount"),     QStringLiteral("Initials"),
+        QStringLiteral("Process Date"),  QStringLiteral("Batch"),      QStringLiteral("Split")};
     static const int printed[] = {Received, AccountNumber, AccountName, CheckNo, Amount,
                                   LInitial, ProcessDate,   Batch,       Split};
     for (const LedgerStore::Entry &e : entries) {
@@ -150,8 +162,9 @@ ReportDocument cashReceiptReport(const std::vector<LedgerStore::Entry> &entries,
         report.rows << row;
     }
     report.amountColumns = {4};
-    report.labels.insert(QStringLiteral("lblPeriod"),
-                         QStringLiteral("%1 to %2").arg(DateEntry::formatDate(first), DateEntry::formatDate(last)));
+    report.labels.insert(
+        QStringLiteral("lblPeriod"),
+        QStringLiteral("%1 to %2").arg(DateEntry::formatDate(first), DateEntry::formatDate(last)));
     report.totalRow = QVariantList{QStringLiteral("Total"), QVariant(), QVariant(), QVariant(),
                                    totalAmount(entries).toVariant()};
     report.landscape = true;

@@ -28,8 +28,7 @@ QStringList texts(Connection &connection, const QString &sql)
 
 const QString &keyCondition()
 {
-    static const QString condition =
-        QStringLiteral("AccountNumber = ? AND CheckNo = ? AND DateReceived = ?");
+    static const QString condition = QStringLiteral("AccountNumber = ? AND CheckNo = ? AND DateReceived = ?");
     return condition;
 }
 
@@ -42,33 +41,37 @@ QVariantList keyParams(const EntryKey &key)
 
 const QStringList &columns()
 {
-    static const QStringList names{
-        QStringLiteral("DateReceived"), QStringLiteral("AccountNumber"), QStringLiteral("AccountName"),
-        QStringLiteral("CheckNo"),      QStringLiteral("CheckAmount"),   QStringLiteral("LInitial"),
-        QStringLiteral("ProcessDate"),  QStringLiteral("PInitial"),      QStringLiteral("BatchNumber"),
-        QStringLiteral("SplitCheck")};
+    static const QStringList names{QStringLiteral("DateReceived"), QStringLiteral("AccountNumber"),
+                                   QStringLiteral("AccountName"),  QStringLiteral("CheckNo"),
+                                   QStringLiteral("CheckAmount"),  QStringLiteral("LInitial"),
+                                   QStringLiteral("ProcessDate"),  QStringLiteral("PInitial"),
+                                   QStringLiteral("BatchNumber"),  QStringLiteral("SplitCheck")};
     return names;
 }
 
 QString ledgerSql()
 {
-    return QStringLiteral("Select AccountName, AccountNumber, checkNo, CheckAmount, BatchNumber, DateReceived, "
-                          "ProcessDate, lInitial, PInitial, SplitCheck from GreenBook ORDER BY AccountName");
+    return QStringLiteral(
+        "Select AccountName, AccountNumber, checkNo, CheckAmount, BatchNumber, DateReceived, "
+        "ProcessDate, lInitial, PInitial, SplitCheck from GreenBook ORDER BY AccountName");
 }
 
 QStringList ledgerInitials(Connection &connection)
 {
-    return texts(connection, QStringLiteral("select distinct LInitial from GreenBook where LInitial is not null"));
+    return texts(connection,
+                 QStringLiteral("select distinct LInitial from GreenBook where LInitial is not null"));
 }
 
 QStringList processInitials(Connection &connection)
 {
-    return texts(connection, QStringLiteral("select distinct PInitial from GreenBook where PInitial is not null"));
+    return texts(connection,
+                 QStringLiteral("select distinct PInitial from GreenBook where PInitial is not null"));
 }
 
 std::vector<Entry> findByCheckNo(Connection &connection, const QString &checkNo)
 {
-    return rowsOf(connection, QStringLiteral("SELECT %1 FROM GreenBook WHERE CheckNo = ?").arg(selectColumns()),
+    return rowsOf(connection,
+                  QStringLiteral("SELECT %1 FROM GreenBook WHERE CheckNo = ?").arg(selectColumns()),
                   {checkNo});
 }
 
@@ -81,10 +84,10 @@ std::vector<Entry> findByDateReceived(Connection &connection, const QDate &recei
 
 std::vector<Entry> findByCheckNoAndDate(Connection &connection, const QString &checkNo, const QDate &received)
 {
-    return rowsOf(
-        connection,
-        QStringLiteral("SELECT %1 FROM GreenBook WHERE CheckNo = ? AND DateReceived = ?").arg(selectColumns()),
-        {checkNo, received});
+    return rowsOf(connection,
+                  QStringLiteral("SELECT %1 FROM GreenBook WHERE CheckNo = ? AND DateReceived = ?")
+                      .arg(selectColumns()),
+                  {checkNo, received});
 }
 
 std::vector<Entry> findByAccountNumber(Connection &connection, const QString &accountNumber)
@@ -116,7 +119,7 @@ std::vector<Entry> cashReceipts(Connection &connection, const QDate &first, cons
 
 int updateProcessing(Connection &connection, const EntryKey &key, const Processing &data)
 {
-    QVariantList params{data.amount.toVariant(), data.processDate,  data.processInitials,
+    QVariantList params{data.amount.toVariant(), data.processDate, data.processInitials,
                         data.ledgerInitial,      data.batchNumber, data.split.toUpper()};
     params += keyParams(key);
     Transaction tx(connection);

@@ -33,7 +33,8 @@ QStringList processInitials(Connection &connection);
 // The check searches. Rows in the order the database returns them.
 std::vector<Entry> findByCheckNo(Connection &connection, const QString &checkNo);
 std::vector<Entry> findByDateReceived(Connection &connection, const QDate &received);
-std::vector<Entry> findByCheckNoAndDate(Connection &connection, const QString &checkNo, const QDate &received);
+std::vector<Entry> findByCheckNoAndDate(Connection &connection, const QString &checkNo,
+                                        const QDate &received);
 // Reads GreenBookSH, the account-number view of the book.
 std::vector<Entry> findByAccountNumber(Connection &connection, const QString &accountNumber);
 // Compares the amount exactly: 100.1 and 100.10 find the same checks.

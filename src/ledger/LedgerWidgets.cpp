@@ -34,7 +34,7 @@ CheckResultList::CheckResultList(QWidget *parent) : QTreeWidget(parent)
 
 const QStringList &CheckResultList::headers()
 {
-    static const QStringList names{QStringLiteral("Dt Received"), QStringLiteral("Acc Number"),
+    static const QStringList names{QStringLiteral("Dt Received"),  QStringLiteral("Acc Number"),
                                    QStringLiteral("Account Name"), QStringLiteral("Chk #"),
                                    QStringLiteral("Chk Amt"),      QStringLiteral("Ldgr Ini"),
                                    QStringLiteral("Process Dt"),   QStringLiteral("Pdate Ini"),

@@ -168,8 +168,9 @@ bool LedgerWindow::load()
         return false;
     }
     if (m_records.recordCount() == 0)
-        m_context.services().message(tr("The Ledger has no Entries! Please use the 'Add New' button to add info "
-                                        "to the Ledger."));
+        m_context.services().message(
+            tr("The Ledger has no Entries! Please use the 'Add New' button to add info "
+               "to the Ledger."));
     else
         m_records.moveFirst();
     m_binder->setRecordSet(&m_records);
@@ -365,7 +366,8 @@ void LedgerWindow::returnToRemembered()
         for (int row = 0; row < m_records.recordCount(); ++row) {
             bool same = true;
             for (int f = 0; f < m_records.fieldCount() && same; ++f)
-                same = LedgerRules::cellText(m_records.valueAt(row, f)) == LedgerRules::cellText(m_remembered->value(f));
+                same = LedgerRules::cellText(m_records.valueAt(row, f)) ==
+                       LedgerRules::cellText(m_remembered->value(f));
             if (same) {
                 m_records.setAbsolutePosition(row + 1);
                 return;

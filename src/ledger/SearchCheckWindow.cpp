@@ -15,7 +15,8 @@
 
 namespace torvale {
 
-SearchCheckWindow::SearchCheckWindow(AppContext &context, QWidget *parent) : QDialog(parent), m_context(context)
+SearchCheckWindow::SearchCheckWindow(AppContext &context, QWidget *parent)
+    : QDialog(parent), m_context(context)
 {
     setObjectName(QStringLiteral("frmSearchCheck"));
     setWindowTitle(tr("Search Page"));
@@ -104,9 +105,10 @@ void SearchCheckWindow::search()
             rows = LedgerStore::findByCheckNoAndDate(c, checkNo, date);
     } catch (const DbError &e) {
         desktop.setBusyPointer(false);
-        desktop.message(LedgerRules::errorText(e.number(), e.description(),
-                                               tr("while searching for the Record using Dt Rec and Check No")),
-                        tr("Error - Form Search"));
+        desktop.message(
+            LedgerRules::errorText(e.number(), e.description(),
+                                   tr("while searching for the Record using Dt Rec and Check No")),
+            tr("Error - Form Search"));
         return;
     }
     desktop.setBusyPointer(false);

@@ -26,7 +26,18 @@ namespace torvale {
 namespace {
 
 // Where each value sits in an entry (LedgerStore::columns()).
-enum Column { Received, AccountNumber, AccountName, CheckNo, Amount, LInitial, ProcessDate, PInitial, Batch, Split };
+enum Column {
+    Received,
+    AccountNumber,
+    AccountName,
+    CheckNo,
+    Amount,
+    LInitial,
+    ProcessDate,
+    PInitial,
+    Batch,
+    Split
+};
 
 QPushButton *makeButton(QWidget *parent, const char *name, const QString &caption)
 {
@@ -47,7 +58,8 @@ QComboBox *makeCombo(QWidget *parent, const char *name)
 
 } // namespace
 
-UpdateCheckWindow::UpdateCheckWindow(AppContext &context, QWidget *parent) : QDialog(parent), m_context(context)
+UpdateCheckWindow::UpdateCheckWindow(AppContext &context, QWidget *parent)
+    : QDialog(parent), m_context(context)
 {
     setObjectName(QStringLiteral("frmUpdateCheck"));
     setWindowTitle(tr("Update Ledger"));
@@ -85,8 +97,8 @@ UpdateCheckWindow::UpdateCheckWindow(AppContext &context, QWidget *parent) : QDi
     // Amounts to the right, the rest to the left.
     QString format;
     for (int c = 0; c < titles.size(); ++c)
-        format += (c ? QStringLiteral("|") : QString()) + (c == 5 ? QStringLiteral(">") : QStringLiteral("<")) +
-                  titles.at(c);
+        format += (c ? QStringLiteral("|") : QString()) +
+                  (c == 5 ? QStringLiteral(">") : QStringLiteral("<")) + titles.at(c);
     m_grid->setFormatString(format);
     const double widths[] = {250, 1200, 1300, 1900, 1000, 1150, 800, 1150, 800, 1300, 1000};
     for (int c = 0; c < titles.size(); ++c)
@@ -114,7 +126,11 @@ UpdateCheckWindow::UpdateCheckWindow(AppContext &context, QWidget *parent) : QDi
     {
         int index;
         const char *caption;
-    } fields[] = {{0, "Account Name :"}, {1, "Account Number :"}, {2, "Check No."}, {3, "Check Amount"}, {5, "Batch Number"}};
+    } fields[] = {{0, "Account Name :"},
+                  {1, "Account Number :"},
+                  {2, "Check No."},
+                  {3, "Check Amount"},
+                  {5, "Batch Number"}};
     for (const auto &f : fields) {
         auto *edit = new QLineEdit(this);
         edit->setObjectName(QStringLiteral("txtReceived_%1").arg(f.index));
@@ -181,7 +197,8 @@ bool UpdateCheckWindow::load()
     try {
         m_connection = m_context.openConnection();
     } catch (const DbError &e) {
-        m_context.services().message(LedgerRules::errorText(e.number(), e.description()), tr("Update Ledger"));
+        m_context.services().message(LedgerRules::errorText(e.number(), e.description()),
+                                     tr("Update Ledger"));
         return false;
     }
     fillInitials();
@@ -273,7 +290,8 @@ std::optional<LedgerStore::EntryKey> UpdateCheckWindow::chosenKey()
         return std::nullopt;
     }
     const LedgerStore::Entry &e = m_found[std::size_t(m_chosen)];
-    return LedgerStore::EntryKey{e.value(AccountNumber).toString(), m_fields[2]->text(), e.value(Received).toDate()};
+    return LedgerStore::EntryKey{e.value(AccountNumber).toString(), m_fields[2]->text(),
+                                 e.value(Received).toDate()};
 }
 
 bool UpdateCheckWindow::updateEntry()
@@ -313,9 +331,10 @@ bool UpdateCheckWindow::updateEntry()
         return false;
     }
     if (changed == 0) {
-        desktop.message(tr("Nothing was updated: this check is no longer in the ledger as it was found (it was "
-                           "changed or removed at another workstation). Search for it again."),
-                        tr("Update Ledger"), MessageIcon::Warning);
+        desktop.message(
+            tr("Nothing was updated: this check is no longer in the ledger as it was found (it was "
+               "changed or removed at another workstation). Search for it again."),
+            tr("Update Ledger"), MessageIcon::Warning);
         return false;
     }
     desktop.message(tr("Record was Updated!! "));
@@ -338,9 +357,10 @@ bool UpdateCheckWindow::deleteEntry()
         return false;
     }
     if (removed == 0) {
-        desktop.message(tr("Nothing was deleted: this check is no longer in the ledger as it was found (it was "
-                           "changed or removed at another workstation). Search for it again."),
-                        tr("Update Ledger"), MessageIcon::Warning);
+        desktop.message(
+            tr("Nothing was deleted: this check is no longer in the ledger as it was found (it was "
+               "changed or removed at another workstation). Search for it again."),
+            tr("Update Ledger"), MessageIcon::Warning);
         return false;
     }
     desktop.message(tr("Record Deleted!"));
@@ -354,11 +374,12 @@ void UpdateCheckWindow::cancelUpdate()
     try {
         clearControls();
     } catch (const std::exception &e) {
-        m_context.services().message(QStringLiteral("An Error no: %1 was encountered while Cancelling the Update!\n"
-                                                    "With Description : %2")
-                                         .arg(DbError::General)
-                                         .arg(QString::fromLocal8Bit(e.what())),
-                                     tr("Error - Cancel Update"));
+        m_context.services().message(
+            QStringLiteral("An Error no: %1 was encountered while Cancelling the Update!\n"
+                           "With Description : %2")
+                .arg(DbError::General)
+                .arg(QString::fromLocal8Bit(e.what())),
+            tr("Error - Cancel Update"));
     }
 }
 

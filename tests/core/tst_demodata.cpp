@@ -87,20 +87,23 @@ private slots:
     void ledgerBookOfRecentMonths()
     {
         const QVariantList recent{kToday.addDays(-125), kToday};
-        QVERIFY(m_conn->scalar(QStringLiteral("SELECT count(*) FROM greenbook WHERE datereceived BETWEEN ? AND ?"),
-                               recent)
-                    .toInt() >= 300);
-        QCOMPARE(m_conn->scalar(QStringLiteral("SELECT count(*) FROM greenbook WHERE datereceived > ?"), {kToday})
-                     .toInt(),
-                 0);
+        QVERIFY(
+            m_conn
+                ->scalar(QStringLiteral("SELECT count(*) FROM greenbook WHERE datereceived BETWEEN ? AND ?"),
+                         recent)
+                .toInt() >= 300);
+        QCOMPARE(
+            m_conn->scalar(QStringLiteral("SELECT count(*) FROM greenbook WHERE datereceived > ?"), {kToday})
+                .toInt(),
+            0);
         for (const char *condition : {"processdate IS NULL", "processdate IS NOT NULL"})
-            QVERIFY2(m_conn
-                             ->scalar(QStringLiteral("SELECT count(*) FROM greenbook WHERE datereceived BETWEEN ? "
-                                                     "AND ? AND %1")
-                                          .arg(QLatin1String(condition)),
-                                      recent)
-                             .toInt() > 20,
-                     condition);
+            QVERIFY2(
+                m_conn->scalar(QStringLiteral("SELECT count(*) FROM greenbook WHERE datereceived BETWEEN ? "
+                                              "AND ? AND %1")
+                                   .arg(QLatin1String(condition)),
+                               recent)
+                        .toInt() > 20,
+                condition);
         const QueryResult twice = m_conn->query(
             QStringLiteral("SELECT accountnumber, checkno, datereceived FROM greenbook "
                            "GROUP BY accountnumber, checkno, datereceived HAVING count(*) > 1"));

@@ -278,8 +278,9 @@ void TestSchema::ledgerViewShowsTheLedger()
     c->exec(QStringLiteral("INSERT INTO greenbook (datereceived, accountnumber, checkno, checkamount) "
                            "VALUES (?, '1207', '5001', ?)"),
             {QDate(2026, 12, 1), Money::fromCents(10010).toVariant()});
-    QCOMPARE(c->scalar(QStringLiteral("SELECT checkno FROM greenbooksh WHERE accountnumber = '1207'")).toString(),
-             QStringLiteral("5001"));
+    QCOMPARE(
+        c->scalar(QStringLiteral("SELECT checkno FROM greenbooksh WHERE accountnumber = '1207'")).toString(),
+        QStringLiteral("5001"));
     QCOMPARE(c->columnsOf(QStringLiteral("greenbooksh")).size(), 10);
 }
 
@@ -290,15 +291,17 @@ void TestSchema::ledgerHistoryTableIsKept()
     TORVALE_FRESH_DATABASE(db, true);
     auto c = db.open();
     c->exec(QStringLiteral("DROP VIEW greenbooksh"));
-    c->exec(QStringLiteral("CREATE TABLE greenbooksh (datereceived DATE, accountnumber TEXT, accountname TEXT, "
-                           "checkno TEXT, checkamount NUMERIC, linitial TEXT, processdate TEXT, pinitial TEXT, "
-                           "batchnumber TEXT, splitcheck TEXT)"));
+    c->exec(
+        QStringLiteral("CREATE TABLE greenbooksh (datereceived DATE, accountnumber TEXT, accountname TEXT, "
+                       "checkno TEXT, checkamount NUMERIC, linitial TEXT, processdate TEXT, pinitial TEXT, "
+                       "batchnumber TEXT, splitcheck TEXT)"));
     c->exec(QStringLiteral("INSERT INTO greenbooksh (accountnumber, checkno) VALUES ('1207', 'old-1')"));
     auto fresh = db.open();
     QStringList added;
     QCOMPARE(int(Schema::init(*fresh, &added)), int(Schema::InitOutcome::AlreadyCurrent));
     QVERIFY2(added.isEmpty(), qPrintable(added.join(QStringLiteral(", "))));
-    QCOMPARE(fresh->scalar(QStringLiteral("SELECT checkno FROM greenbooksh")).toString(), QStringLiteral("old-1"));
+    QCOMPARE(fresh->scalar(QStringLiteral("SELECT checkno FROM greenbooksh")).toString(),
+             QStringLiteral("old-1"));
     fresh->exec(QStringLiteral("INSERT INTO greenbooksh (accountnumber, checkno) VALUES ('1207', 'old-2')"));
     QCOMPARE(fresh->scalar(QStringLiteral("SELECT count(*) FROM greenbooksh")).toInt(), 2);
 }

@@ -21,8 +21,9 @@ inline void addEntry(Connection &c, const QDate &received, const QString &accoun
                      const QString &checkNo, qint64 cents, const QVariant &initial,
                      const QVariant &processDate = QVariant())
 {
-    c.exec(QStringLiteral("INSERT INTO greenbook (datereceived, accountnumber, accountname, checkno, checkamount, "
-                          "linitial, processdate) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+    c.exec(QStringLiteral(
+               "INSERT INTO greenbook (datereceived, accountnumber, accountname, checkno, checkamount, "
+               "linitial, processdate) VALUES (?, ?, ?, ?, ?, ?, ?)"),
            {received, account, name, checkNo, cents < 0 ? QVariant() : Money::fromCents(cents).toVariant(),
             initial, processDate});
 }

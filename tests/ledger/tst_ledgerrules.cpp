@@ -34,7 +34,8 @@ void TestLedgerRules::newEntryChecks_data()
     QTest::addColumn<int>("field"); // -1: may be saved
     QTest::addColumn<QString>("message");
     const QString accepted;
-    QTest::newRow("complete") << QStringList{"Atlas", "1000129", "5001", "125.50", "BK"} << "C" << -1 << accepted;
+    QTest::newRow("complete") << QStringList{"Atlas", "1000129", "5001", "125.50", "BK"} << "C" << -1
+                              << accepted;
     QTest::newRow("all empty") << QStringList{"", "", "", "", ""} << "C" << int(EntryField::AccountName)
                                << "Enter Account Name !";
     QTest::newRow("name and check no empty: only the name")
@@ -44,22 +45,23 @@ void TestLedgerRules::newEntryChecks_data()
                             << "Enter Account Number !";
     QTest::newRow("check no") << QStringList{"Atlas", "1", "", "", ""} << "C" << int(EntryField::CheckNo)
                               << "Enter Check Number !";
-    QTest::newRow("amount") << QStringList{"Atlas", "1", "5001", "", ""} << "C" << int(EntryField::CheckAmount)
-                            << "Enter Check Amount !";
+    QTest::newRow("amount") << QStringList{"Atlas", "1", "5001", "", ""} << "C"
+                            << int(EntryField::CheckAmount) << "Enter Check Amount !";
     QTest::newRow("initial") << QStringList{"Atlas", "1", "5001", "12", ""} << "C"
                              << int(EntryField::LedgerInitial) << "Please Initial the Ledger !";
-    QTest::newRow("blanks count as filled") << QStringList{" ", "  ", " ", "10", " "} << "C" << -1 << accepted;
+    QTest::newRow("blanks count as filled")
+        << QStringList{" ", "  ", " ", "10", " "} << "C" << -1 << accepted;
     QTest::newRow("empty initial before a bad amount")
         << QStringList{"Atlas", "1", "5001", "12A", ""} << "C" << int(EntryField::LedgerInitial)
         << "Please Initial the Ledger !";
-    QTest::newRow("12A is not money") << QStringList{"Atlas", "1", "5001", "12A", "BK"} << "C"
-                                      << int(EntryField::CheckAmount)
-                                      << "\"12A\" is not an amount of money. Type the check amount with digits "
-                                         "and a decimal point, for example 1250.75.";
+    QTest::newRow("12A is not money")
+        << QStringList{"Atlas", "1", "5001", "12A", "BK"} << "C" << int(EntryField::CheckAmount)
+        << "\"12A\" is not an amount of money. Type the check amount with digits "
+           "and a decimal point, for example 1250.75.";
     QTest::newRow("grouped amount en_US")
         << QStringList{"Atlas", "1", "5001", "1,250.75", "BK"} << "en_US" << -1 << accepted;
-    QTest::newRow("grouped amount C") << QStringList{"Atlas", "1", "5001", "1,250.75", "BK"} << "C" << -1
-                                      << accepted;
+    QTest::newRow("grouped amount C")
+        << QStringList{"Atlas", "1", "5001", "1,250.75", "BK"} << "C" << -1 << accepted;
 }
 
 void TestLedgerRules::newEntryChecks()
@@ -68,7 +70,8 @@ void TestLedgerRules::newEntryChecks()
     QFETCH(QString, locale);
     QFETCH(int, field);
     QFETCH(QString, message);
-    const LedgerRules::NewEntryTexts entry{fields.at(0), fields.at(1), fields.at(2), fields.at(3), fields.at(4)};
+    const LedgerRules::NewEntryTexts entry{fields.at(0), fields.at(1), fields.at(2), fields.at(3),
+                                           fields.at(4)};
     const auto problem = LedgerRules::checkNewEntry(entry, QLocale(locale));
     if (field < 0) {
         QVERIFY2(!problem, problem ? qPrintable(problem->message) : "");
@@ -154,11 +157,16 @@ void TestLedgerRules::prompts_data()
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("prompt");
     QTest::addColumn<int>("search");
-    QTest::newRow("account") << "Account Number" << "Enter Account No" << int(LedgerRules::CheckSearch::AccountNumber);
-    QTest::newRow("check") << "Check Number" << "Enter Check No" << int(LedgerRules::CheckSearch::CheckNumber);
-    QTest::newRow("amount") << "Check Amount" << "Enter Check Amt" << int(LedgerRules::CheckSearch::CheckAmount);
-    QTest::newRow("other") << "Invoice" << "Account Number" << int(LedgerRules::CheckSearch::None);
-    QTest::newRow("empty") << "" << "Account Number" << int(LedgerRules::CheckSearch::None);
+    QTest::newRow("account") << "Account Number"
+                             << "Enter Account No" << int(LedgerRules::CheckSearch::AccountNumber);
+    QTest::newRow("check") << "Check Number"
+                           << "Enter Check No" << int(LedgerRules::CheckSearch::CheckNumber);
+    QTest::newRow("amount") << "Check Amount"
+                            << "Enter Check Amt" << int(LedgerRules::CheckSearch::CheckAmount);
+    QTest::newRow("other") << "Invoice"
+                           << "Account Number" << int(LedgerRules::CheckSearch::None);
+    QTest::newRow("empty") << ""
+                           << "Account Number" << int(LedgerRules::CheckSearch::None);
 }
 
 void TestLedgerRules::prompts()
@@ -172,10 +180,12 @@ void TestLedgerRules::prompts()
 
 void TestLedgerRules::errorTexts()
 {
-    QCOMPARE(LedgerRules::errorText(7, QStringLiteral("Bad value"), QStringLiteral("while trying to Add the new "
-                                                                                   "Record to the Database")),
-             QStringLiteral("An Error no: 7 was encountered!\nWith Description : Bad value\nwhile trying to Add the "
-                            "new Record to the Database"));
+    QCOMPARE(LedgerRules::errorText(7, QStringLiteral("Bad value"),
+                                    QStringLiteral("while trying to Add the new "
+                                                   "Record to the Database")),
+             QStringLiteral(
+                 "An Error no: 7 was encountered!\nWith Description : Bad value\nwhile trying to Add the "
+                 "new Record to the Database"));
     QCOMPARE(LedgerRules::errorText(1, QStringLiteral("x")),
              QStringLiteral("An Error no: 1 was encountered!\nWith Description : x"));
 }
@@ -187,10 +197,10 @@ void TestLedgerRules::cashReceiptReport()
     const std::vector<LedgerStore::Entry> entries{
         {QDate(2026, 12, 1), "1000129", "Atlas Trading", "5001", Money::fromCents(10).toVariant(), "BK",
          "12/03/26", "LM", "261203-01", "N"},
-        {QDate(2026, 12, 1), "1000130", "Birch Cargo", "5002", Money::fromCents(20).toVariant(), "PR", QVariant(),
-         QVariant(), QVariant(), QVariant()},
-        {QDate(2026, 12, 15), "1000131", "Cedar Freight", "77", Money::fromCents(100000007).toVariant(), "LM", "",
-         "", "", ""},
+        {QDate(2026, 12, 1), "1000130", "Birch Cargo", "5002", Money::fromCents(20).toVariant(), "PR",
+         QVariant(), QVariant(), QVariant(), QVariant()},
+        {QDate(2026, 12, 15), "1000131", "Cedar Freight", "77", Money::fromCents(100000007).toVariant(), "LM",
+         "", "", "", ""},
         {QDate(2026, 12, 15), "1000131", "Cedar Freight", "78", QVariant(), "LM", "", "", "", ""}};
     const QDateTime printed(QDate(2026, 12, 16), QTime(8, 30));
     const ReportDocument r =
@@ -198,16 +208,15 @@ void TestLedgerRules::cashReceiptReport()
     QCOMPARE(r.title, QStringLiteral("Cash Receipt Report"));
     QVERIFY(r.landscape);
     QCOMPARE(r.printedAt, printed);
-    QCOMPARE(r.columnTitles,
-             (QStringList{"Date Received", "Account No", "Account Name", "Check No", "Amount", "Initials",
-                          "Process Date", "Batch", "Split"}));
+    QCOMPARE(r.columnTitles, (QStringList{"Date Received", "Account No", "Account Name", "Check No", "Amount",
+                                          "Initials", "Process Date", "Batch", "Split"}));
     QCOMPARE(r.labels.value(QStringLiteral("lblPeriod")), QStringLiteral("12/1/26 to 12/15/26"));
     QCOMPARE(r.amountColumns, QList<int>{4});
     QCOMPARE(r.rows.size(), 4);
     // The columns in the printed order, values untouched.
     QCOMPARE(r.rows.at(0),
-             (QVariantList{QDate(2026, 12, 1), "1000129", "Atlas Trading", "5001", Money::fromCents(10).toVariant(),
-                           "BK", "12/03/26", "261203-01", "N"}));
+             (QVariantList{QDate(2026, 12, 1), "1000129", "Atlas Trading", "5001",
+                           Money::fromCents(10).toVariant(), "BK", "12/03/26", "261203-01", "N"}));
     QCOMPARE(r.rows.at(2).at(3).toString(), QStringLiteral("77"));
     QCOMPARE(r.totalRow.size(), 5);
     QCOMPARE(r.totalRow.at(0).toString(), QStringLiteral("Total"));
@@ -216,7 +225,8 @@ void TestLedgerRules::cashReceiptReport()
 
 void TestLedgerRules::cashReceiptReportOfNoChecks()
 {
-    const ReportDocument r = LedgerRules::cashReceiptReport({}, QDate(2026, 7, 4), QDate(2026, 7, 4), QDateTime());
+    const ReportDocument r =
+        LedgerRules::cashReceiptReport({}, QDate(2026, 7, 4), QDate(2026, 7, 4), QDateTime());
     QVERIFY(r.rows.isEmpty());
     QCOMPARE(r.labels.value(QStringLiteral("lblPeriod")), QStringLiteral("7/4/26 to 7/4/26"));
     QCOMPARE(Money::fromValue(r.totalRow.at(4))->cents(), 0LL);

@@ -71,16 +71,24 @@ void TestLedgerStore::searches_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QDate>("date");
     QTest::addColumn<QStringList>("found"); // check numbers, sorted
-    QTest::newRow("number on any day") << "number" << "5001" << QDate() << QStringList{"5001", "5001"};
-    QTest::newRow("number not there") << "number" << "404" << QDate() << QStringList{};
-    QTest::newRow("number is text, not a number") << "number" << "05001" << QDate() << QStringList{};
-    QTest::newRow("every check of a day") << "date" << "" << QDate(2026, 12, 2)
-                                          << QStringList{"5001", "7007", "7007"};
-    QTest::newRow("a day without checks") << "date" << "" << QDate(2026, 12, 5) << QStringList{};
-    QTest::newRow("number and day") << "both" << "5001" << QDate(2026, 12, 2) << QStringList{"5001"};
-    QTest::newRow("number on another day") << "both" << "5002" << QDate(2026, 12, 2) << QStringList{};
-    QTest::newRow("account, every day") << "account" << "1000001" << QDate() << QStringList{"5001", "5003"};
-    QTest::newRow("account without checks") << "account" << "42" << QDate() << QStringList{};
+    QTest::newRow("number on any day") << "number"
+                                       << "5001" << QDate() << QStringList{"5001", "5001"};
+    QTest::newRow("number not there") << "number"
+                                      << "404" << QDate() << QStringList{};
+    QTest::newRow("number is text, not a number") << "number"
+                                                  << "05001" << QDate() << QStringList{};
+    QTest::newRow("every check of a day") << "date"
+                                          << "" << QDate(2026, 12, 2) << QStringList{"5001", "7007", "7007"};
+    QTest::newRow("a day without checks") << "date"
+                                          << "" << QDate(2026, 12, 5) << QStringList{};
+    QTest::newRow("number and day") << "both"
+                                    << "5001" << QDate(2026, 12, 2) << QStringList{"5001"};
+    QTest::newRow("number on another day") << "both"
+                                           << "5002" << QDate(2026, 12, 2) << QStringList{};
+    QTest::newRow("account, every day") << "account"
+                                        << "1000001" << QDate() << QStringList{"5001", "5003"};
+    QTest::newRow("account without checks") << "account"
+                                            << "42" << QDate() << QStringList{};
 }
 
 void TestLedgerStore::searches()
@@ -127,8 +135,8 @@ void TestLedgerStore::cashReceipts_data()
     QTest::addColumn<QDate>("first");
     QTest::addColumn<QDate>("last");
     QTest::addColumn<QStringList>("found"); // in the order printed
-    QTest::newRow("both ends included") << QDate(2026, 12, 2) << QDate(2026, 12, 3)
-                                        << QStringList{"5001", "7007", "7007", "9009"};
+    QTest::newRow("both ends included")
+        << QDate(2026, 12, 2) << QDate(2026, 12, 3) << QStringList{"5001", "7007", "7007", "9009"};
     QTest::newRow("one day") << QDate(2026, 12, 4) << QDate(2026, 12, 4) << QStringList{"5003"};
     QTest::newRow("all, by date") << QDate(2026, 11, 1) << QDate(2026, 12, 31)
                                   << QStringList{"5001", "5002", "5001", "7007", "7007", "9009", "5003"};
@@ -165,8 +173,9 @@ void TestLedgerStore::identicalEntriesChangeTogether()
     TORVALE_LEDGER_FIXTURE(true);
     auto c = f.open();
     const LedgerStore::EntryKey key{QStringLiteral("1000004"), QStringLiteral("7007"), QDate(2026, 12, 2)};
-    const LedgerStore::Processing data{Money::fromCents(1243), QStringLiteral("12/05/26"), QStringLiteral("LM"),
-                                       QStringLiteral("PR"), QStringLiteral("261205-01"), QStringLiteral("y")};
+    const LedgerStore::Processing data{Money::fromCents(1243),      QStringLiteral("12/05/26"),
+                                       QStringLiteral("LM"),        QStringLiteral("PR"),
+                                       QStringLiteral("261205-01"), QStringLiteral("y")};
     QCOMPARE(LedgerStore::updateProcessing(*c, key, data), 2);
     const auto rows = LedgerStore::findByCheckNo(*c, QStringLiteral("7007"));
     QCOMPARE(rows.size(), std::size_t(2));

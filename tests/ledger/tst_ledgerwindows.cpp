@@ -99,9 +99,12 @@ void TestLedgerWindows::emptyLedgerThenFirstEntry_data()
     QTest::addColumn<QString>("locale");
     QTest::addColumn<QString>("typedAmount");
     QTest::addColumn<qlonglong>("cents");
-    QTest::newRow("C") << "C" << "1250.75" << 125075LL;
-    QTest::newRow("en_US grouped") << "en_US" << "1,250.75" << 125075LL;
-    QTest::newRow("C trailing zero") << "C" << "100.10" << 10010LL;
+    QTest::newRow("C") << "C"
+                       << "1250.75" << 125075LL;
+    QTest::newRow("en_US grouped") << "en_US"
+                                   << "1,250.75" << 125075LL;
+    QTest::newRow("C trailing zero") << "C"
+                                     << "100.10" << 10010LL;
 }
 
 void TestLedgerWindows::emptyLedgerThenFirstEntry()
@@ -113,8 +116,9 @@ void TestLedgerWindows::emptyLedgerThenFirstEntry()
     TORVALE_LEDGER_FIXTURE(false);
     LedgerWindow w(*f.context);
     QVERIFY(w.load());
-    QCOMPARE(f.services.messages(),
-             QStringList{"The Ledger has no Entries! Please use the 'Add New' button to add info to the Ledger."});
+    QCOMPARE(
+        f.services.messages(),
+        QStringList{"The Ledger has no Entries! Please use the 'Add New' button to add info to the Ledger."});
     w.show();
     QVERIFY(!w.txtReceived(0)->isEnabled());
     QVERIFY(w.button(QStringLiteral("cmdAddNew"))->isVisible());
@@ -131,7 +135,7 @@ void TestLedgerWindows::emptyLedgerThenFirstEntry()
     QVERIFY(!w.txtProcessDt()->isVisible());
     QVERIFY(!w.txtSplit()->isVisible());
     QCOMPARE(w.dtReceived()->date(), QDate(2026, 12, 15)); // today
-    w.dtReceived()->setDate(QDate(2026, 12, 10));           // the user picks another day
+    w.dtReceived()->setDate(QDate(2026, 12, 10));          // the user picks another day
     fillEntry(w, {"Atlas Trading", "1000129", "5001", typedAmount, "BK"});
     QVERIFY(w.updateDb());
 
@@ -142,9 +146,10 @@ void TestLedgerWindows::emptyLedgerThenFirstEntry()
     QCOMPARE(shownName(w), QStringLiteral("Atlas Trading"));
     auto c = f.open();
     QCOMPARE(f.count(), 1);
-    const QVariantList row = c->query(QStringLiteral("SELECT datereceived, accountnumber, checkno, checkamount, "
-                                                     "linitial, processdate FROM greenbook"))
-                                 .rows.front();
+    const QVariantList row =
+        c->query(QStringLiteral("SELECT datereceived, accountnumber, checkno, checkamount, "
+                                "linitial, processdate FROM greenbook"))
+            .rows.front();
     QCOMPARE(row.at(0).toDate(), QDate(2026, 12, 10));
     QCOMPARE(row.at(1).toString(), QStringLiteral("1000129"));
     QCOMPARE(row.at(2).toString(), QStringLiteral("5001"));
@@ -161,20 +166,24 @@ void TestLedgerWindows::checksInOrder_data()
     QTest::addColumn<QStringList>("texts");
     QTest::addColumn<QString>("message"); // empty: stored
     QTest::addColumn<QString>("focus");
-    QTest::newRow("name and check no empty") << QStringList{"", "1000129", "", "10", "BK"}
-                                             << "Enter Account Name !" << "txtReceived_0";
-    QTest::newRow("number") << QStringList{"Atlas", "", "", "", ""} << "Enter Account Number !" << "txtReceived_1";
+    QTest::newRow("name and check no empty")
+        << QStringList{"", "1000129", "", "10", "BK"} << "Enter Account Name !"
+        << "txtReceived_0";
+    QTest::newRow("number") << QStringList{"Atlas", "", "", "", ""} << "Enter Account Number !"
+                            << "txtReceived_1";
     QTest::newRow("check no") << QStringList{"Atlas", "1", "", "10", "BK"} << "Enter Check Number !"
                               << "txtReceived_2";
     QTest::newRow("amount") << QStringList{"Atlas", "1", "5001", "", "BK"} << "Enter Check Amount !"
                             << "txtReceived_3";
     QTest::newRow("initial") << QStringList{"Atlas", "1", "5001", "10", ""} << "Please Initial the Ledger !"
                              << "cmbInitial";
-    QTest::newRow("12A") << QStringList{"Atlas", "1", "5001", "12A", "BK"}
-                         << "\"12A\" is not an amount of money. Type the check amount with digits and a decimal "
-                            "point, for example 1250.75."
-                         << "txtReceived_3";
-    QTest::newRow("blanks pass") << QStringList{" ", " ", " ", "10", " "} << "" << "";
+    QTest::newRow("12A")
+        << QStringList{"Atlas", "1", "5001", "12A", "BK"}
+        << "\"12A\" is not an amount of money. Type the check amount with digits and a decimal "
+           "point, for example 1250.75."
+        << "txtReceived_3";
+    QTest::newRow("blanks pass") << QStringList{" ", " ", " ", "10", " "} << ""
+                                 << "";
 }
 
 void TestLedgerWindows::checksInOrder()
@@ -202,8 +211,9 @@ void TestLedgerWindows::checksInOrder()
         QCOMPARE(f.count(), 7);
         QWidget *focused = QApplication::focusWidget();
         QVERIFY(focused);
-        const QString name = qobject_cast<QComboBox *>(focused->parentWidget()) ? focused->parentWidget()->objectName()
-                                                                                : focused->objectName();
+        const QString name = qobject_cast<QComboBox *>(focused->parentWidget())
+                                 ? focused->parentWidget()->objectName()
+                                 : focused->objectName();
         QCOMPARE(name, focus);
     }
     w.close();
@@ -288,21 +298,33 @@ void TestLedgerWindows::searchPage_data()
     QTest::addColumn<int>("rows");
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("title");
-    QTest::newRow("only a number") << "5001" << "" << 2 << "" << "";
-    QTest::newRow("only a date") << "" << "120226" << 3 << "" << "";
-    QTest::newRow("both") << "5001" << "120226" << 1 << "" << "";
-    QTest::newRow("neither") << "" << "" << 0 << "Enter Check Number or Date Received" << "";
-    QTest::newRow("number not found") << "404" << "" << 0 << "No data found for Check No: 404"
+    QTest::newRow("only a number") << "5001"
+                                   << "" << 2 << ""
+                                   << "";
+    QTest::newRow("only a date") << ""
+                                 << "120226" << 3 << ""
+                                 << "";
+    QTest::newRow("both") << "5001"
+                          << "120226" << 1 << ""
+                          << "";
+    QTest::newRow("neither") << ""
+                             << "" << 0 << "Enter Check Number or Date Received"
+                             << "";
+    QTest::newRow("number not found") << "404"
+                                      << "" << 0 << "No data found for Check No: 404"
                                       << "Search By Check Number";
-    QTest::newRow("date not found") << "" << "120926" << 0 << "No data found for Date: 12/09/26"
+    QTest::newRow("date not found") << ""
+                                    << "120926" << 0 << "No data found for Date: 12/09/26"
                                     << "Search by Date Received";
-    QTest::newRow("both not found") << "5002" << "120226" << 0 << "No data found for Check No: 5002 and Date: 12/02/26"
+    QTest::newRow("both not found") << "5002"
+                                    << "120226" << 0 << "No data found for Check No: 5002 and Date: 12/02/26"
                                     << "Search By Check No and Date Received";
-    QTest::newRow("a day that does not exist")
-        << "" << "023026" << 0
-        << "02/30/26 is not a date. Type the month, the day and the year with two digits each (mm/dd/yy), a day "
-           "that exists in that month."
-        << "Search by Date Received";
+    QTest::newRow("a day that does not exist") << ""
+                                               << "023026" << 0
+                                               << "02/30/26 is not a date. Type the month, the day and the "
+                                                  "year with two digits each (mm/dd/yy), a day "
+                                                  "that exists in that month."
+                                               << "Search by Date Received";
 }
 
 void TestLedgerWindows::searchPage()
@@ -373,30 +395,50 @@ void TestLedgerWindows::resultPage_data()
     QTest::addColumn<QStringList>("checks"); // check numbers found, sorted
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("title");
-    QTest::newRow("account") << "Account Number" << "Enter Account No" << "1000001" << QStringList{"5001", "5003"}
-                             << "" << "";
-    QTest::newRow("account not found") << "Account Number" << "Enter Account No" << "77" << QStringList{}
-                                       << "No data found for this Account No: 77" << "";
-    QTest::newRow("check number") << "Check Number" << "Enter Check No" << "7007" << QStringList{"7007", "7007"}
-                                  << "" << "";
-    QTest::newRow("check number not found") << "Check Number" << "Enter Check No" << "1" << QStringList{}
-                                            << "No data found for Check No: 1" << "Search By Check Number";
-    QTest::newRow("amount with trailing zero") << "Check Amount" << "Enter Check Amt" << "100.10"
-                                               << QStringList{"5001", "5001"} << "" << "";
-    QTest::newRow("amount without") << "Check Amount" << "Enter Check Amt" << "100.1"
-                                    << QStringList{"5001", "5001"} << "" << "";
-    QTest::newRow("whole amount") << "Check Amount" << "Enter Check Amt" << "1500" << QStringList{"9009"} << ""
+    QTest::newRow("account") << "Account Number"
+                             << "Enter Account No"
+                             << "1000001" << QStringList{"5001", "5003"} << ""
+                             << "";
+    QTest::newRow("account not found") << "Account Number"
+                                       << "Enter Account No"
+                                       << "77" << QStringList{} << "No data found for this Account No: 77"
+                                       << "";
+    QTest::newRow("check number") << "Check Number"
+                                  << "Enter Check No"
+                                  << "7007" << QStringList{"7007", "7007"} << ""
                                   << "";
-    QTest::newRow("amount not found") << "Check Amount" << "Enter Check Amt" << "100.01" << QStringList{}
-                                      << "No data found for Check Amt: 100.01" << "";
-    QTest::newRow("amount not money")
-        << "Check Amount" << "Enter Check Amt" << "12A" << QStringList{}
-        << "\"12A\" is not an amount of money. Type the check amount with digits and a decimal point, for example "
-           "1250.75."
-        << "";
+    QTest::newRow("check number not found") << "Check Number"
+                                            << "Enter Check No"
+                                            << "1" << QStringList{} << "No data found for Check No: 1"
+                                            << "Search By Check Number";
+    QTest::newRow("amount with trailing zero") << "Check Amount"
+                                               << "Enter Check Amt"
+                                               << "100.10" << QStringList{"5001", "5001"} << ""
+                                               << "";
+    QTest::newRow("amount without") << "Check Amount"
+                                    << "Enter Check Amt"
+                                    << "100.1" << QStringList{"5001", "5001"} << ""
+                                    << "";
+    QTest::newRow("whole amount") << "Check Amount"
+                                  << "Enter Check Amt"
+                                  << "1500" << QStringList{"9009"} << ""
+                                  << "";
+    QTest::newRow("amount not found") << "Check Amount"
+                                      << "Enter Check Amt"
+                                      << "100.01" << QStringList{} << "No data found for Check Amt: 100.01"
+                                      << "";
+    QTest::newRow("amount not money") << "Check Amount"
+                                      << "Enter Check Amt"
+                                      << "12A" << QStringList{}
+                                      << "\"12A\" is not an amount of money. Type the check amount with "
+                                         "digits and a decimal point, for example "
+                                         "1250.75."
+                                      << "";
     // No search runs, so the list from before stays.
-    QTest::newRow("another mode searches nothing") << "Invoice" << "Account Number" << "5001"
-                                                   << QStringList{"old"} << "<none>" << "";
+    QTest::newRow("another mode searches nothing") << "Invoice"
+                                                   << "Account Number"
+                                                   << "5001" << QStringList{"old"} << "<none>"
+                                                   << "";
 }
 
 void TestLedgerWindows::resultPage()
@@ -465,8 +507,9 @@ void TestLedgerWindows::updateBeforeChoosingWritesNothing()
     w.txtReceived(3)->setText(QStringLiteral("1"));
     QVERIFY(!(deleting ? w.deleteEntry() : w.updateEntry()));
     QCOMPARE(f.services.messages(),
-             QStringList{"Choose the check first: search by its check number and date received, then click its row "
-                         "in the list. Nothing was changed."});
+             QStringList{
+                 "Choose the check first: search by its check number and date received, then click its row "
+                 "in the list. Nothing was changed."});
     QCOMPARE(f.count(), 7);
     QCOMPARE(f.count(QStringLiteral("checkamount = ?"), {Money::fromCents(1234).toVariant()}), 2);
     w.close();
@@ -548,12 +591,14 @@ void TestLedgerWindows::entryGoneMeanwhile_data()
 {
     QTest::addColumn<bool>("deleting");
     QTest::addColumn<QString>("message");
-    QTest::newRow("update") << false
-                            << "Nothing was updated: this check is no longer in the ledger as it was found (it was "
-                               "changed or removed at another workstation). Search for it again.";
-    QTest::newRow("delete") << true
-                            << "Nothing was deleted: this check is no longer in the ledger as it was found (it was "
-                               "changed or removed at another workstation). Search for it again.";
+    QTest::newRow("update")
+        << false
+        << "Nothing was updated: this check is no longer in the ledger as it was found (it was "
+           "changed or removed at another workstation). Search for it again.";
+    QTest::newRow("delete")
+        << true
+        << "Nothing was deleted: this check is no longer in the ledger as it was found (it was "
+           "changed or removed at another workstation). Search for it again.";
 }
 
 void TestLedgerWindows::entryGoneMeanwhile()
@@ -585,17 +630,37 @@ void TestLedgerWindows::updateWindowChecksItsFields_data()
     QTest::addColumn<QString>("amount");
     QTest::addColumn<QString>("processDate");
     QTest::addColumn<QString>("message");
-    QTest::newRow("no check number") << "" << "12/03/26" << "" << "" << "Enter Check Number";
-    QTest::newRow("no date") << "9009" << "" << "" << "" << "Enter Date Received!";
-    QTest::newRow("no such day") << "9009" << "02/30/26" << "" << ""
-                                 << "02/30/26 is not a date. Type the month, the day and the year with two digits "
-                                    "each (mm/dd/yy), a day that exists in that month.";
-    QTest::newRow("amount not money") << "9009" << "12/03/26" << "12A" << ""
-                                      << "\"12A\" is not an amount of money. Type the check amount with digits and "
-                                         "a decimal point, for example 1250.75.";
+    QTest::newRow("no check number") << ""
+                                     << "12/03/26"
+                                     << ""
+                                     << ""
+                                     << "Enter Check Number";
+    QTest::newRow("no date") << "9009"
+                             << ""
+                             << ""
+                             << ""
+                             << "Enter Date Received!";
+    QTest::newRow("no such day")
+        << "9009"
+        << "02/30/26"
+        << ""
+        << ""
+        << "02/30/26 is not a date. Type the month, the day and the year with two digits "
+           "each (mm/dd/yy), a day that exists in that month.";
+    QTest::newRow("amount not money")
+        << "9009"
+        << "12/03/26"
+        << "12A"
+        << ""
+        << "\"12A\" is not an amount of money. Type the check amount with digits and "
+           "a decimal point, for example 1250.75.";
     QTest::newRow("process date that does not exist")
-        << "9009" << "12/03/26" << "1500" << "04/31/26"
-        << "04/31/26 is not a date. Type the month, the day and the year with two digits each (mm/dd/yy), a day "
+        << "9009"
+        << "12/03/26"
+        << "1500"
+        << "04/31/26"
+        << "04/31/26 is not a date. Type the month, the day and the year with two digits each (mm/dd/yy), a "
+           "day "
            "that exists in that month.";
 }
 
@@ -634,7 +699,8 @@ void TestLedgerWindows::cashReceipts_data()
     QTest::addColumn<qlonglong>("total");
     QTest::newRow("both ends") << QDate(2026, 12, 2) << QDate(2026, 12, 3)
                                << QStringList{"5001", "7007", "7007", "9009"} << 162478LL;
-    QTest::newRow("one day") << QDate(2026, 12, 1) << QDate(2026, 12, 1) << QStringList{"5001", "5002"} << 17510LL;
+    QTest::newRow("one day") << QDate(2026, 12, 1) << QDate(2026, 12, 1) << QStringList{"5001", "5002"}
+                             << 17510LL;
     QTest::newRow("empty") << QDate(2026, 12, 5) << QDate(2026, 12, 15) << QStringList{} << 0LL;
 }
 
