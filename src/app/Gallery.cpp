@@ -217,6 +217,7 @@ int renderGallery(const QString &dataFolder, const QString &connectionString, co
         ok = galleryRemit(page) && ok;
         ok = galleryAging(page) && ok;
         ok = galleryExchange(page) && ok;
+        ok = galleryLedger(page) && ok;
     }
     return ok ? 0 : 1;
 }

@@ -6,6 +6,7 @@
 #include "aging/AgingCommands.h"
 #include "exchange/ExchangeCommands.h"
 #include "mail/MailCommands.h"
+#include "ledger/LedgerCommands.h"
 
 #include <QApplication>
 #include <QDir>
@@ -23,6 +24,7 @@ void registerSubsystems()
     addAccountScreenExtension("aging", [](AccountScreen &screen) { installAging(screen); });
     addAccountScreenExtension("mail", [](AccountScreen &screen) { installMail(screen); });
     addAccountScreenExtension("exchange", [](AccountScreen &screen) { installExchange(screen); });
+    addAccountScreenExtension("ledger", &installLedger);
 }
 
 bool saveGalleryShot(QWidget *window, const QString &folder)

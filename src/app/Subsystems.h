@@ -31,5 +31,6 @@ struct GalleryPage
 bool galleryPayments(const GalleryPage &page);
 bool galleryRemit(const GalleryPage &page);
 bool galleryExchange(const GalleryPage &page);
+bool galleryLedger(const GalleryPage &page);
 
 } // namespace torvale

@@ -1232,7 +1232,6 @@ DemoSize DemoSize::scaled(int accounts)
     s.containerLines = atLeast(n / 2, 1);
     s.adjustments = atLeast(n / 5, 1);
     s.checks = atLeast(n / 5, 2);
-    s.checkHistory = atLeast(n / 50, 1);
     return s;
 }
 
@@ -1306,13 +1305,11 @@ void fill(Connection &conn, const DemoSize &size, const QDate &today,
         report(QStringLiteral("GreenBook"),
                writeChecks(conn, chunks, rng, accounts, QStringLiteral("GreenBook"), size.checks, 730, false,
                            today));
-        report(QStringLiteral("GreenBookSH"),
-               writeChecks(conn, chunks, rng, accounts, QStringLiteral("GreenBookSH"), size.checkHistory,
-                           5 * 365, true, today));
         report(QStringLiteral("LoadLog"), fillLoadLog(conn, today));
         fillPaymentCases(conn, today);
     }
     chunks.finish();
+    report(QStringLiteral("GreenBook (recent months)"), fillLedgerBook(conn, today));
     if (!conn.dialect().isSqlite()) {
         // The server plans from table statistics, which a bulk fill leaves
         // stale until autovacuum catches up: gather them now, so the first

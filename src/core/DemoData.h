@@ -20,8 +20,7 @@ struct DemoSize
     int contacts = 0;
     int containerLines = 0;
     int adjustments = 0;
-    int checks = 0;       // GreenBook
-    int checkHistory = 0; // GreenBookSH
+    int checks = 0; // GreenBook, over two years
 
     // About 200 accounts: enough to click through every window.
     static DemoSize small();
@@ -58,6 +57,10 @@ struct PaymentCases
     qint64 twiceBilledSerial = 0;
 };
 PaymentCases fillPaymentCases(Connection &conn, const QDate &today);
+// Adds the ledger book of the last four months to the (filled) database: a
+// few hundred checks of its first accounts, the older ones mostly processed,
+// and one check entered twice. Returns the entries written.
+int fillLedgerBook(Connection &conn, const QDate &today);
 
 // Fills the placement register (its table must exist) with `count` placements.
 void fillPlacements(Connection &registerConn, int count, const QDate &today);

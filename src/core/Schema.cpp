@@ -188,8 +188,9 @@ QVector<TableDef> buildTables()
               greenBook,
               {idx("greenbook_checkno", {"CheckNo"}), idx("greenbook_received", {"DateReceived"}),
                idx("greenbook_name", {"AccountName"}), idx("greenbook_account", {"AccountNumber"})}});
-    t.append(
-        {QStringLiteral("GreenBookSH"), ledgerColumns(), {idx("greenbooksh_account", {"AccountNumber"})}});
+    // GreenBookSH, the ledger as the account-number check search reads it,
+    // is a view over GreenBook (ledgerViewSql); a database that holds a
+    // table of that name keeps it.
 
     // The files torvale-admin load has loaded, so that none is loaded twice
     // by mistake: a file is known by the SHA-256 of its bytes.
@@ -322,6 +323,16 @@ QString clientViewSql(const Dialect &dialect)
 {
     // The payment screen's first record source; its rows are never shown.
     return dialect.createView(QStringLiteral("client"), QStringLiteral("SELECT * FROM invoice"));
+}
+
+QString ledgerViewSql(const Dialect &dialect)
+{
+    QStringList names;
+    for (const ColumnDef &c : ledgerColumns())
+        names << c.name;
+    return dialect.createView(
+        QStringLiteral("greenbooksh"),
+        QStringLiteral("SELECT %1 FROM greenbook").arg(names.join(QStringLiteral(", "))));
 }
 
 } // namespace
@@ -502,6 +513,8 @@ QStringList missingParts(Connection &connection, const QStringList &present)
     }
     if (!present.contains(QStringLiteral("client")))
         missing << QStringLiteral("view client");
+    if (!present.contains(QStringLiteral("greenbooksh")))
+        missing << QStringLiteral("view GreenBookSH");
     if (!connection.dialect().isSqlite() && pgValFunctions(connection) < 2)
         missing << QStringLiteral("function val");
     return missing;
@@ -525,7 +538,7 @@ Schema::InitOutcome Schema::init(Connection &connection, QStringList *added)
         // program and is left alone.
         QStringList foreign;
         for (const QString &name : present) {
-            if (!table(name) && name != QLatin1String("client"))
+            if (!table(name) && name != QLatin1String("client") && name != QLatin1String("greenbooksh"))
                 foreign << name;
         }
         if (!foreign.isEmpty()) {
@@ -580,6 +593,8 @@ Schema::InitOutcome Schema::init(Connection &connection, QStringList *added)
     }
     if (!connection.tableExists(QStringLiteral("client")))
         connection.exec(clientViewSql(d));
+    if (!connection.tableExists(QStringLiteral("greenbooksh")))
+        connection.exec(ledgerViewSql(d));
     if (!connection.tableExists(QStringLiteral("torvale_schema")))
         connection.exec(QStringLiteral("CREATE TABLE torvale_schema (version INTEGER NOT NULL, applied %1)")
                             .arg(d.typeName(ColumnType::DateTime)));

@@ -82,6 +82,37 @@ private slots:
         QCOMPARE(rows > 0, filled);
     }
 
+    // The ledger book of the last four months: a few hundred checks, some
+    // processed and some waiting, none from the future, one entered twice.
+    void ledgerBookOfRecentMonths()
+    {
+        const QVariantList recent{kToday.addDays(-125), kToday};
+        QVERIFY(
+            m_conn
+                ->scalar(QStringLiteral("SELECT count(*) FROM greenbook WHERE datereceived BETWEEN ? AND ?"),
+                         recent)
+                .toInt() >= 300);
+        QCOMPARE(
+            m_conn->scalar(QStringLiteral("SELECT count(*) FROM greenbook WHERE datereceived > ?"), {kToday})
+                .toInt(),
+            0);
+        for (const char *condition : {"processdate IS NULL", "processdate IS NOT NULL"})
+            QVERIFY2(
+                m_conn->scalar(QStringLiteral("SELECT count(*) FROM greenbook WHERE datereceived BETWEEN ? "
+                                              "AND ? AND %1")
+                                   .arg(QLatin1String(condition)),
+                               recent)
+                        .toInt() > 20,
+                condition);
+        const QueryResult twice = m_conn->query(
+            QStringLiteral("SELECT accountnumber, checkno, datereceived FROM greenbook "
+                           "GROUP BY accountnumber, checkno, datereceived HAVING count(*) > 1"));
+        QVERIFY(!twice.rows.empty());
+        // A recent one, still waiting to be processed.
+        const QDate received = twice.rows.front().at(2).toDate();
+        QVERIFY(received.daysTo(kToday) >= 2 && received.daysTo(kToday) <= 4);
+    }
+
     void everyCodeOccurs_data()
     {
         QTest::addColumn<QString>("sql");

@@ -25,6 +25,8 @@ private slots:
     void foreignDatabaseIsRefused();
     void missingPartsAreRepaired_data();
     void missingPartsAreRepaired();
+    void ledgerViewShowsTheLedger();
+    void ledgerHistoryTableIsKept();
 };
 
 void TestSchema::everyTableAndColumnExists_data()
@@ -231,14 +233,16 @@ void TestSchema::missingPartsAreRepaired_data()
 {
     QTest::addColumn<QString>("damage");
     QTest::addColumn<QString>("missing");
-    QTest::newRow("table") << "DROP TABLE greenbooksh"
-                           << "table GreenBookSH";
+    QTest::newRow("table") << "DROP TABLE portfolio"
+                           << "table Portfolio";
     QTest::newRow("column") << "ALTER TABLE account DROP COLUMN hvnotes"
                             << "column Account.HVNotes";
     QTest::newRow("index") << "DROP INDEX notes_account_date"
                            << "index notes_account_date";
     QTest::newRow("view") << "DROP VIEW client"
                           << "view client";
+    QTest::newRow("ledger view") << "DROP VIEW greenbooksh"
+                                 << "view GreenBookSH";
 }
 
 // A database whose version row says current but whose tables do not (a
@@ -263,6 +267,43 @@ void TestSchema::missingPartsAreRepaired()
              QStringLiteral("Kept Cargo"));
     for (const TableDef &t : Schema::tables())
         QCOMPARE(fresh->columnsOf(t.name).size(), t.columns.size());
+}
+
+// The account-number check search reads GreenBookSH: a fresh database makes
+// it a view of the ledger, so a check entered there is found at once.
+void TestSchema::ledgerViewShowsTheLedger()
+{
+    TORVALE_FRESH_DATABASE(db, true);
+    auto c = db.open();
+    c->exec(QStringLiteral("INSERT INTO greenbook (datereceived, accountnumber, checkno, checkamount) "
+                           "VALUES (?, '1207', '5001', ?)"),
+            {QDate(2026, 12, 1), Money::fromCents(10010).toVariant()});
+    QCOMPARE(
+        c->scalar(QStringLiteral("SELECT checkno FROM greenbooksh WHERE accountnumber = '1207'")).toString(),
+        QStringLiteral("5001"));
+    QCOMPARE(c->columnsOf(QStringLiteral("greenbooksh")).size(), 10);
+}
+
+// A database that already holds GreenBookSH as a table of its own (filled
+// elsewhere) keeps it and its rows; nothing is reported missing.
+void TestSchema::ledgerHistoryTableIsKept()
+{
+    TORVALE_FRESH_DATABASE(db, true);
+    auto c = db.open();
+    c->exec(QStringLiteral("DROP VIEW greenbooksh"));
+    c->exec(
+        QStringLiteral("CREATE TABLE greenbooksh (datereceived DATE, accountnumber TEXT, accountname TEXT, "
+                       "checkno TEXT, checkamount NUMERIC, linitial TEXT, processdate TEXT, pinitial TEXT, "
+                       "batchnumber TEXT, splitcheck TEXT)"));
+    c->exec(QStringLiteral("INSERT INTO greenbooksh (accountnumber, checkno) VALUES ('1207', 'old-1')"));
+    auto fresh = db.open();
+    QStringList added;
+    QCOMPARE(int(Schema::init(*fresh, &added)), int(Schema::InitOutcome::AlreadyCurrent));
+    QVERIFY2(added.isEmpty(), qPrintable(added.join(QStringLiteral(", "))));
+    QCOMPARE(fresh->scalar(QStringLiteral("SELECT checkno FROM greenbooksh")).toString(),
+             QStringLiteral("old-1"));
+    fresh->exec(QStringLiteral("INSERT INTO greenbooksh (accountnumber, checkno) VALUES ('1207', 'old-2')"));
+    QCOMPARE(fresh->scalar(QStringLiteral("SELECT count(*) FROM greenbooksh")).toInt(), 2);
 }
 
 QTEST_GUILESS_MAIN(TestSchema)

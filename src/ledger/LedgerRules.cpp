@@ -1,0 +1,176 @@
+#include "ledger/LedgerRules.h"
+
+#include "core/DateEntry.h"
+#include "core/ValueText.h"
+
+#include <QRegularExpression>
+
+namespace torvale {
+namespace LedgerRules {
+
+namespace {
+
+// Where each value sits in an entry (LedgerStore::columns()).
+enum Column {
+    Received,
+    AccountNumber,
+    AccountName,
+    CheckNo,
+    Amount,
+    LInitial,
+    ProcessDate,
+    PInitial,
+    Batch,
+    Split
+};
+
+} // namespace
+
+std::optional<EntryProblem> checkNewEntry(const NewEntryTexts &entry, const QLocale &locale)
+{
+    const struct
+    {
+        EntryField field;
+        const QString &text;
+        const char *message;
+    } checks[] = {
+        {EntryField::AccountName, entry.accountName, "Enter Account Name !"},
+        {EntryField::AccountNumber, entry.accountNumber, "Enter Account Number !"},
+        {EntryField::CheckNo, entry.checkNo, "Enter Check Number !"},
+        {EntryField::CheckAmount, entry.checkAmount, "Enter Check Amount !"},
+        {EntryField::LedgerInitial, entry.ledgerInitial, "Please Initial the Ledger !"},
+    };
+    for (const auto &check : checks) {
+        if (check.text.isEmpty())
+            return EntryProblem{check.field, QString::fromLatin1(check.message)};
+    }
+    if (!parseAmount(entry.checkAmount, locale))
+        return EntryProblem{EntryField::CheckAmount, notAnAmountMessage(entry.checkAmount)};
+    return std::nullopt;
+}
+
+std::optional<Money> parseAmount(const QString &text, const QLocale &locale)
+{
+    return Money::parse(text, locale);
+}
+
+QString notAnAmountMessage(const QString &typed)
+{
+    return QStringLiteral("\"%1\" is not an amount of money. Type the check amount with digits and a decimal "
+                          "point, for example 1250.75.")
+        .arg(typed);
+}
+
+QString emptyDateMask()
+{
+    return QStringLiteral("__/__/__");
+}
+
+bool isEmptyMaskedDate(const QString &text)
+{
+    return text.isEmpty() || text == emptyDateMask();
+}
+
+std::optional<QDate> parseMaskedDate(const QString &text)
+{
+    static const QRegularExpression filled(QStringLiteral("^\\d\\d/\\d\\d/\\d\\d$"));
+    if (!filled.match(text).hasMatch())
+        return std::nullopt;
+    return DateEntry::parseDate(text);
+}
+
+QString notADateMessage(const QString &typed)
+{
+    return QStringLiteral("%1 is not a date. Type the month, the day and the year with two digits each "
+                          "(mm/dd/yy), a day that exists in that month.")
+        .arg(typed);
+}
+
+QString maskedDateText(const QDate &date)
+{
+    return date.toString(QStringLiteral("MM/dd/yy"));
+}
+
+QString errorText(int number, const QString &description, const QString &lastLine)
+{
+    QString text = QStringLiteral("An Error no: %1 was encountered!\nWith Description : %2")
+                       .arg(number)
+                       .arg(description);
+    if (!lastLine.isEmpty())
+        text += QLatin1Char('\n') + lastLine;
+    return text;
+}
+
+CheckSearch checkSearchFromField(const QString &checkSearchField)
+{
+    if (checkSearchField == QLatin1String("Account Number"))
+        return CheckSearch::AccountNumber;
+    if (checkSearchField == QLatin1String("Check Number"))
+        return CheckSearch::CheckNumber;
+    if (checkSearchField == QLatin1String("Check Amount"))
+        return CheckSearch::CheckAmount;
+    return CheckSearch::None;
+}
+
+QString promptFor(const QString &checkSearchField)
+{
+    switch (checkSearchFromField(checkSearchField)) {
+    case CheckSearch::AccountNumber:
+        return QStringLiteral("Enter Account No");
+    case CheckSearch::CheckNumber:
+        return QStringLiteral("Enter Check No");
+    case CheckSearch::CheckAmount:
+        return QStringLiteral("Enter Check Amt");
+    case CheckSearch::None:
+        break;
+    }
+    return QStringLiteral("Account Number");
+}
+
+QString cellText(const QVariant &value)
+{
+    if (value.isNull() || !value.isValid())
+        return QString();
+    return gridText(value);
+}
+
+Money totalAmount(const std::vector<LedgerStore::Entry> &entries)
+{
+    Money total;
+    for (const LedgerStore::Entry &e : entries) {
+        if (const auto amount = Money::fromValue(e.value(Amount)))
+            total += *amount;
+    }
+    return total;
+}
+
+ReportDocument cashReceiptReport(const std::vector<LedgerStore::Entry> &entries, const QDate &first,
+                                 const QDate &last, const QDateTime &printedAt)
+{
+    ReportDocument report;
+    report.title = QStringLiteral("Cash Receipt Report");
+    report.columnTitles = QStringList{
+        QStringLiteral("Date Received"), QStringLiteral("Account No"), QStringLiteral("Account Name"),
+        QStringLiteral("Check No"),      QStringLiteral("Amount"),     QStringLiteral("Initials"),
+        QStringLiteral("Process Date"),  QStringLiteral("Batch"),      QStringLiteral("Split")};
+    static const int printed[] = {Received, AccountNumber, AccountName, CheckNo, Amount,
+                                  LInitial, ProcessDate,   Batch,       Split};
+    for (const LedgerStore::Entry &e : entries) {
+        QVariantList row;
+        for (int column : printed)
+            row << e.value(column);
+        report.rows << row;
+    }
+    report.amountColumns = {4};
+    report.labels.insert(
+        QStringLiteral("lblPeriod"),
+        QStringLiteral("%1 to %2").arg(DateEntry::formatDate(first), DateEntry::formatDate(last)));
+    report.totalRow = QVariantList{QStringLiteral("Total"), QVariant(), QVariant(), QVariant(),
+                                   totalAmount(entries).toVariant()};
+    report.landscape = true;
+    report.printedAt = printedAt;
+    return report;
+}
+
+} // namespace LedgerRules
+} // namespace torvale
