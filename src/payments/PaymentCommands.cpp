@@ -7,6 +7,7 @@
 #include "core/DbError.h"
 #include "core/FailureLog.h"
 #include "core/RecordSet.h"
+#include "payments/AuditInvoicesWindow.h"
 #include "payments/FrmMakePayment.h"
 #include "payments/FrmShowViewer.h"
 #include "payments/RemitCommands.h"
