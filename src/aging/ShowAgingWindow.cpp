@@ -18,6 +18,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QStyle>
 #include <QThread>
 #include <QVBoxLayout>
 
@@ -26,6 +27,24 @@ namespace torvale {
 namespace {
 
 constexpr int kVisibleRows = 4;
+
+// A column's width in pixels: its design width, widened where that is too
+// narrow for the longest value it shows (eight-digit invoice numbers,
+// charges in the millions), so no cell is cut short.
+int columnPixels(const QWidget *widget, int column)
+{
+    const auto &widths = AgingRules::columnWidthsTwips();
+    const int design = twipsToPixels(column < int(widths.size()) ? widths[std::size_t(column)] : 800, widget);
+    QString widest;
+    if (column == 1)
+        widest = QStringLiteral("00000000");
+    else if (column == 9)
+        widest = QStringLiteral("9999999.99");
+    if (widest.isEmpty())
+        return design;
+    const int padding = 2 * widget->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 8;
+    return std::max(design, widget->fontMetrics().horizontalAdvance(widest) + padding);
+}
 
 } // namespace
 
@@ -75,13 +94,13 @@ ShowAgingWindow::ShowAgingWindow(AppContext &context, qlonglong account, Connect
         headRow->setContentsMargins(grid->frameWidth(), 0, 0, 0);
         headRow->setSpacing(0);
         auto *spacer = new QLabel(heads);
-        spacer->setFixedWidth(twipsToPixels(widths[0], this));
+        spacer->setFixedWidth(columnPixels(this, 0));
         headRow->addWidget(spacer);
         for (int c = 0; c < titles.size(); ++c) {
             auto *head = new QLabel(titles.at(c), heads);
             head->setObjectName(QStringLiteral("lblTitle%1_%2").arg(k).arg(c + 1));
             if (c + 1 < int(widths.size()))
-                head->setFixedWidth(twipsToPixels(widths[std::size_t(c + 1)], this));
+                head->setFixedWidth(columnPixels(this, c + 1));
             headRow->addWidget(head);
         }
         headRow->addStretch();
@@ -121,9 +140,9 @@ ShowAgingWindow::ShowAgingWindow(AppContext &context, qlonglong account, Connect
 
     // Wide enough for the ten titled columns and the unnamed last one.
     int gridWidth = 0;
-    for (int w : widths)
-        gridWidth += twipsToPixels(w, this);
-    gridWidth += twipsToPixels(800, this) + 2 * m_grids[0]->frameWidth() + 24;
+    for (int c = 0; c <= int(widths.size()); ++c)
+        gridWidth += columnPixels(this, c);
+    gridWidth += 2 * m_grids[0]->frameWidth() + 24;
     for (FlexGrid *grid : m_grids)
         grid->setMinimumWidth(gridWidth);
     layout->setSizeConstraint(QLayout::SetFixedSize);
@@ -184,9 +203,8 @@ void ShowAgingWindow::FormatAgingGrids()
 {
     const auto &widths = AgingRules::columnWidthsTwips();
     for (FlexGrid *grid : m_grids) {
-        for (int c = 0; c < int(widths.size()); ++c)
-            grid->setColumnWidthTwips(c, widths[std::size_t(c)]);
-        grid->setColumnWidthTwips(10, 800);
+        for (int c = 0; c <= int(widths.size()); ++c)
+            grid->setColumnWidth(c, columnPixels(grid, c));
     }
 }
 

@@ -1,12 +1,12 @@
 #include "Subsystems.h"
 
 #include "accounts/AccountScreenExtensions.h"
-#include "reports/ReportCommands.h"
-#include "payments/PaymentCommands.h"
 #include "aging/AgingCommands.h"
 #include "exchange/ExchangeCommands.h"
-#include "mail/MailCommands.h"
 #include "ledger/LedgerCommands.h"
+#include "mail/MailCommands.h"
+#include "payments/PaymentCommands.h"
+#include "reports/ReportCommands.h"
 
 #include <QApplication>
 #include <QDir>
