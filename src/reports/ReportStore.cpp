@@ -5,6 +5,7 @@
 #include "core/Dialect.h"
 #include "core/FailureLog.h"
 #include "core/RecordSet.h"
+#include "core/Schema.h"
 #include "core/ValueText.h"
 
 #include <QStringList>
@@ -13,56 +14,6 @@ namespace torvale {
 namespace ReportStore {
 
 namespace {
-
-const char *const kPlacedColumns[] = {"PlacedDate",
-                                      "ClientName",
-                                      "ClientPhone",
-                                      "ClientEmail",
-                                      "AccountName",
-                                      "AccountNumber",
-                                      "Address1",
-                                      "Address2",
-                                      "AmountDue",
-                                      "AuthorizedBy",
-                                      "City",
-                                      "ClientAddress1",
-                                      "ClientAddress2",
-                                      "ClientCity",
-                                      "ClientContact",
-                                      "ClientFax",
-                                      "ClientState",
-                                      "ClientZip",
-                                      "Comments",
-                                      "ContactName",
-                                      "Country",
-                                      "EarliestInvDate",
-                                      "Email",
-                                      "Fax",
-                                      "GuarantorCity",
-                                      "GuarantorPhone",
-                                      "GuarantorSSN",
-                                      "GuarantorState",
-                                      "GuarantorStreet",
-                                      "GuarantorZip",
-                                      "Notes",
-                                      "PaymentDueDate",
-                                      "PersonalGuarantor",
-                                      "Phone1",
-                                      "Phone2",
-                                      "ReferenceNum",
-                                      "State",
-                                      "Status",
-                                      "ToFollowAdCopy",
-                                      "ToFollowContactNotes",
-                                      "ToFollowContract",
-                                      "ToFollowCreditAppl",
-                                      "ToFollowDeliveryProof",
-                                      "ToFollowInvoice",
-                                      "ToFollowItemStatement",
-                                      "ToFollowLetterAgreem",
-                                      "ToFollowNSF",
-                                      "Website",
-                                      "ZipCode"};
 
 const char kAdjustmentColumns[] =
     "ItemSerialNumber,TotalCharge,AccountNumber,AirWaybillReferenceNumber,AirbillDate,InvoiceNumber,"
@@ -111,9 +62,13 @@ QString paymentsSql()
 
 QStringList placedAccountColumns()
 {
+    // The register's 49 columns in the order the table declares them,
+    // without its surrogate key.
     QStringList names;
-    for (const char *name : kPlacedColumns)
-        names << QString::fromLatin1(name);
+    for (const ColumnDef &c : Schema::placementTable().columns) {
+        if (c.type != ColumnType::AutoKey)
+            names << c.name;
+    }
     return names;
 }
 
