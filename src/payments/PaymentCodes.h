@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Money.h"
+
 #include <QDate>
 #include <QString>
 #include <QStringView>
@@ -18,6 +20,8 @@ namespace torvale {
 // right to eight characters; longer ones are written whole. Empty when the
 // leading number is beyond any amount the program holds.
 std::optional<QString> amountToCents(QStringView amountText);
+// The same field for an amount already held exactly.
+QString amountToCents(Money amount);
 
 // The day of the year of a date as three digits: 1 January is "001",
 // 31 December of a leap year "366".

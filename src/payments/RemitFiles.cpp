@@ -20,9 +20,7 @@ const QString kXs = QString(49, QLatin1Char('X'));
 
 QString amountField(Money amount)
 {
-    // Every amount the program holds converts; the fallback only keeps the
-    // record's shape should that ever change.
-    return amountToCents(amount.toDecimalString()).value_or(QStringLiteral("000     "));
+    return amountToCents(amount);
 }
 
 // The numeric value of the leading whole number of a text (blanks, a sign,

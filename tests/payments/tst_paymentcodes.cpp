@@ -66,6 +66,11 @@ private slots:
         const std::optional<QString> got = torvale::amountToCents(amount);
         QVERIFY(got.has_value());
         QCOMPARE(*got, cents);
+        // An amount already held exactly gives the same field (a text with
+        // a thousands separator reads differently: its leading number ends
+        // at the separator).
+        if (const std::optional<Money> held = Money::parse(amount); held && !amount.contains(u','))
+            QCOMPARE(torvale::amountToCents(*held), cents);
     }
 
     void amountBeyondAnyAmount() { QVERIFY(!torvale::amountToCents(u"99999999999999999999999").has_value()); }
