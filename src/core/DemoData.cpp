@@ -263,6 +263,14 @@ QString latin(const char *text)
     return QString::fromLatin1(text);
 }
 
+QStringList latinList(std::initializer_list<const char *> texts)
+{
+    QStringList list;
+    for (const char *t : texts)
+        list << latin(t);
+    return list;
+}
+
 QString money(qint64 cents)
 {
     QString whole = QString::number(cents / 100);
@@ -407,14 +415,16 @@ class Inserter
 public:
     Inserter(Connection &conn, FillTransaction &chunks, const QString &table,
              std::initializer_list<const char *> columns)
+        : Inserter(conn, chunks, table, latinList(columns))
+    {
+    }
+    Inserter(Connection &conn, FillTransaction &chunks, const QString &table, const QStringList &columns)
         : m_conn(conn), m_chunks(chunks), m_table(table), m_columnCount(int(columns.size())),
-          m_batch(conn.canCopy() ? kRowsPerCopy : kRowsPerStatement)
+          m_batch(conn.canCopy() ? kRowsPerCopy : kRowsPerStatement), m_columns(columns)
     {
         QStringList names;
-        for (const char *c : columns) {
-            m_columns << latin(c);
-            names << conn.dialect().ident(latin(c));
-        }
+        for (const QString &c : columns)
+            names << conn.dialect().ident(c);
         m_head = QStringLiteral("INSERT INTO %1 (%2) VALUES ")
                      .arg(conn.dialect().ident(table), names.join(QStringLiteral(", ")));
         QStringList marks;
@@ -1323,56 +1333,7 @@ void fillPlacements(Connection &registerConn, int count, const QDate &today)
 {
     Rng rng(kPlacementSeed);
     FillTransaction chunks(registerConn);
-    Inserter ins(registerConn, chunks, Schema::placementTable().name,
-                 {"PlacedDate",
-                  "ClientName",
-                  "ClientPhone",
-                  "ClientEmail",
-                  "AccountName",
-                  "AccountNumber",
-                  "Address1",
-                  "Address2",
-                  "AmountDue",
-                  "AuthorizedBy",
-                  "City",
-                  "ClientAddress1",
-                  "ClientAddress2",
-                  "ClientCity",
-                  "ClientContact",
-                  "ClientFax",
-                  "ClientState",
-                  "ClientZip",
-                  "Comments",
-                  "ContactName",
-                  "Country",
-                  "EarliestInvDate",
-                  "Email",
-                  "Fax",
-                  "GuarantorCity",
-                  "GuarantorPhone",
-                  "GuarantorSSN",
-                  "GuarantorState",
-                  "GuarantorStreet",
-                  "GuarantorZip",
-                  "Notes",
-                  "PaymentDueDate",
-                  "PersonalGuarantor",
-                  "Phone1",
-                  "Phone2",
-                  "ReferenceNum",
-                  "State",
-                  "Status",
-                  "ToFollowAdCopy",
-                  "ToFollowContactNotes",
-                  "ToFollowContract",
-                  "ToFollowCreditAppl",
-                  "ToFollowDeliveryProof",
-                  "ToFollowInvoice",
-                  "ToFollowItemStatement",
-                  "ToFollowLetterAgreem",
-                  "ToFollowNSF",
-                  "Website",
-                  "ZipCode"});
+    Inserter ins(registerConn, chunks, Schema::placementTable().name, Schema::placementColumnNames());
     static const char *const statuses[] = {"New", "New", "Acknowledged", "Assigned"};
     static const char *const authorizers[] = {"Priya Raman", "Colin Mercer", "Lucia Ferraro"};
     static const char *const comments[] = {"Customer stopped paying after the March rate change.",

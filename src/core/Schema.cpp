@@ -608,6 +608,16 @@ Schema::InitOutcome Schema::init(Connection &connection, QStringList *added)
     return before == currentVersion ? InitOutcome::Repaired : InitOutcome::Upgraded;
 }
 
+QStringList Schema::placementColumnNames()
+{
+    QStringList names;
+    for (const ColumnDef &c : placementTable().columns) {
+        if (c.type != ColumnType::AutoKey)
+            names << c.name;
+    }
+    return names;
+}
+
 void Schema::initPlacementRegister(Connection &connection)
 {
     const TableDef &t = placementTable();

@@ -56,6 +56,10 @@ public:
     // The tables of the main database, and the placement register's table.
     static const QVector<TableDef> &tables();
     static const TableDef &placementTable();
+    // The placement register's columns in table order, without its
+    // surrogate key: what the placed-accounts list shows and what the demo
+    // register is filled with.
+    static QStringList placementColumnNames();
     static const TableDef *table(const QString &name);
     // The longest text a column holds (its fixed length); 0 for a column of
     // any length or one that is not known.

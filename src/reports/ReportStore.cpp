@@ -62,14 +62,7 @@ QString paymentsSql()
 
 QStringList placedAccountColumns()
 {
-    // The register's 49 columns in the order the table declares them,
-    // without its surrogate key.
-    QStringList names;
-    for (const ColumnDef &c : Schema::placementTable().columns) {
-        if (c.type != ColumnType::AutoKey)
-            names << c.name;
-    }
-    return names;
+    return Schema::placementColumnNames();
 }
 
 QString placedAccountsSql()
