@@ -26,6 +26,8 @@
 #include "core/DemoData.h"
 #include "core/Schema.h"
 
+#include "BenchTiming.h"
+
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -43,32 +45,14 @@
 #include <vector>
 
 using namespace torvale;
+using bench::die;
+using bench::median;
+using bench::millisecondsOf;
 using PaymentStore::SearchBy;
 
 namespace {
 
-using SteadyClock = std::chrono::steady_clock;
-
 const char kUsage[] = "usage: bench_payments [--data DIR] [--pg CONNECTION] [--accounts N] [--repeat N]";
-
-[[noreturn]] void die(const std::string &text)
-{
-    std::fprintf(stderr, "%s\n", text.c_str());
-    std::exit(1);
-}
-
-double millisecondsOf(const std::function<void()> &work)
-{
-    const auto start = SteadyClock::now();
-    work();
-    return std::chrono::duration<double, std::milli>(SteadyClock::now() - start).count();
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 // One database's direct interface: prepared statements with `?` marks,
 // text parameters, every value of every row read as text.

@@ -27,6 +27,8 @@
 #include "core/DbError.h"
 #include "core/Schema.h"
 
+#include "BenchTiming.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -44,31 +46,13 @@
 #include <vector>
 
 using namespace torvale;
+using bench::die;
+using bench::median;
+using bench::millisecondsOf;
 
 namespace {
 
-using Steady = std::chrono::steady_clock;
-
 const char kUsage[] = "usage: bench_remit [--rows N] [--repeat N] [--pg CONNECTION-STRING]";
-
-[[noreturn]] void die(const std::string &text)
-{
-    std::fprintf(stderr, "%s\n", text.c_str());
-    std::exit(1);
-}
-
-double millisecondsOf(const std::function<void()> &work)
-{
-    const auto start = Steady::now();
-    work();
-    return std::chrono::duration<double, std::milli>(Steady::now() - start).count();
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 // The raw side: the engine's C library, one query, values as text.
 class Raw
