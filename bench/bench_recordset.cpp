@@ -459,6 +459,29 @@ int main(int argc, char *argv[])
             }
             return rows;
         };
+        // One move of the account screen: its three lists asked for ahead of
+        // time (one round trip to a server), then opened as the screen opens them.
+        auto screenMove = [&accounts, &notesSql, &recallSql,
+                           &day](const std::shared_ptr<Connection> &connection) {
+            long long rows = 0;
+            for (qlonglong a : accounts) {
+                const QString account = QString::number(a);
+                RecordSet::prefetch(*connection, notesSql, {a}, LockType::Optimistic,
+                                    QStringLiteral("Notes"));
+                RecordSet::prefetch(*connection, recallSql, {a, day}, LockType::Optimistic,
+                                    QStringLiteral("Recall"));
+                RiskSummary::prefetch(connection.get(), account);
+                RecordSet notes, recalls;
+                notes.open(connection, notesSql, {a}, LockType::Optimistic, QStringLiteral("Notes"));
+                recalls.open(connection, recallSql, {a, day}, LockType::Optimistic, QStringLiteral("Recall"));
+                rows += notes.recordCount() + recalls.recordCount();
+                for (const RiskSummary::Row &row : RiskSummary::load(connection.get(), account))
+                    rows += std::any_of(row.begin(), row.end(), [](const QVariant &v) { return !v.isNull(); })
+                                ? 1
+                                : 0;
+            }
+            return rows;
+        };
         const QString n = QString::number(accounts.size());
         const std::vector<Case> cases = {
             {QStringLiteral("account list"),
@@ -493,6 +516,8 @@ int main(int argc, char *argv[])
              [&] { return notesRs(LockType::ReadOnly); }},
             {QStringLiteral("risk summary (one statement), %1 accounts").arg(n), riskDirect,
              [&] { return riskSummary(conn); }},
+            {QStringLiteral("one move as the screen reads, %1 accounts").arg(n),
+             [&] { return notesDirect() + recallDirect() + riskDirect(); }, [&] { return screenMove(conn); }},
         };
 
         std::printf("Database: %s\nRecall day: %s, %zu accounts, median of %d runs, %s\n\n",
@@ -520,7 +545,8 @@ int main(int argc, char *argv[])
             return Case{QStringLiteral("account list requery"), std::move(direct), [&kept, connection] {
                             if (!kept || kept->connection() != connection) {
                                 kept = std::make_unique<RecordSet>();
-                                kept->open(connection, QLatin1String(kAccountList), {}, LockType::Optimistic);
+                                kept->open(connection, QLatin1String(kAccountList), {}, LockType::Optimistic,
+                                           QStringLiteral("Account"));
                             }
                             kept->requery();
                             return (long long)kept->recordCount();
@@ -534,7 +560,8 @@ int main(int argc, char *argv[])
         auto listMemory = [&](const std::shared_ptr<Connection> &connection) {
             const long long before = heapInUse();
             RecordSet rs;
-            rs.open(connection, QLatin1String(kAccountList), {}, LockType::Optimistic);
+            rs.open(connection, QLatin1String(kAccountList), {}, LockType::Optimistic,
+                    QStringLiteral("Account"));
             return double(heapInUse() - before) / (1024.0 * 1024.0);
         };
         const double sqliteListMb = listMemory(conn);
@@ -584,23 +611,23 @@ int main(int argc, char *argv[])
                     rows += perAccountPg(name, false);
                 return rows;
             };
-            auto perAccountRs = [&](const QString &sql, const QVariantList &extra) {
+            auto perAccountRs = [&](const QString &sql, const QVariantList &extra, const QString &table) {
                 long long rows = 0;
                 for (qlonglong a : accounts) {
                     QVariantList params{a};
                     params += extra;
                     RecordSet rs;
-                    rs.open(pg, sql, params, LockType::Optimistic);
+                    rs.open(pg, sql, params, LockType::Optimistic, table);
                     rows += rs.recordCount();
                 }
                 return rows;
             };
-            auto pgNotesRs = [&] { return perAccountRs(notesSql, {}); };
-            auto pgRecallRs = [&] { return perAccountRs(recallSql, {day}); };
+            auto pgNotesRs = [&] { return perAccountRs(notesSql, {}, QStringLiteral("Notes")); };
+            auto pgRecallRs = [&] { return perAccountRs(recallSql, {day}, QStringLiteral("Recall")); };
             auto pgRiskRs = [&] {
                 long long rows = 0;
-                for (const QString &sql : std::as_const(riskSql))
-                    rows += perAccountRs(sql, {});
+                for (int t = 0; t < riskSql.size(); ++t)
+                    rows += perAccountRs(riskSql.at(t), {}, QLatin1String(kRiskTables[t]));
                 return rows;
             };
             const std::vector<Case> pgCases = {
@@ -616,7 +643,8 @@ int main(int argc, char *argv[])
                  [&] { return directRows([&] { pgDirect.readAll(pgList, {}, sink); }); },
                  [&] {
                      RecordSet rs;
-                     rs.open(pg, QLatin1String(kAccountList), {}, LockType::Optimistic);
+                     rs.open(pg, QLatin1String(kAccountList), {}, LockType::Optimistic,
+                             QStringLiteral("Account"));
                      return (long long)rs.recordCount();
                  }},
                 {QStringLiteral("notes, %1 accounts").arg(n), pgNotesDirect, pgNotesRs},
@@ -628,6 +656,9 @@ int main(int argc, char *argv[])
                 requeryCase(pg, [&] { return directRows([&] { pgDirect.readAll(pgList, {}, sink); }); }),
                 {QStringLiteral("risk summary (one statement), %1 accounts").arg(n), pgRiskDirect,
                  [&] { return riskSummary(pg); }},
+                {QStringLiteral("one move as the screen reads, %1 accounts").arg(n),
+                 [&] { return pgNotesDirect() + pgRecallDirect() + pgRiskDirect(); },
+                 [&] { return screenMove(pg); }},
             };
             std::printf("\n");
             printHead("PostgreSQL (direct: libpq)");
@@ -644,6 +675,11 @@ int main(int argc, char *argv[])
             const double sqliteMove = sqliteResults.at(4).recordSetMs, pgMove = pgResults.at(5).recordSetMs;
             std::printf("%-44s %10s %12.2f %16.2f %7.2f\n", "one account's lists, PostgreSQL / SQLite", "",
                         sqliteMove, pgMove, sqliteMove > 0 ? pgMove / sqliteMove : 0.0);
+            const double sqliteScreen = sqliteResults.back().recordSetMs,
+                         pgScreen = pgResults.back().recordSetMs;
+            std::printf("%-44s %10s %12.2f %16.2f %7.2f\n",
+                        "one move as the screen reads, PostgreSQL / SQLite", "", sqliteScreen, pgScreen,
+                        sqliteScreen > 0 ? pgScreen / sqliteScreen : 0.0);
 
             std::printf("\nFilters and orders: PostgreSQL's EXPLAIN\n");
             for (const AccountListQuery &q : lists) {

@@ -276,6 +276,15 @@ void AccountScreen::CloseTable()
 
 void AccountScreen::LoadAllData()
 {
+    // The three lists go to a database server in one round trip.
+    try {
+        const std::shared_ptr<Connection> connection = m_context.sharedConnection();
+        m_recalls->prefetch(*connection);
+        Notes::prefetch(*connection, shownAccount());
+        RiskSummary::prefetch(connection.get(), shownAccount());
+    } catch (const DbError &e) {
+        logIgnoredFailure(QStringLiteral("Asking for the shown account's lists"), e);
+    }
     LoadRecallData();
     LoadNotes();
     LoadRiskSummary();

@@ -70,6 +70,12 @@ QString Notes::notesSql(const Dialect &dialect)
         .arg(dialect.ident(QStringLiteral("Date")));
 }
 
+void Notes::prefetch(Connection &connection, const QString &account)
+{
+    RecordSet::prefetch(connection, notesSql(connection.dialect()), {accountValue(account)},
+                        LockType::Optimistic, QStringLiteral("Notes"));
+}
+
 bool Notes::LoadNoteData(const QString &account)
 {
     m_notes.close();

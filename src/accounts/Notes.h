@@ -14,6 +14,7 @@ class QWidget;
 namespace torvale {
 
 class AppContext;
+class Connection;
 class Dialect;
 class DialogResults;
 class FlexGrid;
@@ -74,6 +75,8 @@ public:
     static QVariant accountValue(const QString &account);
     // The notes of one account (the parameter), newest first: date, code, note.
     static QString notesSql(const Dialect &dialect);
+    // Asks the connection for LoadNoteData's rows ahead of time.
+    static void prefetch(Connection &connection, const QString &account);
 
 private:
     void run(QDialog &dialog);

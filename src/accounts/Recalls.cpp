@@ -165,6 +165,14 @@ QWidget *Recalls::owner() const
 // ---------------------------------------------------------------------------
 // The list
 
+void Recalls::prefetch(Connection &connection)
+{
+    if (const std::optional<qlonglong> account = accountNumber(m_session.shownAccount()))
+        RecordSet::prefetch(connection, QString::fromLatin1(recallListSql),
+                            {*account, m_session.context().clock().today()}, LockType::Optimistic,
+                            QStringLiteral("Recall"));
+}
+
 void Recalls::load()
 {
     m_list->close();

@@ -17,6 +17,7 @@ namespace torvale {
 
 class AccountScreenActions;
 class AccountSession;
+class Connection;
 class RecordSet;
 
 // The texts and rules of a recall, apart from any window.
@@ -87,6 +88,8 @@ public:
     // connection and shows its count in panel 4. With no account shown the
     // list stays empty and the panel as it was; failures are ignored.
     void load();
+    // Asks the shared connection for load's rows ahead of time.
+    void prefetch(Connection &connection);
     // The due check of one timer tick, against the list in memory: raises
     // the task window for the first recall of the clock's minute that is not
     // done, and acts on the choice. Does nothing while a task window is

@@ -35,6 +35,38 @@ QStringList columnTitles()
             QStringLiteral("91+ %")};
 }
 
+namespace {
+
+// The four tables in one statement, and its values: one round trip to a server.
+std::pair<QString, QVariantList> oneStatement(const Connection &connection, qlonglong number)
+{
+    QStringList selected;
+    for (const QString &column : columns())
+        selected << connection.dialect().ident(column);
+    const QStringList names = tables();
+    QStringList parts;
+    QVariantList params;
+    for (int r = 0; r < rowCount; ++r) {
+        parts << QStringLiteral("select %1 as risk_row, %2 from %3 where AccountNumber = ?")
+                     .arg(r)
+                     .arg(selected.join(QStringLiteral(", ")), names.at(r));
+        params << number;
+    }
+    return {parts.join(QStringLiteral(" union all ")), params};
+}
+
+} // namespace
+
+void prefetch(Connection *connection, const QString &account)
+{
+    bool ok = false;
+    const qlonglong number = account.trimmed().toLongLong(&ok);
+    if (!connection || !ok)
+        return;
+    const auto [sql, params] = oneStatement(*connection, number);
+    connection->prefetch(sql, params);
+}
+
 Rows load(Connection *connection, const QString &account, const std::function<void()> &processEvents)
 {
     Rows rows;
@@ -45,21 +77,9 @@ Rows load(Connection *connection, const QString &account, const std::function<vo
     if (!connection || !ok)
         return rows;
 
-    QStringList selected;
-    for (const QString &column : columns())
-        selected << connection->dialect().ident(column);
-    const QStringList names = tables();
-    // The four tables in one statement: one round trip to a server.
-    QStringList parts;
-    QVariantList params;
-    for (int r = 0; r < rowCount; ++r) {
-        parts << QStringLiteral("select %1 as risk_row, %2 from %3 where AccountNumber = ?")
-                     .arg(r)
-                     .arg(selected.join(QStringLiteral(", ")), names.at(r));
-        params << number;
-    }
+    const auto [sql, params] = oneStatement(*connection, number);
     try {
-        const QueryResult result = connection->query(parts.join(QStringLiteral(" union all ")), params);
+        const QueryResult result = connection->query(sql, params);
         std::array<bool, rowCount> seen{};
         for (const QVariantList &row : result.rows) {
             const int r = row.value(0).toInt();
@@ -75,6 +95,10 @@ Rows load(Connection *connection, const QString &account, const std::function<vo
               qPrintable(e.description()));
     }
     // Table by table, so a table that cannot be read leaves only its row empty.
+    QStringList selected;
+    for (const QString &column : columns())
+        selected << connection->dialect().ident(column);
+    const QStringList names = tables();
     for (int r = 0; r < rowCount; ++r) {
         try {
             const QueryResult result =

@@ -33,6 +33,8 @@ QStringList columnTitles();
 // query leaves its row empty (invalid values); nothing is reported.
 // `processEvents` runs once before the reads.
 Rows load(Connection *connection, const QString &account, const std::function<void()> &processEvents = {});
+// Asks the connection for load's rows ahead of time (Connection::prefetch).
+void prefetch(Connection *connection, const QString &account);
 
 // A cell as shown: amounts in the locale's currency format, the percentage
 // with one decimal; a missing value gives an empty cell.

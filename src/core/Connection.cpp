@@ -48,6 +48,13 @@ public:
     }
     // Drops the statements kept prepared (before the tables under them change).
     virtual void forgetStatements() {}
+    // A query to send with the next command, and the rows read ahead of time
+    // that no query took yet (see Connection::prefetch).
+    virtual void prefetch(const QString &sql, const QVariantList &params)
+    {
+        Q_UNUSED(sql);
+        Q_UNUSED(params);
+    }
     // Whether the connection was lost and is to be made again by the next command.
     virtual bool isLost() const { return false; }
     virtual void close() = 0;
@@ -636,12 +643,14 @@ public:
 
     int exec(const QString &sql, const QVariantList &params) override
     {
+        dropPrefetched();
         const PgResult r = run(sql, params, nullptr);
         return std::atoi(PQcmdTuples(r.get()));
     }
 
     QVariant insertReturningKey(const QString &sql, const QVariantList &params, const QString &key) override
     {
+        dropPrefetched();
         const QueryResult r = query(sql + QStringLiteral(" RETURNING ") + key, params, false);
         if (r.rows.empty())
             throw DbError(QStringLiteral("The new row's key was not returned."), DbError::General);
@@ -650,9 +659,31 @@ public:
 
     QueryResult query(const QString &sql, const QVariantList &params, bool lazy) override
     {
+        if (!m_pending.empty())
+            sendPending(sql);
+        if (!m_fetched.empty()) {
+            const BoundValues bound(params);
+            const QByteArray signature = signatureOf(statementKey(sql, bound), bound);
+            const auto found =
+                std::find_if(m_fetched.begin(), m_fetched.end(),
+                             [&signature](const Fetched &f) { return f.signature == signature; });
+            if (found != m_fetched.end()) {
+                const PgResult r = std::move(found->result);
+                const auto statement = m_statements.find(found->key);
+                m_fetched.erase(found);
+                return toResult(r.get(), statement == m_statements.end() ? nullptr : &statement.value(),
+                                lazy);
+            }
+        }
         Prepared *statement = nullptr;
         const PgResult r = run(sql, params, &statement);
         return toResult(r.get(), statement, lazy);
+    }
+
+    void prefetch(const QString &sql, const QVariantList &params) override
+    {
+        if (preparable(sql))
+            m_pending.push_back({sql, params});
     }
 
     QStringList columnsOf(const QString &table) override
@@ -669,6 +700,7 @@ public:
 
     int copyIn(const QString &sql, int columnCount, const QVariantList &values) override
     {
+        dropPrefetched();
         ensureConnected();
         if (columnCount <= 0 || values.size() % columnCount != 0)
             throw DbError(QStringLiteral("The values do not fill whole rows of %1 columns.").arg(columnCount),
@@ -697,6 +729,7 @@ public:
 
     void forgetStatements() override
     {
+        dropPrefetched();
         if (!m_conn || m_statements.empty())
             return;
         m_statements.clear();
@@ -713,6 +746,7 @@ public:
     void close() override
     {
         m_closed = true;
+        dropPrefetched();
         m_statements.clear();
         if (m_conn) {
             PQfinish(m_conn);
@@ -845,6 +879,7 @@ private:
         PQfinish(m_conn);
         m_conn = nullptr;
         m_statements.clear();
+        dropPrefetched();
         qWarning("PostgreSQL: %s", qPrintable(reason));
         throw DbError(reason, DbError::ConnectionLost);
     }
@@ -895,30 +930,40 @@ private:
         }
     }
 
+    // The deadline for the server's answer to what is sent now.
+    qint64 answerDeadline()
+    {
+        if (!m_clock.isValid())
+            m_clock.start();
+        return m_timeoutSeconds > 0 ? m_clock.elapsed() + qint64(m_timeoutSeconds + kGraceSeconds) * 1000
+                                    : -1;
+    }
+
+    // The next result of what was sent, waiting for it at most until the
+    // deadline; null at the end of one command's results.
+    PGresult *nextResult(qint64 deadline, const QString &sql)
+    {
+        while (PQisBusy(m_conn)) {
+            if (!waitReadable(deadline))
+                lose(
+                    QStringLiteral("The database server did not answer within %1 seconds; the connection was "
+                                   "closed. The next command connects again; check whether the last change "
+                                   "was saved. (in: %2)")
+                        .arg(m_timeoutSeconds + kGraceSeconds)
+                        .arg(sql.simplified()));
+            if (!PQconsumeInput(m_conn))
+                lost(sql);
+        }
+        return PQgetResult(m_conn);
+    }
+
     // Reads the answer to what was sent: the first failure, or else the last
     // result; a COPY waiting for its rows ends the wait at once.
     PgResult awaitResult(const QString &sql)
     {
-        if (!m_clock.isValid())
-            m_clock.start();
-        const qint64 deadline =
-            m_timeoutSeconds > 0 ? m_clock.elapsed() + qint64(m_timeoutSeconds + kGraceSeconds) * 1000 : -1;
+        const qint64 deadline = answerDeadline();
         PgResult kept;
-        for (;;) {
-            while (PQisBusy(m_conn)) {
-                if (!waitReadable(deadline))
-                    lose(QStringLiteral(
-                             "The database server did not answer within %1 seconds; the connection was "
-                             "closed. The next command connects again; check whether the last change "
-                             "was saved. (in: %2)")
-                             .arg(m_timeoutSeconds + kGraceSeconds)
-                             .arg(sql.simplified()));
-                if (!PQconsumeInput(m_conn))
-                    lost(sql);
-            }
-            PGresult *r = PQgetResult(m_conn);
-            if (!r)
-                break;
+        while (PGresult *r = nextResult(deadline, sql)) {
             const ExecStatusType status = PQresultStatus(r);
             if (status == PGRES_COPY_IN || status == PGRES_COPY_OUT) {
                 kept.reset(r);
@@ -941,12 +986,133 @@ private:
         return kept;
     }
 
+    // Sends the queries asked for ahead of time, in one round trip, and keeps
+    // their rows for the queries that come for them. Only outside a
+    // transaction: a query that fails there fails alone, and the normal run
+    // of the same query reports it.
+    void sendPending(const QString &sql)
+    {
+        std::vector<Pending> pending;
+        pending.swap(m_pending);
+        m_fetched.clear();
+        ensureConnected();
+        if (PQtransactionStatus(m_conn) != PQTRANS_IDLE ||
+            m_statements.size() + qsizetype(pending.size()) > kMaxStatements || !PQenterPipelineMode(m_conn))
+            return;
+        struct Sent
+        {
+            QString key;
+            QByteArray signature;
+            Prepared statement;
+            int prepareCommand = -1; // when it is prepared in this round trip
+            int executeCommand = -1;
+        };
+        std::vector<Sent> sent;
+        int commands = 0;
+        bool sendFailed = false;
+        for (const Pending &q : pending) {
+            const BoundValues bound(q.params);
+            Sent s;
+            s.key = statementKey(q.sql, bound);
+            s.signature = signatureOf(s.key, bound);
+            const auto kept = m_statements.constFind(s.key);
+            if (kept != m_statements.cend()) {
+                s.statement = kept.value();
+            } else {
+                int marks = 0;
+                const QByteArray text = numberedMarks(q.sql, &marks);
+                if (marks != int(bound.values.size()))
+                    continue; // the query itself reports it
+                s.statement.name = "torvale_" + QByteArray::number(++m_serial);
+                if (!PQsendPrepare(m_conn, s.statement.name.constData(), text.constData(),
+                                   int(bound.types.size()), bound.types.data())) {
+                    sendFailed = true;
+                    break;
+                }
+                s.prepareCommand = commands++;
+            }
+            if (!PQsendQueryPrepared(m_conn, s.statement.name.constData(), int(bound.values.size()),
+                                     bound.values.data(), bound.lengths.data(), bound.formats.data(), 0)) {
+                sendFailed = true;
+                break;
+            }
+            s.executeCommand = commands++;
+            sent.push_back(std::move(s));
+        }
+        if (!PQpipelineSync(m_conn))
+            lost(sql);
+        // Each command's results end with a null; the sync point comes last.
+        const qint64 deadline = answerDeadline();
+        std::vector<PgResult> results(static_cast<size_t>(commands));
+        for (int i = 0; i < commands; ++i) {
+            while (PGresult *r = nextResult(deadline, sql)) {
+                if (!results[size_t(i)])
+                    results[size_t(i)].reset(r);
+                else
+                    PQclear(r);
+            }
+        }
+        const PgResult syncPoint{nextResult(deadline, sql)};
+        if (!PQexitPipelineMode(m_conn))
+            lost(sql);
+        if (sendFailed && PQstatus(m_conn) == CONNECTION_BAD)
+            lost(sql);
+        for (Sent &s : sent) {
+            if (s.prepareCommand >= 0) {
+                const PgResult &prepared = results[size_t(s.prepareCommand)];
+                if (!prepared || PQresultStatus(prepared.get()) != PGRES_COMMAND_OK)
+                    continue;
+                m_statements.insert(s.key, s.statement);
+            }
+            PgResult &rows = results[size_t(s.executeCommand)];
+            if (rows && PQresultStatus(rows.get()) == PGRES_TUPLES_OK)
+                m_fetched.push_back({s.signature, s.key, std::move(rows)});
+        }
+    }
+
+    void dropPrefetched()
+    {
+        m_pending.clear();
+        m_fetched.clear();
+    }
+
+    // A kept statement is found by its text and its values' types.
+    static QString statementKey(const QString &sql, const BoundValues &bound)
+    {
+        QString key = sql;
+        key += QChar(0);
+        for (const Oid t : bound.types)
+            key += QString::number(t) + QLatin1Char(',');
+        return key;
+    }
+
+    // A query's text, its values' types and its values.
+    static QByteArray signatureOf(const QString &key, const BoundValues &bound)
+    {
+        QByteArray out = key.toUtf8();
+        for (size_t i = 0; i < bound.values.size(); ++i) {
+            out += '\0';
+            if (bound.values[i])
+                out += QByteArray::number(bound.lengths[i]) + ':' + bound.texts[i];
+            else
+                out += 'N';
+        }
+        return out;
+    }
+
     // The server's own words, without the detail lines that can quote values.
     DbError statementError(const PGresult *r, const QString &sql) const
     {
         const char *state = PQresultErrorField(r, PG_DIAG_SQLSTATE);
         const char *primary = PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY);
-        const QString text = primary ? oneLine(primary) : oneLine(PQresultErrorMessage(r));
+        QString text = primary ? oneLine(primary) : oneLine(PQresultErrorMessage(r));
+        // A value the server could not take as its type is quoted at the end
+        // of the message ("invalid input syntax for type integer: "…""): left out.
+        if (state && std::strncmp(state, "22", 2) == 0) {
+            const qsizetype quoted = text.indexOf(QLatin1String(": \""));
+            if (quoted >= 0)
+                text.truncate(quoted);
+        }
         const bool constraint = state && std::strncmp(state, "23", 2) == 0;
         return DbError(text + QStringLiteral(" (in: ") + sql.simplified() + QLatin1Char(')'),
                        constraint ? DbError::Constraint : DbError::General);
@@ -981,10 +1147,7 @@ private:
             return r;
         }
         const BoundValues bound(params);
-        QString key = sql;
-        key += QChar(0);
-        for (const Oid t : bound.types)
-            key += QString::number(t) + QLatin1Char(',');
+        const QString key = statementKey(sql, bound);
         for (int attempt = 0;; ++attempt) {
             Prepared &p = prepared(key, sql, bound);
             const bool idle = PQtransactionStatus(m_conn) == PQTRANS_IDLE;
@@ -1160,7 +1323,21 @@ private:
     int m_keepaliveSeconds = kDefaultKeepalive;
     QElapsedTimer m_clock;
     QHash<QString, Prepared> m_statements; // statement text and value types -> prepared statement
-    std::vector<PgKind> m_kinds;           // of the last result of a statement not kept
+    // Queries asked for ahead of time, and their rows once read.
+    struct Pending
+    {
+        QString sql;
+        QVariantList params;
+    };
+    struct Fetched
+    {
+        QByteArray signature;
+        QString key;
+        PgResult result;
+    };
+    std::vector<Pending> m_pending;
+    std::vector<Fetched> m_fetched;
+    std::vector<PgKind> m_kinds; // of the last result of a statement not kept
     quint64 m_serial = 0;
 };
 } // namespace
@@ -1241,6 +1418,12 @@ QueryResult Connection::queryLazy(const QString &sql, const QVariantList &params
 {
     requireLiveTransaction();
     return m_backend->query(sql, bindables(params), true);
+}
+
+void Connection::prefetch(const QString &sql, const QVariantList &params)
+{
+    if (m_depth == 0)
+        m_backend->prefetch(sql, bindables(params));
 }
 
 QVariant Connection::scalar(const QString &sql, const QVariantList &params)

@@ -78,6 +78,13 @@ public:
     QueryResult query(const QString &sql, const QVariantList &params = {});
     // The same, keeping the rows as raw bytes where the database allows it.
     QueryResult queryLazy(const QString &sql, const QVariantList &params = {});
+    // Asks for a query's rows ahead of time. The queries asked for go to the
+    // server together with the next query, in one round trip (PostgreSQL,
+    // outside transactions; SQLite reads in-process and ignores this), and a
+    // later query() or queryLazy() with the same text and values takes its
+    // rows from there. Any change, transaction or schema statement through
+    // this connection drops the rows read ahead that were not taken yet.
+    void prefetch(const QString &sql, const QVariantList &params = {});
     // The first column of the first row, or an invalid QVariant when there is none.
     QVariant scalar(const QString &sql, const QVariantList &params = {});
     // Whether the database loads rows in bulk with copyRows (PostgreSQL's COPY).

@@ -161,6 +161,25 @@ bool sameColumns(const QVector<ResultColumn> &a, const QVector<ResultColumn> &b)
 
 } // namespace
 
+namespace {
+
+QString planKeyOf(LockType lock, const QString &baseTable, const QString &sql)
+{
+    return (lock == LockType::ReadOnly ? QStringLiteral("r:") : QStringLiteral("w:")) + baseTable +
+           QLatin1Char(':') + sql;
+}
+
+} // namespace
+
+void RecordSet::prefetch(Connection &connection, const QString &sql, const QVariantList &params,
+                         LockType lock, const QString &baseTable)
+{
+    const auto kept = std::static_pointer_cast<const RecordSetPlan>(
+        connection.cachedPlan(planKeyOf(lock, baseTable.trimmed(), sql)));
+    if (kept)
+        connection.prefetch(kept->fetchSql, params);
+}
+
 void RecordSet::load()
 {
     m_open = false;
@@ -176,8 +195,7 @@ void RecordSet::load()
     m_currentDeleted = false;
     m_beforeAdd = -1;
 
-    const QString planKey = (m_lock == LockType::ReadOnly ? QStringLiteral("r:") : QStringLiteral("w:")) +
-                            m_requestedBase + QLatin1Char(':') + m_sql;
+    const QString planKey = planKeyOf(m_lock, m_requestedBase, m_sql);
     std::shared_ptr<const RecordSetPlan> kept =
         std::static_pointer_cast<const RecordSetPlan>(m_connection->cachedPlan(planKey));
     auto plan = std::make_shared<RecordSetPlan>();

@@ -52,6 +52,12 @@ public:
     // fails with DbError(InvalidOperation).
     void open(std::shared_ptr<Connection> connection, const QString &sql, const QVariantList &params = {},
               LockType lock = LockType::ReadOnly, const QString &baseTable = QString());
+    // Asks the connection for the rows of an open with the same arguments
+    // ahead of time (Connection::prefetch), so that the opens of several
+    // lists share one round trip to the server. Does nothing the first time
+    // a statement is opened on a connection.
+    static void prefetch(Connection &connection, const QString &sql, const QVariantList &params,
+                         LockType lock, const QString &baseTable);
     // Runs the statement again (after writing a pending change of the
     // current row) and goes to the first row.
     void requery();

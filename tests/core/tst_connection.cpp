@@ -48,6 +48,7 @@ private slots:
     void writeTransactions();
     void constraintFailureCarriesItsCode();
     void twoConnectionsWriteTheSameDatabase();
+    void queriesAskedForAheadOfTime();
 };
 
 void TestConnection::connectionStringParse_data()
@@ -669,6 +670,71 @@ void TestConnection::twoConnectionsWriteTheSameDatabase()
     second->exec(QStringLiteral("INSERT INTO collectors VALUES (?, ?)"),
                  {QStringLiteral("CD"), QStringLiteral("Carl D")});
     QCOMPARE(first->scalar(QStringLiteral("SELECT count(*) FROM collectors")).toInt(), 2);
+}
+
+void TestConnection::queriesAskedForAheadOfTime()
+{
+    TORVALE_FRESH_DATABASE(db, true);
+    auto c = db.open();
+    auto other = db.open();
+    const QString insert = QStringLiteral("INSERT INTO notes (account, note, code) VALUES (?, ?, ?)");
+    for (int account : {1, 1, 2})
+        c->exec(insert, {account, QStringLiteral("n%1").arg(account), QStringLiteral("CB")});
+    const QString count = QStringLiteral("SELECT count(*) FROM notes WHERE account = ?");
+    auto counted = [&count](Connection &on, int account) { return on.scalar(count, {account}).toInt(); };
+
+    // Each query takes the rows of its own values, in any order.
+    c->prefetch(count, {1});
+    c->prefetch(count, {2});
+    QCOMPARE(counted(*c, 2), 1);
+    QCOMPARE(counted(*c, 1), 2);
+    c->prefetch(count, {1});
+    QCOMPARE(counted(*c, 2), 1);
+    QCOMPARE(counted(*c, 1), 2);
+
+    // The queries asked for are read together with the first one: a change
+    // made by another workstation afterwards is seen by the next read, not
+    // by rows already read ahead. SQLite reads in-process and reads nothing
+    // ahead.
+    c->prefetch(count, {1});
+    c->prefetch(count, {2});
+    QCOMPARE(counted(*c, 1), 2);
+    other->exec(insert, {2, QStringLiteral("from elsewhere"), QStringLiteral("CB")});
+    QCOMPARE(counted(*c, 2), c->provider() == Provider::Postgres ? 1 : 2);
+    QCOMPARE(counted(*c, 2), 2);
+
+    // A change through the connection drops what was read ahead.
+    c->prefetch(count, {1});
+    c->prefetch(count, {2});
+    QCOMPARE(counted(*c, 1), 2);
+    c->exec(insert, {2, QStringLiteral("n2"), QStringLiteral("CB")});
+    QCOMPARE(counted(*c, 2), 3);
+
+    // A query that fails among them fails alone, when it is run itself.
+    c->prefetch(QStringLiteral("SELECT count(*) FROM no_such_table WHERE account = ?"), {1});
+    c->prefetch(count, {1});
+    QCOMPARE(counted(*c, 1), 2);
+    QVERIFY_THROWS_EXCEPTION(
+        DbError, c->scalar(QStringLiteral("SELECT count(*) FROM no_such_table WHERE account = ?"), {1}));
+    QCOMPARE(counted(*c, 2), 3);
+
+    // Inside a transaction nothing is read ahead, and the transaction is
+    // not disturbed by a failing query asked for.
+    {
+        Transaction t(*c);
+        c->exec(insert, {1, QStringLiteral("in a transaction"), QStringLiteral("CB")});
+        c->prefetch(QStringLiteral("SELECT count(*) FROM no_such_table WHERE account = ?"), {1});
+        c->prefetch(count, {1});
+        QCOMPARE(counted(*c, 1), 3);
+        t.commit();
+    }
+    QCOMPARE(counted(*other, 1), 3);
+
+    // A schema change drops them too.
+    c->prefetch(count, {1});
+    c->exec(QStringLiteral("CREATE TABLE scratch_ahead (a INTEGER)"));
+    c->exec(insert, {1, QStringLiteral("after"), QStringLiteral("CB")});
+    QCOMPARE(counted(*c, 1), 4);
 }
 
 QTEST_GUILESS_MAIN(TestConnection)

@@ -184,6 +184,29 @@ void TestConnectionFaults::valuesNeverShowInMessages()
              qPrintable(text));
     // The database's own words name what refused the row.
     QVERIFY2(text.contains(QLatin1String("collectors")), qPrintable(text));
+
+    // A typed value the server cannot take as its column's type is left out
+    // of the message too (SQLite keeps such a value as it is).
+    if (c->provider() != Provider::Postgres)
+        return;
+    const struct
+    {
+        const char *column;
+        const char *value;
+        const char *type;
+    } conversions[] = {
+        {"account", "Q9Zebra", "integer"}, {"start", "2026-13-45", "date"}, {"balance", "12.3.4", "numeric"}};
+    for (const auto &conversion : conversions) {
+        const QString message = failureOf(
+            [&] {
+                c->query(QStringLiteral("SELECT count(*) FROM account WHERE %1 = ?")
+                             .arg(QLatin1String(conversion.column)),
+                         {QString::fromLatin1(conversion.value)});
+            },
+            DbError::General);
+        QVERIFY2(!message.contains(QLatin1String(conversion.value)), qPrintable(message));
+        QVERIFY2(message.contains(QLatin1String(conversion.type)), qPrintable(message));
+    }
 }
 
 void TestConnectionFaults::lostConnectionIsMadeAgain()
