@@ -168,9 +168,13 @@ public:
             declared[i] = decl != nullptr;
             result.columns[i].type = typeFromDecl(decl);
         }
-        QByteArray raw;
+        std::vector<char> raw; // one row, reused: keeps its capacity
+        auto put = [&raw](const void *bytes, size_t size) {
+            const char *from = static_cast<const char *>(bytes);
+            raw.insert(raw.end(), from, from + size);
+        };
         for (; more; more = st.step()) {
-            raw.resize(0); // keeps its capacity
+            raw.clear();
             for (int i = 0; i < n; ++i) {
                 const int kind = sqlite3_column_type(st.stmt, i);
                 const char tag = kind == SQLITE_INTEGER ? RawInteger
@@ -180,23 +184,23 @@ public:
                                                         : RawText;
                 if (firstTag[i] == RawNull)
                     firstTag[i] = tag;
-                raw.append(tag);
+                raw.push_back(tag);
                 if (tag == RawInteger) {
                     const qint64 v = sqlite3_column_int64(st.stmt, i);
-                    raw.append(reinterpret_cast<const char *>(&v), 8);
+                    put(&v, 8);
                 } else if (tag == RawFloat) {
                     const double v = sqlite3_column_double(st.stmt, i);
-                    raw.append(reinterpret_cast<const char *>(&v), 8);
+                    put(&v, 8);
                 } else if (tag != RawNull) {
                     const void *bytes = tag == RawText
                                             ? static_cast<const void *>(sqlite3_column_text(st.stmt, i))
                                             : sqlite3_column_blob(st.stmt, i);
                     const quint32 len = quint32(sqlite3_column_bytes(st.stmt, i));
-                    raw.append(reinterpret_cast<const char *>(&len), 4);
-                    raw.append(static_cast<const char *>(bytes), int(len));
+                    put(&len, 4);
+                    put(bytes, len);
                 }
             }
-            result.rawRows.push_back(QByteArray(raw.constData(), raw.size()));
+            result.rawRows.emplace_back(raw.data(), qsizetype(raw.size()));
         }
         // An expression has no declared type: take the kind of its first value.
         for (int i = 0; i < n; ++i) {

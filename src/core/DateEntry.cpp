@@ -68,8 +68,26 @@ QString formatDate(const QDate &date)
 {
     if (!date.isValid())
         return QString();
-    const bool shortYear = date.year() >= 1930 && date.year() <= 2029;
-    return date.toString(shortYear ? QStringLiteral("M/d/yy") : QStringLiteral("M/d/yyyy"));
+    const int year = date.year();
+    const bool shortYear = year >= 1930 && year <= 2029;
+    if (year < 1000 || year > 9999)
+        return date.toString(shortYear ? QStringLiteral("M/d/yy") : QStringLiteral("M/d/yyyy"));
+    // Written by hand: long lists show a date in every row.
+    char text[10];
+    int at = 0;
+    auto put = [&text, &at](int number, bool twoDigits) {
+        if (twoDigits || number >= 10)
+            text[at++] = char('0' + number / 10);
+        text[at++] = char('0' + number % 10);
+    };
+    put(date.month(), false);
+    text[at++] = '/';
+    put(date.day(), false);
+    text[at++] = '/';
+    if (!shortYear)
+        put(year / 100, true);
+    put(year % 100, true);
+    return QString::fromLatin1(text, at);
 }
 
 QString formatTime(const QTime &time)

@@ -160,6 +160,14 @@ std::optional<Money> Money::fromStoredReal(double value)
 {
     if (!std::isfinite(value))
         return std::nullopt;
+    // Below a billion dollars a double is exact to far less than a hundredth
+    // of a cent, so away from a half cent the nearest cent of the value is
+    // the nearest cent of its shortest decimal form.
+    if (std::fabs(value) < 1e9) {
+        const double cents = value * 100;
+        if (std::fabs(cents - std::floor(cents) - 0.5) > 1e-4)
+            return Money(qint64(std::llround(cents)));
+    }
     return fromStoredText(QByteArray::number(value, 'g', QLocale::FloatingPointShortest));
 }
 
@@ -239,11 +247,20 @@ QString Money::toPlainString(const QLocale &locale) const
 
 QString Money::toDecimalString() const
 {
-    const quint64 magnitude = m_cents < 0 ? quint64(0) - quint64(m_cents) : quint64(m_cents);
-    QString text = QString::number(magnitude / 100) + QLatin1Char('.') + twoDigits(qint64(magnitude % 100));
+    quint64 magnitude = m_cents < 0 ? quint64(0) - quint64(m_cents) : quint64(m_cents);
+    char text[24];
+    char *end = text + sizeof text;
+    char *at = end;
+    for (int digit = 0; digit < 2; ++digit, magnitude /= 10)
+        *--at = char('0' + magnitude % 10);
+    *--at = '.';
+    do {
+        *--at = char('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude > 0);
     if (m_cents < 0)
-        text.prepend(QLatin1Char('-'));
-    return text;
+        *--at = '-';
+    return QString::fromLatin1(at, end - at);
 }
 
 QString Money::toGroupedString(const QLocale &locale) const

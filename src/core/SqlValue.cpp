@@ -1,6 +1,7 @@
 #include "core/SqlValue.h"
 
 #include "core/Money.h"
+#include "core/ValueText.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -256,6 +257,45 @@ QVariantList decodeRawRow(const QByteArray &row, const QVector<ColumnType> &type
         pos = skip(row.constData(), pos);
     }
     return values;
+}
+
+QStringList rawRowTexts(const QByteArray &row, const QVector<ColumnType> &types)
+{
+    QStringList texts;
+    texts.reserve(types.size());
+    const char *d = row.constData();
+    int pos = 0;
+    for (ColumnType type : types) {
+        const auto tag = RawTag(d[pos]);
+        if (tag == RawNull) {
+            texts.append(QString());
+        } else if (tag == RawText && type == ColumnType::Text) {
+            quint32 len;
+            std::memcpy(&len, d + pos + 1, 4);
+            texts.append(QString::fromUtf8(d + pos + 5, qsizetype(len)));
+        } else if (tag == RawInteger && type != ColumnType::Bool && type != ColumnType::Amount &&
+                   type != ColumnType::Number) {
+            qint64 integer;
+            std::memcpy(&integer, d + pos + 1, 8);
+            texts.append(QString::number(integer));
+        } else if ((tag == RawFloat || tag == RawText) && type == ColumnType::Amount) {
+            std::optional<Money> amount;
+            if (tag == RawFloat) {
+                double real;
+                std::memcpy(&real, d + pos + 1, 8);
+                amount = Money::fromStoredReal(real);
+            } else {
+                quint32 len;
+                std::memcpy(&len, d + pos + 1, 4);
+                amount = Money::fromStoredText(QByteArrayView(d + pos + 5, qsizetype(len)));
+            }
+            texts.append(amount ? amount->toDecimalString() : gridText(decodeAt(d, pos, type)));
+        } else {
+            texts.append(gridText(decodeAt(d, pos, type)));
+        }
+        pos = skip(d, pos);
+    }
+    return texts;
 }
 
 } // namespace torvale

@@ -3,6 +3,7 @@
 #include "core/Dialect.h"
 
 #include <QByteArray>
+#include <QStringList>
 #include <QVariant>
 #include <QVector>
 
@@ -26,6 +27,9 @@ enum RawTag : char { RawNull = 0, RawInteger = 1, RawFloat = 2, RawText = 3, Raw
 // The value of one column, converted as a column of that type is read.
 QVariant decodeRawValue(const QByteArray &row, int column, ColumnType type);
 QVariantList decodeRawRow(const QByteArray &row, const QVector<ColumnType> &types);
+// The row as a grid shows it: each value as gridText writes it, without
+// making a QVariant of the common texts and whole numbers.
+QStringList rawRowTexts(const QByteArray &row, const QVector<ColumnType> &types);
 // The value a column of that type reads as, from its stored form.
 QVariant convertStored(RawTag tag, qint64 integer, double real, const char *text, int length,
                        ColumnType type);

@@ -3,6 +3,7 @@
 #include "core/Connection.h"
 #include "core/DbError.h"
 #include "core/Schema.h"
+#include "core/SqlValue.h"
 #include "core/ValueText.h"
 
 #include <QRegularExpression>
@@ -23,11 +24,19 @@ QStringList texts(const QVariantList &row)
 
 QVector<QStringList> rowsOf(Connection &connection, const QString &sql, const QVariantList &params)
 {
-    const QueryResult result = connection.query(sql, params);
+    const QueryResult result = connection.queryLazy(sql, params);
     QVector<QStringList> out;
-    out.reserve(int(result.rows.size()));
+    out.reserve(int(result.rows.size() + result.rawRows.size()));
     for (const QVariantList &row : result.rows)
         out.append(texts(row));
+    if (!result.rawRows.empty()) {
+        QVector<ColumnType> types;
+        types.reserve(result.columns.size());
+        for (const ResultColumn &column : result.columns)
+            types.append(column.type);
+        for (const QByteArray &row : result.rawRows)
+            out.append(rawRowTexts(row, types));
+    }
     return out;
 }
 

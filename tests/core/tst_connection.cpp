@@ -1,10 +1,12 @@
 // Connection strings, the dialect's statements and connections, on every backend.
 #include "core/Connection.h"
 #include "core/ConnectionString.h"
+#include "core/DateEntry.h"
 #include "core/DbError.h"
 #include "core/Money.h"
 #include "core/Schema.h"
 #include "core/SqlValue.h"
+#include "core/ValueText.h"
 #include "support/TestDatabase.h"
 
 #include <QDate>
@@ -49,6 +51,7 @@ private slots:
     void constraintFailureCarriesItsCode();
     void twoConnectionsWriteTheSameDatabase();
     void queriesAskedForAheadOfTime();
+    void rowTextsAreTheGridTexts();
 };
 
 void TestConnection::connectionStringParse_data()
@@ -735,6 +738,46 @@ void TestConnection::queriesAskedForAheadOfTime()
     c->exec(QStringLiteral("CREATE TABLE scratch_ahead (a INTEGER)"));
     c->exec(insert, {1, QStringLiteral("after"), QStringLiteral("CB")});
     QCOMPARE(counted(*c, 1), 4);
+}
+
+void TestConnection::rowTextsAreTheGridTexts()
+{
+    TORVALE_FRESH_DATABASE(db, true);
+    auto c = db.open();
+    const QString insert = QStringLiteral("INSERT INTO invoice (account, invoicenumber, itemserialnumber, "
+                                          "customername, totalcharge, pay) VALUES (?, ?, ?, ?, ?, ?)");
+    c->exec(insert, {1207, QStringLiteral("00047110"), 12345678, QStringLiteral("Été Cargo €"),
+                     Money::fromCents(123456).toVariant(), QDate(2026, 12, 15)});
+    c->exec(insert, {-3, QString(), QVariant(), QString(), Money::fromCents(-10).toVariant(), QVariant()});
+    c->exec(insert, {0, QStringLiteral("7"), 0, QStringLiteral(" two  blanks "), QStringLiteral("7"),
+                     QStringLiteral("2026-02-28")});
+    c->exec(insert, {1000000000, QStringLiteral("x"), 1, QStringLiteral("a\tb"), QStringLiteral("0.1"),
+                     QDate(1999, 1, 1)});
+    // Stored columns, expressions without a declared type, and a yes/no.
+    const QString sql = QStringLiteral(
+        "SELECT account, invoicenumber, itemserialnumber, customername, totalcharge, pay, "
+        "account * 2 AS twice, 'text' AS word, totalcharge + 0 AS charged, account > 0 AS positive "
+        "FROM invoice ORDER BY account");
+    const QueryResult values = c->query(sql);
+    const QueryResult raw = c->queryLazy(sql);
+    QVector<ColumnType> types;
+    for (const ResultColumn &column : raw.columns)
+        types.append(column.type);
+    const std::vector<QByteArray> &rawRows = raw.rawRows;
+    QCOMPARE(rawRows.size(), values.rows.size());
+    QCOMPARE(rawRows.size(), size_t(4));
+    for (size_t r = 0; r < rawRows.size(); ++r) {
+        const QStringList texts = rawRowTexts(rawRows[r], types);
+        QCOMPARE(texts.size(), values.rows[r].size());
+        for (int i = 0; i < texts.size(); ++i)
+            QCOMPARE(texts.at(i), gridText(values.rows[r].at(i)));
+    }
+    // The shapes a grid shows.
+    const QStringList first = rawRowTexts(rawRows[2], types);
+    QCOMPARE(first.mid(0, 6),
+             (QStringList{QStringLiteral("1207"), QStringLiteral("00047110"), QStringLiteral("12345678"),
+                          QStringLiteral("Été Cargo €"), QStringLiteral("1234.56"),
+                          DateEntry::formatDate(QDate(2026, 12, 15))}));
 }
 
 QTEST_GUILESS_MAIN(TestConnection)

@@ -90,6 +90,24 @@ private slots:
         QCOMPARE(DateEntry::parseDate(shown), std::optional<QDate>(date));
     }
 
+    // Every day of three centuries, and years outside four digits, show as
+    // Qt writes the date in the same pattern.
+    void shownDatesFollowThePattern()
+    {
+        for (QDate day(1900, 1, 1); day <= QDate(2199, 12, 31); day = day.addDays(1)) {
+            const bool shortYear = day.year() >= 1930 && day.year() <= 2029;
+            const QString expected =
+                day.toString(shortYear ? QStringLiteral("M/d/yy") : QStringLiteral("M/d/yyyy"));
+            if (DateEntry::formatDate(day) != expected)
+                QFAIL(qPrintable(day.toString(Qt::ISODate) + QStringLiteral(" shows as ") +
+                                 DateEntry::formatDate(day) + QStringLiteral(", not ") + expected));
+        }
+        for (const QDate &day :
+             {QDate(999, 12, 31), QDate(1000, 1, 1), QDate(9999, 12, 31), QDate(10000, 1, 1)})
+            QCOMPARE(DateEntry::formatDate(day), day.toString(QStringLiteral("M/d/yyyy")));
+        QCOMPARE(DateEntry::formatDate(QDate()), QString());
+    }
+
     void typedDateTimes_data()
     {
         QTest::addColumn<QString>("typed");

@@ -41,6 +41,7 @@ private slots:
     void storedText();
     void storedReal_data();
     void storedReal();
+    void storedRealReadsAsItsShortestText();
     void variantHoldsMoneyNotADouble();
 };
 
@@ -255,6 +256,32 @@ void TestMoney::storedReal()
     QFETCH(double, real);
     QFETCH(std::optional<qint64>, cents);
     QCOMPARE(centsOf(Money::fromStoredReal(real)), cents);
+}
+
+// A REAL is read as the decimal text it prints as, whatever the way.
+void TestMoney::storedRealReadsAsItsShortestText()
+{
+    auto asText = [](double real) {
+        return Money::fromStoredText(QByteArray::number(real, 'g', QLocale::FloatingPointShortest));
+    };
+    std::vector<double> reals;
+    for (qint64 thousandths = -200000; thousandths <= 200000; thousandths += 7)
+        reals.push_back(double(thousandths) / 1000); // half cents among them
+    for (qint64 cents : {qint64(0), qint64(1), qint64(99), qint64(12345678), qint64(99999999999),
+                         qint64(100000000000), qint64(123456789012345)})
+        for (double offset : {0.0, 0.004, 0.005, 0.0050001, 0.0049999, -0.005, 0.3})
+            for (double sign : {1.0, -1.0})
+                reals.push_back(sign * (double(cents) / 100 + offset));
+    reals.push_back(0.1 + 0.2);
+    reals.push_back(1.0 / 3);
+    reals.push_back(2.675); // stored below 2.675
+    reals.push_back(1.005);
+    for (double real : reals) {
+        const std::optional<Money> direct = Money::fromStoredReal(real);
+        const std::optional<Money> text = asText(real);
+        QVERIFY2(direct.has_value() == text.has_value() && (!direct || direct->cents() == text->cents()),
+                 qPrintable(QByteArray::number(real, 'g', 17)));
+    }
 }
 
 void TestMoney::variantHoldsMoneyNotADouble()
