@@ -6,9 +6,10 @@
 // Ages the demo account with the most invoice lines: the program's run
 // (without its pauses) against the same drops, fifteen set statements and
 // marker row issued straight through the engine's C library in one
-// transaction, as a ratio (target at most 1.5). Then the whole wait of a
-// collector: the run, the one-second pause, the window's five quarter-second
-// pauses and its reads of the ten buckets.
+// transaction, as a ratio (target at most 1.5): both are timed in every
+// round, and the median of the rounds' ratios is printed with their spread.
+// Then the whole wait of a collector: the run, the one-second pause, the
+// window's five quarter-second pauses and its reads of the ten buckets.
 
 // The aging's store is QtCore code; it is built in here so the benchmark
 // links the data layer only.

@@ -5,6 +5,8 @@
 #include "core/FailureLog.h"
 #include "core/Money.h"
 
+#include <QScopeGuard>
+
 namespace torvale {
 
 namespace {
@@ -182,11 +184,17 @@ void AgingRun::execute(const AgingStatement &statement)
 
 void AgingRun::runStep(const AgingStatement &statement)
 {
-    // Outside a run's transaction a statement stands alone.
-    if (m_connection.transactionDepth() == 0 || m_connection.provider() == Provider::Sqlite) {
+    if (m_connection.provider() == Provider::Sqlite) {
         // SQLite undoes a failed statement alone and keeps the transaction
         // going, with what was written meanwhile (a recall) in it.
         m_connection.exec(statement.sql, statement.params);
+        return;
+    }
+    if (!m_inRun) {
+        // A step on its own: a savepoint (or a transaction) of its own.
+        Transaction step(m_connection);
+        m_connection.exec(statement.sql, statement.params);
+        step.commit();
         return;
     }
     // PostgreSQL abandons a transaction at its first failed statement, up to
@@ -301,7 +309,9 @@ void AgingRun::run(qlonglong account, const QDate &today)
     // The right to write the marker is taken first and held to the end: a
     // second run on the same database waits here until this one is over.
     Transaction whole(m_connection, {QString::fromLatin1(markerTable)});
+    m_inRun = true;
     m_stepSavepoint = false;
+    const auto runOver = qScopeGuard([this] { m_inRun = false; });
     try {
         DropAgingTables();
         DropAgingAdjustmentTables();

@@ -89,6 +89,7 @@ private:
 
     Connection &m_connection;
     std::function<void()> m_between;
+    bool m_inRun = false;         // run() is going on
     bool m_stepSavepoint = false; // PostgreSQL: the run's step savepoint is open
 };
 
