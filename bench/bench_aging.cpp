@@ -6,9 +6,10 @@
 // Ages the demo account with the most invoice lines: the program's run
 // (without its pauses) against the same drops, fifteen set statements and
 // marker row issued straight through the engine's C library in one
-// transaction, as a ratio (target at most 1.5). Then the whole wait of a
-// collector: the run, the one-second pause, the window's five quarter-second
-// pauses and its reads of the ten buckets.
+// transaction, as a ratio (target at most 1.5): both are timed in every
+// round, and the median of the rounds' ratios is printed with their spread.
+// Then the whole wait of a collector: the run, the one-second pause, the
+// window's five quarter-second pauses and its reads of the ten buckets.
 
 // The aging's store is QtCore code; it is built in here so the benchmark
 // links the data layer only.
@@ -19,6 +20,8 @@
 #include "core/ConnectionString.h"
 #include "core/DbError.h"
 
+#include "BenchTiming.h"
+
 #include <QCoreApplication>
 #include <QFileInfo>
 
@@ -26,9 +29,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -37,25 +38,7 @@ using namespace torvale;
 
 namespace {
 
-using SteadyClock = std::chrono::steady_clock;
-
-[[noreturn]] void die(const std::string &text)
-{
-    std::fprintf(stderr, "%s\n", text.c_str());
-    std::exit(1);
-}
-
-double medianMs(int repeat, const std::function<void()> &work)
-{
-    std::vector<double> times;
-    for (int i = 0; i < repeat; ++i) {
-        const auto start = SteadyClock::now();
-        work();
-        times.push_back(std::chrono::duration<double, std::milli>(SteadyClock::now() - start).count());
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
+using bench::die;
 
 QByteArray textOf(const QVariant &v)
 {
@@ -195,34 +178,68 @@ void measure(const char *engine, const QString &connectionString, int repeat)
         conn->scalar(QStringLiteral("SELECT MAX(InvoiceDate) FROM Invoice")).toDate().addDays(1);
     const Plan plan = planFor(conn->dialect(), account, today);
 
-    const double program = medianMs(repeat, [&] { AgingRun(*conn).run(account, today); });
     // The C library's connection is opened once, as the program's is. The
-    // program wraps every statement in a savepoint (a failed one must leave
-    // the run's transaction usable); the second direct figure does the same.
-    double direct = 0;
-    double directSavepoints = 0;
-    if (conn->provider() == Provider::Sqlite) {
-        sqlite3 *db = sqliteOpen(ConnectionString::parse(connectionString).dataSource());
-        direct = medianMs(repeat, [&] { sqliteDirect(db, plan, account, today, false); });
-        directSavepoints = medianMs(repeat, [&] { sqliteDirect(db, plan, account, today, true); });
-        sqlite3_close(db);
-    } else {
-        PGconn *pg = pgOpen(connectionString);
-        direct = medianMs(repeat, [&] { pgDirect(pg, plan, account, today, false); });
-        directSavepoints = medianMs(repeat, [&] { pgDirect(pg, plan, account, today, true); });
-        PQfinish(pg);
+    // direct statements run without savepoints; the second direct figure
+    // wraps each in a savepoint of its own, in round trips of their own.
+    // The three are timed in turn in every round (in a rotating order), so a
+    // change of the machine's load touches them alike; the ratios are taken
+    // round by round.
+    sqlite3 *db = nullptr;
+    PGconn *pg = nullptr;
+    if (conn->provider() == Provider::Sqlite)
+        db = sqliteOpen(ConnectionString::parse(connectionString).dataSource());
+    else
+        pg = pgOpen(connectionString);
+    const auto directRun = [&](bool savepoints) {
+        if (db)
+            sqliteDirect(db, plan, account, today, savepoints);
+        else
+            pgDirect(pg, plan, account, today, savepoints);
+    };
+    const std::function<void()> work[3] = {[&] { AgingRun(*conn).run(account, today); },
+                                           [&] { directRun(false); }, [&] { directRun(true); }};
+    // One round of each first, untimed: caches and prepared statements.
+    for (const auto &w : work)
+        w();
+    std::vector<double> times[3];
+    std::vector<double> ratio, ratioSavepoints;
+    for (int round = 0; round < repeat; ++round) {
+        double t[3] = {0, 0, 0};
+        for (int i = 0; i < 3; ++i) {
+            const int which = (round + i) % 3;
+            t[which] = bench::millisecondsOf(work[which]);
+        }
+        for (int i = 0; i < 3; ++i)
+            times[i].push_back(t[i]);
+        ratio.push_back(t[0] / t[1]);
+        ratioSavepoints.push_back(t[0] / t[2]);
     }
+    if (db)
+        sqlite3_close(db);
+    if (pg)
+        PQfinish(pg);
+    const double program = bench::median(times[0]);
+    const double direct = bench::median(times[1]);
+    const double directSavepoints = bench::median(times[2]);
     AgingRun(*conn).run(account, today);
-    const double window = medianMs(repeat, [&] {
-        const auto own = Connection::open(connectionString);
-        loadAgingGrids(*own, account);
-    });
+    std::vector<double> windowTimes;
+    for (int round = 0; round < repeat; ++round)
+        windowTimes.push_back(bench::millisecondsOf([&] {
+            const auto own = Connection::open(connectionString);
+            loadAgingGrids(*own, account);
+        }));
+    const double window = bench::median(windowTimes);
     std::printf("%s: account %lld with %lld invoice lines\n", engine, account,
                 top.rows.front().at(1).toLongLong());
-    std::printf("  aging run   program %8.1f ms   direct %8.1f ms   ratio %.2f (target at most 1.5)\n",
-                program, direct, program / direct);
-    std::printf("  direct with a savepoint per statement %8.1f ms   ratio %.2f\n", directSavepoints,
-                program / directSavepoints);
+    std::printf("  aging run   program %8.1f ms   direct %8.1f ms   (medians of %d rounds)\n", program,
+                direct, repeat);
+    std::printf("  ratio program / direct: median %.2f, spread %.2f to %.2f (target at most 1.5)\n",
+                bench::median(ratio), *std::min_element(ratio.begin(), ratio.end()),
+                *std::max_element(ratio.begin(), ratio.end()));
+    std::printf("  direct with a savepoint per statement %8.1f ms   ratio median %.2f, spread %.2f to %.2f\n",
+                directSavepoints, bench::median(ratioSavepoints),
+                *std::min_element(ratioSavepoints.begin(), ratioSavepoints.end()),
+                *std::max_element(ratioSavepoints.begin(), ratioSavepoints.end()));
     std::printf("  window: a connection of its own and the ten buckets %.1f ms\n", window);
     std::printf("  a collector waits %.2f s in all: run, 1 s pause, 5 x 0.25 s pauses, reads\n",
                 (program + 1000.0 + 1250.0 + window) / 1000.0);

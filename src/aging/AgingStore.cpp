@@ -5,6 +5,8 @@
 #include "core/FailureLog.h"
 #include "core/Money.h"
 
+#include <QScopeGuard>
+
 namespace torvale {
 
 namespace {
@@ -58,6 +60,62 @@ QVector<QVariantList> readBucket(Connection &c, const QString &sql, const QVecto
         logIgnoredFailure(QStringLiteral("reading the aging table %1").arg(table), e);
     }
     return rows;
+}
+
+// The savepoint a PostgreSQL run keeps open before each step.
+const char stepSavepoint[] = "aging_step";
+
+// A step's statement with its values written into its text in place of
+// their marks, for a text that travels with other statements (PostgreSQL
+// runs several statements in one round trip only without bound values).
+// The values of the run's steps are whole numbers and a date, made by the
+// program; any other kind of value is refused rather than quoted.
+QString withValuesWritten(const QString &sql, const QVariantList &values)
+{
+    QString out;
+    out.reserve(sql.size() + 16 * values.size());
+    qsizetype next = 0;
+    QChar quote;
+    for (const QChar ch : sql) {
+        if (!quote.isNull()) {
+            if (ch == quote)
+                quote = QChar();
+            out += ch;
+            continue;
+        }
+        if (ch == QLatin1Char('\'') || ch == QLatin1Char('"')) {
+            quote = ch;
+            out += ch;
+            continue;
+        }
+        if (ch != QLatin1Char('?')) {
+            out += ch;
+            continue;
+        }
+        if (next >= values.size())
+            throw DbError(QStringLiteral("The statement has more marks than values: %1").arg(sql),
+                          DbError::InvalidOperation);
+        const QVariant &v = values.at(next++);
+        switch (v.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+            out += QString::number(v.toLongLong());
+            break;
+        case QMetaType::QDate:
+            if (!v.toDate().isValid())
+                throw DbError(QStringLiteral("An aging step was given no date."), DbError::InvalidOperation);
+            out += QLatin1Char('\'') + v.toDate().toString(Qt::ISODate) + QLatin1Char('\'');
+            break;
+        default:
+            throw DbError(QStringLiteral("An aging step cannot carry a value of type %1 in its text.")
+                              .arg(QString::fromLatin1(v.typeName())),
+                          DbError::InvalidOperation);
+        }
+    }
+    if (next != values.size())
+        throw DbError(QStringLiteral("The statement has fewer marks than values: %1").arg(sql),
+                      DbError::InvalidOperation);
+    return out;
 }
 
 } // namespace
@@ -120,21 +178,61 @@ void AgingRun::turn()
 
 void AgingRun::execute(const AgingStatement &statement)
 {
-    // A savepoint of its own: a failed statement leaves the run's
-    // transaction usable, so the marker can still say what the tables hold.
-    Transaction step(m_connection);
-    m_connection.exec(statement.sql, statement.params);
-    step.commit();
+    runStep(statement);
     turn();
+}
+
+void AgingRun::runStep(const AgingStatement &statement)
+{
+    if (m_connection.provider() == Provider::Sqlite) {
+        // SQLite undoes a failed statement alone and keeps the transaction
+        // going, with what was written meanwhile (a recall) in it.
+        m_connection.exec(statement.sql, statement.params);
+        return;
+    }
+    if (!m_inRun) {
+        // A step on its own: a savepoint (or a transaction) of its own.
+        Transaction step(m_connection);
+        m_connection.exec(statement.sql, statement.params);
+        step.commit();
+        return;
+    }
+    // PostgreSQL abandons a transaction at its first failed statement, up to
+    // its last savepoint. So every step starts with a savepoint taken after
+    // everything written meanwhile, in the same round trip as the step; the
+    // previous step's savepoint is let go in it too.
+    const QString savepoint = QString::fromLatin1(stepSavepoint);
+    QString sent;
+    try {
+        if (!m_stepSavepoint) {
+            // The first step goes as it is, so the connection forgets what it
+            // knew of the tables the run replaces.
+            m_connection.exec(QStringLiteral("SAVEPOINT %1").arg(savepoint));
+            m_stepSavepoint = true;
+            sent = statement.sql;
+            m_connection.exec(statement.sql, statement.params);
+        } else {
+            sent = QStringLiteral("RELEASE SAVEPOINT %1; SAVEPOINT %1; ").arg(savepoint) +
+                   withValuesWritten(statement.sql, statement.params);
+            m_connection.exec(sent);
+        }
+    } catch (const DbError &failure) {
+        if (failure.number() == DbError::ConnectionLost || sent.isEmpty())
+            throw;
+        // Back to the state before the step; the savepoint stays for the next.
+        m_connection.exec(QStringLiteral("ROLLBACK TO SAVEPOINT %1").arg(savepoint));
+        // The description names the step as the run states it.
+        QString description = failure.description();
+        description.replace(sent.simplified(), statement.sql.simplified());
+        throw DbError(description, failure.number());
+    }
 }
 
 void AgingRun::dropAll(const QStringList &tables)
 {
     for (const QString &table : tables) {
         try {
-            Transaction step(m_connection);
-            m_connection.exec(m_connection.dialect().dropTableIfExists(table));
-            step.commit();
+            runStep({QString(), m_connection.dialect().dropTableIfExists(table), {}});
         } catch (const DbError &e) {
             if (e.number() == DbError::ConnectionLost)
                 throw;
@@ -211,6 +309,9 @@ void AgingRun::run(qlonglong account, const QDate &today)
     // The right to write the marker is taken first and held to the end: a
     // second run on the same database waits here until this one is over.
     Transaction whole(m_connection, {QString::fromLatin1(markerTable)});
+    m_inRun = true;
+    m_stepSavepoint = false;
+    const auto runOver = qScopeGuard([this] { m_inRun = false; });
     try {
         DropAgingTables();
         DropAgingAdjustmentTables();

@@ -50,7 +50,10 @@ struct AgingMarker
 // second waits for the first to end. Between statements it calls
 // `betweenStatements` (the window system's turn); what that work writes on
 // the same connection goes into the run's transaction and is committed with
-// it, also when a step fails (the tables then hold no account).
+// it, also when a step fails (the tables then hold no account): a failed
+// step undoes itself alone. On SQLite the database does that by itself; on
+// PostgreSQL each step runs after a savepoint sent in the same round trip
+// (such a step carries its values, whole numbers and the date, in its text).
 class AgingRun
 {
 public:
@@ -80,11 +83,14 @@ public:
 
 private:
     void execute(const AgingStatement &statement);
+    void runStep(const AgingStatement &statement);
     void dropAll(const QStringList &tables);
     void turn();
 
     Connection &m_connection;
     std::function<void()> m_between;
+    bool m_inRun = false;         // run() is going on
+    bool m_stepSavepoint = false; // PostgreSQL: the run's step savepoint is open
 };
 
 // The marker as it stands; a database whose tables were never aged gives

@@ -21,7 +21,9 @@ class FlexGrid;
 // invoices of that age, then the container invoices ("ACTION"). Every time
 // it becomes active it opens a connection of its own and fills the grids
 // again, but only while the work tables hold its account; otherwise it
-// says that another aging replaced them and shows no rows.
+// says that another aging replaced them and shows no rows. "&Back" (button
+// and menu), the close box and Escape (which no control in it takes for
+// itself, so the dialog's own key handling gets it) all close it alike.
 class ShowAgingWindow : public QDialog
 {
     Q_OBJECT

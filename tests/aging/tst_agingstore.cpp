@@ -265,6 +265,74 @@ private slots:
         QVERIFY(!loadAgingGrids(*c, 20).holdsAccount);
     }
 
+    void everyWriteBetweenStepsOutlivesAFailedStep()
+    {
+        TORVALE_FRESH_DATABASE(db, true);
+        auto c = db.open();
+        addInvoice(*c, 10, QStringLiteral("10"), agingToday().addDays(-5), 10);
+        // A bucket table that cannot be made: its name is taken by a view.
+        c->exec(QStringLiteral("CREATE VIEW DAYS60 AS SELECT * FROM Invoice"));
+        // The recall timer writes at every turn, the last one just before
+        // the step that fails.
+        int turns = 0;
+        const auto recallTimer = [&] {
+            ++turns;
+            Transaction t(*c, {QStringLiteral("Recall")});
+            c->exec(QStringLiteral("INSERT INTO Recall (RecallDate, RecallTime, Collector, Account, Status) "
+                                   "VALUES (?, ?, ?, ?, ?)"),
+                    {agingToday(), QTime(10, 0), QStringLiteral("TRV"), turns, QStringLiteral("open")});
+            t.commit();
+        };
+        QString description;
+        try {
+            age(*c, 20, recallTimer);
+        } catch (const DbError &e) {
+            description = e.description();
+        }
+        QVERIFY2(description.contains(QLatin1String("DAYS60"), Qt::CaseInsensitive), qPrintable(description));
+        // It names the step as the run states it.
+        QVERIFY2(!description.contains(QLatin1String("SAVEPOINT"), Qt::CaseInsensitive),
+                 qPrintable(description));
+        QCOMPARE(c->transactionDepth(), 0);
+        // The drops and the steps before the failed one each had their turn.
+        QVERIFY(turns > 20);
+        auto other = db.open();
+        QCOMPARE(other->scalar(QStringLiteral("SELECT count(*) FROM Recall")).toInt(), turns);
+        QCOMPARE(other->scalar(QStringLiteral("SELECT MAX(Account) FROM Recall")).toInt(), turns);
+        QVERIFY(!readAgingMarker(*other).account.has_value());
+        // The steps before the failure are kept with them.
+        QCOMPARE(rowsOf(*other, QStringLiteral("DAYS30")), 0);
+        QCOMPARE(rowsOf(*other, QStringLiteral("AgeInvoice")), 0);
+    }
+
+    void aDropThatFailsIsPassedOver_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("invoice side") << QStringLiteral("AGED");
+        QTest::newRow("container side") << QStringLiteral("AgeACMatched");
+    }
+
+    void aDropThatFailsIsPassedOver()
+    {
+        TORVALE_FRESH_DATABASE(db, true);
+        QFETCH(QString, name);
+        auto c = db.open();
+        addInvoice(*c, 10, QStringLiteral("10"), agingToday().addDays(-5), 10);
+        addInvoice(*c, 10, QStringLiteral("11"), agingToday().addDays(-100), 11);
+        addContainerLine(*c, 10, agingToday().addDays(-40), 12);
+        // A name the run drops but never makes is a view: the drop fails.
+        c->exec(QStringLiteral("CREATE VIEW %1 AS SELECT * FROM Invoice").arg(name));
+        int turns = 0;
+        age(*c, 10, [&] { ++turns; });
+        QCOMPARE(turns, 18 + 15);
+        QCOMPARE(c->transactionDepth(), 0);
+        auto other = db.open();
+        QCOMPARE(readAgingMarker(*other).account, std::optional<qlonglong>(10));
+        QCOMPARE(bucketContents(*other, false), (QStringList{"10", "", "", "11", ""}));
+        QCOMPARE(bucketContents(*other, true), (QStringList{"", "12", "", "", ""}));
+        QCOMPARE(rowsOf(*other, name), 2);
+    }
+
     void demoBoundaryAccountLandsAsTheBucketsSay()
     {
         TORVALE_FRESH_DATABASE(db, true);

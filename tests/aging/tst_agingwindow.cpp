@@ -236,6 +236,47 @@ private slots:
         QCOMPARE(firstCells(w.msfDataGrid(0), 0).size(), 3);
     }
 
+    void escapeClosesAsBackDoes_data()
+    {
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("Escape, first grid") << QStringLiteral("msfDataGrid0") << int(Qt::Key_Escape) << true;
+        QTest::newRow("Escape, last grid") << QStringLiteral("msfDataGrid4") << int(Qt::Key_Escape) << true;
+        QTest::newRow("Escape, Back") << QStringLiteral("cmdBack") << int(Qt::Key_Escape) << true;
+        QTest::newRow("Down, last grid") << QStringLiteral("msfDataGrid4") << int(Qt::Key_Down) << false;
+        QTest::newRow("Space, first grid") << QStringLiteral("msfDataGrid0") << int(Qt::Key_Space) << false;
+    }
+
+    void escapeClosesAsBackDoes()
+    {
+        TORVALE_BACKEND();
+        QFETCH(QString, focus);
+        QFETCH(int, key);
+        QFETCH(bool, closes);
+        AccountFixture f(backend);
+        QVERIFY2(f.isValid(), qPrintable(f.error()));
+        seed(*f.open());
+        AgingRun(*f.open()).run(10, agingToday());
+        f.clock.setAutoAdvanceMs(50);
+        ShowAgingWindow w(f.context(), 10, [&] { return f.open(); });
+        w.show();
+        QApplication::processEvents();
+        activateAgain(w);
+        QCOMPARE(firstCells(w.msfDataGrid(1), 1), QStringList{"103"});
+        auto *target = w.findChild<QWidget *>(focus);
+        QVERIFY(target);
+        target->setFocus();
+        // Closing puts the arrow back, as "&Back" does.
+        f.services.setBusyPointer(true);
+        QTest::keyClick(target, Qt::Key(key));
+        QCOMPARE(w.isVisible(), !closes);
+        QCOMPARE(f.services.isBusy(), !closes);
+        if (closes)
+            QCOMPARE(w.result(), int(QDialog::Rejected));
+        w.reject();
+    }
+
     void noAccountShownDoesNothing()
     {
         TORVALE_BACKEND();
