@@ -2,7 +2,8 @@
 //
 //   torvale-admin demo --size large --data /tmp/torvale-large
 //   torvale-admin demo --size large --connection "PROVIDER=PostgreSQL;...;Database=large;"
-//   bench_recordset --data /tmp/torvale-large [--pg CONNSTR] [--accounts 200] [--repeat 7] [--cpu]
+//   bench_recordset --data /tmp/torvale-large [--pg CONNSTR [--fill large]] [--accounts 200] [--repeat 7]
+//                   [--cpu]
 //
 // Each case runs the same statement twice in this process: once through
 // the engine's C library (SQLite's C API: prepare, bind, step; libpq: a
@@ -10,13 +11,17 @@
 // read with the call for its type, text bytes copied out), once into a
 // RecordSet. The table shows the median of the repeats. With --pg the same
 // cases run on a PostgreSQL copy of the demo data as well, and the filters
-// and orders of the account list are explained on both databases.
+// and orders of the account list are explained on both databases. With
+// --fill small|large as well, the demo fill is timed on that server against
+// COPY of the same rows (in two databases made and dropped for the run).
 
 #include "core/Clock.h"
 #include "core/Connection.h"
 #include "core/ConnectionString.h"
 #include "core/DbError.h"
+#include "core/DemoData.h"
 #include "core/RecordSet.h"
+#include "core/Schema.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -243,6 +248,62 @@ public:
         PQclear(r);
     }
 
+    // A statement without rows; stops the benchmark when it fails.
+    void exec(const QByteArray &sql)
+    {
+        PGresult *r = PQexec(m_conn, sql.constData());
+        if (PQresultStatus(r) != PGRES_COMMAND_OK && PQresultStatus(r) != PGRES_TUPLES_OK)
+            die(std::string("libpq: ") + PQresultErrorMessage(r));
+        PQclear(r);
+    }
+
+    // The first column of every row of a query, as texts.
+    QStringList column(const QByteArray &sql)
+    {
+        PGresult *r = PQexec(m_conn, sql.constData());
+        if (PQresultStatus(r) != PGRES_TUPLES_OK)
+            die(std::string("libpq: ") + PQresultErrorMessage(r));
+        QStringList values;
+        for (int i = 0; i < PQntuples(r); ++i)
+            values << QString::fromUtf8(PQgetvalue(r, i, 0));
+        PQclear(r);
+        return values;
+    }
+
+    // COPY ... TO STDOUT: the rows in the server's text format.
+    QByteArray copyOut(const QByteArray &sql)
+    {
+        PGresult *r = PQexec(m_conn, sql.constData());
+        if (PQresultStatus(r) != PGRES_COPY_OUT)
+            die(std::string("libpq: ") + PQresultErrorMessage(r));
+        PQclear(r);
+        QByteArray data;
+        char *line = nullptr;
+        int size = 0;
+        while ((size = PQgetCopyData(m_conn, &line, 0)) > 0) {
+            data.append(line, size);
+            PQfreemem(line);
+        }
+        finishCopy();
+        return data;
+    }
+
+    // COPY ... FROM STDIN of rows in the server's text format.
+    void copyIn(const QByteArray &sql, const QByteArray &data)
+    {
+        PGresult *r = PQexec(m_conn, sql.constData());
+        if (PQresultStatus(r) != PGRES_COPY_IN)
+            die(std::string("libpq: ") + PQresultErrorMessage(r));
+        PQclear(r);
+        constexpr qsizetype chunk = 1 << 20;
+        for (qsizetype at = 0; at < data.size(); at += chunk)
+            if (PQputCopyData(m_conn, data.constData() + at, int(std::min(chunk, data.size() - at))) != 1)
+                die(std::string("libpq: ") + PQerrorMessage(m_conn));
+        if (PQputCopyEnd(m_conn, nullptr) != 1)
+            die(std::string("libpq: ") + PQerrorMessage(m_conn));
+        finishCopy();
+    }
+
     QStringList explain(const QString &sql, const QVariantList &params)
     {
         QString text = QStringLiteral("EXPLAIN ") + sql;
@@ -258,9 +319,93 @@ public:
     }
 
 private:
+    void finishCopy()
+    {
+        while (PGresult *r = PQgetResult(m_conn)) {
+            const bool failed = PQresultStatus(r) != PGRES_COMMAND_OK;
+            const std::string text = PQresultErrorMessage(r);
+            PQclear(r);
+            if (failed)
+                die("libpq: " + text);
+        }
+    }
+
     PGconn *m_conn = nullptr;
     int m_serial = 0;
 };
+
+// The same server and user, another database.
+QString withDatabase(const QString &connectionString, const QString &database)
+{
+    const ConnectionString cs = ConnectionString::parse(connectionString);
+    return QStringLiteral("PROVIDER=PostgreSQL;Host=%1;Port=%2;Database=%3;User ID=%4;")
+        .arg(cs.host())
+        .arg(cs.port())
+        .arg(database, cs.user());
+}
+
+// The demo fill (the schema, the rows, the statistics, as `torvale-admin
+// demo` makes them) against COPY of the same rows into the same empty
+// tables through libpq, as psql's \copy loads them. Both databases are made
+// on the server for the run and dropped after it.
+void printFillRow(const QString &pgConnection, const DemoSize &size, const QString &sizeName)
+{
+    const QByteArray filled = "torvale_bench_fill_" + QByteArray::number(QCoreApplication::applicationPid());
+    const QByteArray copied = "torvale_bench_copy_" + QByteArray::number(QCoreApplication::applicationPid());
+    PgDirect server(withDatabase(pgConnection, QStringLiteral("postgres")));
+    auto dropBoth = [&] {
+        server.exec("DROP DATABASE IF EXISTS " + filled);
+        server.exec("DROP DATABASE IF EXISTS " + copied);
+    };
+    dropBoth();
+    server.exec("CREATE DATABASE " + filled);
+    server.exec("CREATE DATABASE " + copied);
+
+    double start = nowMs();
+    {
+        const auto conn = Connection::open(withDatabase(pgConnection, QString::fromLatin1(filled)),
+                                           Connection::OpenMode::Create);
+        Schema::init(*conn);
+        DemoData::fill(*conn, size, QDate::currentDate());
+    }
+    const double fillMs = nowMs() - start;
+    {
+        const auto conn = Connection::open(withDatabase(pgConnection, QString::fromLatin1(copied)),
+                                           Connection::OpenMode::Create);
+        Schema::init(*conn);
+    }
+    long long rows = 0;
+    double copyMs = 0;
+    {
+        PgDirect from(withDatabase(pgConnection, QString::fromLatin1(filled)));
+        PgDirect into(withDatabase(pgConnection, QString::fromLatin1(copied)));
+        const QStringList tables = from.column(
+            "SELECT c.relname FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+            "WHERE c.relkind = 'r' AND n.nspname = current_schema() AND c.relname <> 'torvale_schema' "
+            "ORDER BY 1");
+        std::vector<std::pair<QByteArray, QByteArray>> loads; // COPY statement, its rows
+        for (const QString &table : tables) {
+            // Generated columns are left to the table, as the fill leaves them.
+            const QStringList columns = from.column(
+                "SELECT quote_ident(column_name) FROM information_schema.columns WHERE table_schema = "
+                "current_schema() AND is_generated = 'NEVER' AND table_name = '" +
+                table.toUtf8() + "' ORDER BY ordinal_position");
+            const QByteArray list = columns.join(QLatin1Char(',')).toUtf8();
+            const QByteArray name = "\"" + table.toUtf8() + "\"";
+            QByteArray data = from.copyOut("COPY (SELECT " + list + " FROM " + name + ") TO STDOUT");
+            rows += data.count('\n');
+            loads.emplace_back("COPY " + name + " (" + list + ") FROM STDIN", std::move(data));
+        }
+        start = nowMs();
+        for (const auto &[statement, data] : loads)
+            into.copyIn(statement, data);
+        copyMs = nowMs() - start;
+    }
+    dropBoth();
+    std::printf("%-44s %10lld %12.1f %16.1f %7.2f\n",
+                qPrintable(QStringLiteral("demo fill (%1), s: COPY, the fill").arg(sizeName)), rows,
+                copyMs / 1000, fillMs / 1000, copyMs > 0 ? fillMs / copyMs : 0.0);
+}
 
 // Bytes the heap holds now.
 long long heapInUse()
@@ -323,6 +468,7 @@ int main(int argc, char *argv[])
     QString pgConnection;
     int accountCount = 200;
     int repeat = 7;
+    QString fillSize;
     const QStringList args = QCoreApplication::arguments();
     for (int i = 1; i < args.size(); ++i) {
         const QString a = args.at(i);
@@ -337,9 +483,15 @@ int main(int argc, char *argv[])
             pgConnection = args.at(++i);
         else if (a == QLatin1String("--cpu"))
             g_cpuTime = true;
+        else if (a == QLatin1String("--fill") && hasValue)
+            fillSize = args.at(++i);
         else
-            die("usage: bench_recordset --data DIR [--pg CONNSTR] [--accounts N] [--repeat N] [--cpu]");
+            die("usage: bench_recordset --data DIR [--pg CONNSTR [--fill small|large]] [--accounts N] "
+                "[--repeat N] [--cpu]");
     }
+    if (!fillSize.isEmpty() && (pgConnection.isEmpty() ||
+                                (fillSize != QLatin1String("small") && fillSize != QLatin1String("large"))))
+        die("--fill small|large goes with --pg CONNSTR");
     if (folder.isEmpty())
         die("usage: bench_recordset --data DIR [--accounts N] [--repeat N] [--cpu]\n"
             "The folder holds a demo database: torvale-admin demo --size large --data DIR");
@@ -693,6 +845,13 @@ int main(int argc, char *argv[])
                 }
                 std::printf("  %-22s %s\n", qPrintable(q.name()),
                             qPrintable(nodes.join(QStringLiteral(" | "))));
+            }
+            if (!fillSize.isEmpty()) {
+                std::printf("\n%-44s %10s %12s %16s %7s\n", "PostgreSQL: the demo fill against COPY", "rows",
+                            "COPY s", "fill s", "ratio");
+                printFillRow(pgConnection,
+                             fillSize == QLatin1String("small") ? DemoSize::small() : DemoSize::large(),
+                             fillSize);
             }
         }
         std::printf("\n(checksum %lld %.0f %zu %lld)\n", sink.integers, sink.reals, sink.textBytes,

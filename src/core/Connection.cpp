@@ -168,11 +168,8 @@ public:
             declared[i] = decl != nullptr;
             result.columns[i].type = typeFromDecl(decl);
         }
-        std::vector<char> raw; // one row, reused: keeps its capacity
-        auto put = [&raw](const void *bytes, size_t size) {
-            const char *from = static_cast<const char *>(bytes);
-            raw.insert(raw.end(), from, from + size);
-        };
+        std::string raw; // one row, reused: keeps its capacity
+        auto put = [&raw](const void *bytes, size_t size) { raw.append(static_cast<const char *>(bytes), size); };
         for (; more; more = st.step()) {
             raw.clear();
             for (int i = 0; i < n; ++i) {
