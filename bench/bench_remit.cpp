@@ -59,7 +59,7 @@ class Raw
 {
 public:
     virtual ~Raw() = default;
-    // AirBill, Airline, Origin, Payment of every work-table row in table order.
+    // AirBill, Airline, Origin, Payment of every work-table row in the order the program reads them.
     virtual std::vector<std::vector<std::string>> rows() = 0;
     virtual void exec(const char *sql) = 0;
 };
@@ -76,8 +76,8 @@ public:
     std::vector<std::vector<std::string>> rows() override
     {
         sqlite3_stmt *st = nullptr;
-        if (sqlite3_prepare_v2(m_db, "SELECT AirBill, Airline, Origin, Payment FROM apaytarvin", -1, &st,
-                               nullptr) != SQLITE_OK)
+        if (sqlite3_prepare_v2(m_db, "SELECT AirBill, Airline, Origin, Payment FROM apaytarvin ORDER BY rowid",
+                               -1, &st, nullptr) != SQLITE_OK)
             die(sqlite3_errmsg(m_db));
         std::vector<std::vector<std::string>> out;
         while (sqlite3_step(st) == SQLITE_ROW) {
@@ -280,7 +280,7 @@ void run(const char *engine, Connection &db, Raw &raw, int rows, int repeat)
     for (int r = 0; r < repeat; ++r) {
         program.push_back(millisecondsOf([&] {
             const RemitFiles::WriteOutcome out =
-                RemitFiles::writeRemitFiles(programFolder.path(), RemitStore::workRows(db), today, us);
+                RemitFiles::writeRemitFiles(programFolder.path(), RemitStore::transmissionRecords(db), today, us);
             if (!out.ok())
                 die(out.error.toStdString());
         }));

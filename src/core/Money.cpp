@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 
+#include <charconv>
 #include <cmath>
 #include <stdexcept>
 
@@ -160,7 +161,12 @@ std::optional<Money> Money::fromStoredReal(double value)
 {
     if (!std::isfinite(value))
         return std::nullopt;
-    return fromStoredText(QByteArray::number(value, 'g', QLocale::FloatingPointShortest));
+    // The shortest form that reads back as the same double, written on the stack.
+    char text[32];
+    const std::to_chars_result written = std::to_chars(text, text + sizeof text, value);
+    if (written.ec != std::errc())
+        return fromStoredText(QByteArray::number(value, 'g', QLocale::FloatingPointShortest));
+    return fromStoredText(QByteArrayView(text, written.ptr - text));
 }
 
 std::optional<Money> Money::fromValue(const QVariant &value)
