@@ -86,8 +86,9 @@ public:
     std::vector<std::vector<std::string>> rows() override
     {
         sqlite3_stmt *st = nullptr;
-        if (sqlite3_prepare_v2(m_db, "SELECT AirBill, Airline, Origin, Payment FROM apaytarvin ORDER BY rowid",
-                               -1, &st, nullptr) != SQLITE_OK)
+        if (sqlite3_prepare_v2(m_db,
+                               "SELECT AirBill, Airline, Origin, Payment FROM apaytarvin ORDER BY rowid", -1,
+                               &st, nullptr) != SQLITE_OK)
             die(sqlite3_errmsg(m_db));
         std::vector<std::vector<std::string>> out;
         while (sqlite3_step(st) == SQLITE_ROW) {
@@ -303,8 +304,8 @@ void run(const char *engine, Connection &db, Raw &raw, int rows, int repeat)
             }));
         },
         [&] {
-            direct.push_back(millisecondsOf(
-                [&] { rawPrintReport(raw, rawFolder.path().toStdString(), today, false); }));
+            direct.push_back(
+                millisecondsOf([&] { rawPrintReport(raw, rawFolder.path().toStdString(), today, false); }));
         },
         [&] {
             directBeside.push_back(millisecondsOf(

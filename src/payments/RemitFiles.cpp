@@ -78,7 +78,8 @@ qsizetype amountField(char (&field)[32], Money amount)
 
 bool isAscii(QByteArrayView bytes)
 {
-    return std::all_of(bytes.begin(), bytes.end(), [](char b) { return static_cast<unsigned char>(b) < 0x80; });
+    return std::all_of(bytes.begin(), bytes.end(),
+                       [](char b) { return static_cast<unsigned char>(b) < 0x80; });
 }
 
 bool isAscii(QStringView text)
@@ -98,13 +99,12 @@ public:
         const QString group = locale.groupSeparator();
         const QString point = locale.decimalPoint();
         // Grouping in threes from the first thousand on, with ASCII digits.
-        m_plainGrouping = locale.toString(0ULL) == QLatin1String("0") &&
-                          locale.toString(123ULL) == QLatin1String("123") &&
-                          locale.toString(1234ULL) == QStringLiteral("1") + group + QStringLiteral("234") &&
-                          locale.toString(12345ULL) == QStringLiteral("12") + group + QStringLiteral("345") &&
-                          locale.toString(1234567890ULL) == QStringLiteral("1") + group + QStringLiteral("234") +
-                                                                group + QStringLiteral("567") + group +
-                                                                QStringLiteral("890");
+        m_plainGrouping =
+            locale.toString(0ULL) == QLatin1String("0") && locale.toString(123ULL) == QLatin1String("123") &&
+            locale.toString(1234ULL) == QStringLiteral("1") + group + QStringLiteral("234") &&
+            locale.toString(12345ULL) == QStringLiteral("12") + group + QStringLiteral("345") &&
+            locale.toString(1234567890ULL) == QStringLiteral("1") + group + QStringLiteral("234") + group +
+                                                  QStringLiteral("567") + group + QStringLiteral("890");
         m_group = TextFile::encodeCp1252(group);
         m_groupLength = group.size();
         m_point = TextFile::encodeCp1252(point);
@@ -298,8 +298,12 @@ QString checkDetails(const QVector<RemitRow> &rows, const QStringList &details)
 // The report's lines 1 to 6.
 QStringList reportHead(const QDate &today)
 {
-    return {QStringLiteral("Remit Report"), QString(), today.toString(QStringLiteral("MM-dd-yyyy")), QString(),
-            QStringLiteral("AIRBILL    PAYMENT"), QString(recordLength, QLatin1Char('-'))};
+    return {QStringLiteral("Remit Report"),
+            QString(),
+            today.toString(QStringLiteral("MM-dd-yyyy")),
+            QString(),
+            QStringLiteral("AIRBILL    PAYMENT"),
+            QString(recordLength, QLatin1Char('-'))};
 }
 
 // The amount of a report line: the currency form right-aligned in 10.
@@ -317,7 +321,8 @@ QStringList reportFoot(qint64 totalCents)
 
 QString totalMessage(qint64 totalCents)
 {
-    return totalCents == 0 ? QStringLiteral("NO Payments") : QStringLiteral(" Total: ") + plainDollars(totalCents);
+    return totalCents == 0 ? QStringLiteral("NO Payments")
+                           : QStringLiteral(" Total: ") + plainDollars(totalCents);
 }
 
 QStringList detailRecords(const QVector<RemitRow> &rows)
@@ -415,8 +420,9 @@ void DetailRecordBytes::appendAscii(QByteArrayView airline, QByteArrayView origi
         m_survives = false;
     const qsizetype length = record.size();
     const qint64 cents =
-        length > 23 ? leadingWholeNumber(record.sliced(23, std::min<qsizetype>(amountFieldLength, length - 23)))
-                    : 0;
+        length > 23
+            ? leadingWholeNumber(record.sliced(23, std::min<qsizetype>(amountFieldLength, length - 23)))
+            : 0;
     noteRecord(length, cents,
                length == recordLength ? QString()
                                       : (airBillText.isNull() ? QString::fromLatin1(airBill) : airBillText));
@@ -506,10 +512,12 @@ WriteOutcome writeRemitFiles(const QString &folder, const DetailRecordBytes &rec
             readError = QStringLiteral("Cannot read %1: %2")
                             .arg(QDir::toNativeSeparators(goPath), goFile.errorString());
     }
-    if (!goFile.isOpen() || !readError.isEmpty() || !records.survivesTheFile() || written != records.bytes()) {
-        outcome.error = QStringLiteral("%1 could not be read back: %2")
-                            .arg(goFileName(), readError.isEmpty() ? QStringLiteral("the file is not as written")
-                                                                   : readError);
+    if (!goFile.isOpen() || !readError.isEmpty() || !records.survivesTheFile() ||
+        written != records.bytes()) {
+        outcome.error =
+            QStringLiteral("%1 could not be read back: %2")
+                .arg(goFileName(),
+                     readError.isEmpty() ? QStringLiteral("the file is not as written") : readError);
         return outcome;
     }
     goFile.close();

@@ -97,8 +97,9 @@ private:
 
 RemitFiles::DetailRecordBytes transmissionRecords(Connection &connection)
 {
-    const QueryResult r = connection.queryLazy(
-        QStringLiteral("SELECT Airline, Origin, AirBill, Payment FROM APAYTARVIN") + postingOrder(connection));
+    const QueryResult r =
+        connection.queryLazy(QStringLiteral("SELECT Airline, Origin, AirBill, Payment FROM APAYTARVIN") +
+                             postingOrder(connection));
     RemitFiles::DetailRecordBytes records;
     if (r.columns.size() != 4)
         throw DbError(QStringLiteral("The work table's read gave %1 columns, not 4.").arg(r.columns.size()),
@@ -129,7 +130,8 @@ RemitFiles::DetailRecordBytes transmissionRecords(Connection &connection)
 QVector<RemitRow> workRows(Connection &connection)
 {
     const QueryResult r = connection.query(
-        QStringLiteral("SELECT Account, Invoice, Airline, Origin, Destination, AirBill, Payment FROM APAYTARVIN") +
+        QStringLiteral(
+            "SELECT Account, Invoice, Airline, Origin, Destination, AirBill, Payment FROM APAYTARVIN") +
         postingOrder(connection));
     QVector<RemitRow> rows;
     rows.reserve(int(r.rows.size()));

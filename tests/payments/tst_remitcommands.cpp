@@ -307,12 +307,13 @@ private slots:
         Bench b(db);
         b.addGoldenRows();
         b.addRow("1400", "00777", "01", "ORD", "LAX", "45678908", 100000000);
-        const QString insert = QStringLiteral(
-            "INSERT INTO APAYTARVIN (Account, Invoice, Airline, Origin, AirBill, Payment) VALUES (?, ?, ?, ?, ?, ?)");
+        const QString insert = QStringLiteral("INSERT INTO APAYTARVIN (Account, Invoice, Airline, Origin, "
+                                              "AirBill, Payment) VALUES (?, ?, ?, ?, ?, ?)");
         b.db().exec(insert, {QStringLiteral("1500"), QStringLiteral("1"), QStringLiteral("001"), QVariant(),
                              QStringLiteral("56789019"), QVariant()});
-        b.db().exec(insert, {QStringLiteral("1500"), QStringLiteral("2"), QStringLiteral("001"),
-                             QStringLiteral("\u00c5RH"), QStringLiteral("6789012\u20ac"), QStringLiteral("12.345")});
+        b.db().exec(insert,
+                    {QStringLiteral("1500"), QStringLiteral("2"), QStringLiteral("001"),
+                     QStringLiteral("\u00c5RH"), QStringLiteral("6789012\u20ac"), QStringLiteral("12.345")});
         const QVector<RemitRow> rows = RemitStore::workRows(b.db());
         QCOMPARE(rows.size(), 6);
         QCOMPARE(rows.at(5).payment, Money::fromCents(1235));
@@ -354,7 +355,8 @@ private slots:
         b.services.expectInput(QStringLiteral("x"));
         b.commands.checkRecord();
         QVERIFY(b.services.scriptUsed());
-        QCOMPARE(b.db().scalar(QStringLiteral("SELECT Y FROM APAYTARVIN WHERE AirBill = ?"), {posted.first()})
+        QCOMPARE(b.db()
+                     .scalar(QStringLiteral("SELECT Y FROM APAYTARVIN WHERE AirBill = ?"), {posted.first()})
                      .toString(),
                  QStringLiteral("Ok"));
 
@@ -376,8 +378,9 @@ private slots:
         const QByteArray report = bytesOf(b.path(QStringLiteral("REPORT.DAT")));
         QVERIFY(report.indexOf(posted.at(1).toLatin1()) > 0);
         if (!b.db().dialect().isSqlite())
-            QEXPECT_FAIL("", "the PostgreSQL work table has no column that keeps the posting order; an updated "
-                             "row comes last in table order",
+            QEXPECT_FAIL("",
+                         "the PostgreSQL work table has no column that keeps the posting order; an updated "
+                         "row comes last in table order",
                          Continue);
         QCOMPARE(goOrder, posted);
         if (!b.db().dialect().isSqlite())

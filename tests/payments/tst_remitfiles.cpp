@@ -211,7 +211,8 @@ private slots:
                                     << true;
         QTest::newRow("zero, negative, whole dollars, eight digits")
             << QVector<RemitRow>{row("001", "ORD", "12345675", 0), row("001", "ORD", "23456786", -750),
-                                 row("001", "ORD", "34567897", 120000), row("001", "ORD", "45678908", 99999999),
+                                 row("001", "ORD", "34567897", 120000),
+                                 row("001", "ORD", "45678908", 99999999),
                                  row("001", "ORD", "56789019", -9999999)}
             << true;
         QTest::newRow("wrong lengths")
@@ -314,7 +315,8 @@ private slots:
         QTemporaryDir folder;
         const RemitFiles::WriteOutcome out = RemitFiles::writeRemitFiles(
             folder.path(), {row("001", "ORD", "12345675", 1250), cat}, QDate(2004, 12, 14), QLocale::c());
-        QVERIFY2(out.error.startsWith(QStringLiteral("GO.DAT could not be read back")), qPrintable(out.error));
+        QVERIFY2(out.error.startsWith(QStringLiteral("GO.DAT could not be read back")),
+                 qPrintable(out.error));
         QVERIFY(QFile::exists(folder.filePath(RemitFiles::goFileName())));
         for (const QString &name :
              {RemitFiles::headerFileName(), RemitFiles::doneFileName(), RemitFiles::reportFileName()})
