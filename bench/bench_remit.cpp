@@ -8,12 +8,20 @@
 //  - Print Report: the work table read through the program and its four files
 //    written (records checked, GO.DAT read back, every file replaced whole),
 //    beside the same bytes written from one raw query through the engine's C
-//    library (SQLite's C interface, libpq) with plain stdio writes;
+//    library (SQLite's C interface, libpq) with plain stdio writes, once
+//    truncating each file in place and once writing each beside, syncing it
+//    and renaming it over the old one (the program's contract: a file is
+//    replaced whole or not at all, and QSaveFile syncs it before the rename);
+//    the three take turns at going first;
 //  - New Batch: the undo file appended and synced, and the copy into the
 //    archive table and the deletion in one transaction, beside the same two
 //    statements in one transaction through the C library.
 // It prints each time and the ratio program / raw, and checks that both
-// wrote the same bytes.
+// wrote the same bytes. The files go to a temporary folder under TMPDIR: its
+// file system's cost of replacing files weighs on every side.
+//
+// Freed memory stays with the process (no trimming of the heap), so that no
+// side pays the page faults of memory another side just gave back.
 
 // The file builders and the store are QtCore code of the payments library;
 // they are built in here so the benchmark links the data layer only.
@@ -35,7 +43,9 @@
 #include <QTemporaryDir>
 
 #include <libpq-fe.h>
+#include <malloc.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -59,7 +69,7 @@ class Raw
 {
 public:
     virtual ~Raw() = default;
-    // AirBill, Airline, Origin, Payment of every work-table row in table order.
+    // AirBill, Airline, Origin, Payment of every work-table row in the order the program reads them.
     virtual std::vector<std::vector<std::string>> rows() = 0;
     virtual void exec(const char *sql) = 0;
 };
@@ -76,8 +86,9 @@ public:
     std::vector<std::vector<std::string>> rows() override
     {
         sqlite3_stmt *st = nullptr;
-        if (sqlite3_prepare_v2(m_db, "SELECT AirBill, Airline, Origin, Payment FROM apaytarvin", -1, &st,
-                               nullptr) != SQLITE_OK)
+        if (sqlite3_prepare_v2(m_db,
+                               "SELECT AirBill, Airline, Origin, Payment FROM apaytarvin ORDER BY rowid", -1,
+                               &st, nullptr) != SQLITE_OK)
             die(sqlite3_errmsg(m_db));
         std::vector<std::vector<std::string>> out;
         while (sqlite3_step(st) == SQLITE_ROW) {
@@ -207,15 +218,21 @@ std::string plain(long long cents)
     return s;
 }
 
-void writeFile(const std::string &path, const std::string &bytes)
+// Writes a file in place, or beside it, synced and renamed over it (as
+// QSaveFile, under the program's files, does).
+void writeFile(const std::string &path, const std::string &bytes, bool beside)
 {
-    FILE *f = std::fopen(path.c_str(), "wb");
-    if (!f || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() || std::fclose(f) != 0)
-        die("cannot write " + path);
+    const std::string target = beside ? path + ".new" : path;
+    FILE *f = std::fopen(target.c_str(), "wb");
+    if (!f || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() || std::fflush(f) != 0 ||
+        (beside && ::fdatasync(fileno(f)) != 0) || std::fclose(f) != 0)
+        die("cannot write " + target);
+    if (beside && std::rename(target.c_str(), path.c_str()) != 0)
+        die("cannot rename " + target);
 }
 
 // The four files from one raw query, for positive amounts of valid rows.
-void rawPrintReport(Raw &raw, const std::string &folder, const QDate &today)
+void rawPrintReport(Raw &raw, const std::string &folder, const QDate &today, bool beside)
 {
     const std::string xs(49, 'X');
     std::string go, report;
@@ -236,10 +253,10 @@ void rawPrintReport(Raw &raw, const std::string &folder, const QDate &today)
     const std::string header =
         std::string("B ") + day + "055000   00000000 " + padRight(std::to_string(total), 8) + xs + "\r\n";
     report += std::string(80, '-') + "\r\n" + std::string(22, ' ') + " " + plain(total) + " \r\n";
-    writeFile(folder + "/GO.DAT", go);
-    writeFile(folder + "/HEADER.TXT", header);
-    writeFile(folder + "/Done.dat", header + go);
-    writeFile(folder + "/REPORT.DAT", report);
+    writeFile(folder + "/GO.DAT", go, beside);
+    writeFile(folder + "/HEADER.TXT", header, beside);
+    writeFile(folder + "/Done.dat", header + go, beside);
+    writeFile(folder + "/REPORT.DAT", report, beside);
 }
 
 QByteArray bytesOf(const QString &path)
@@ -274,28 +291,42 @@ void run(const char *engine, Connection &db, Raw &raw, int rows, int repeat)
     fill(db, rows);
     const QDate today(2026, 12, 15);
     const QLocale us(QLocale::English, QLocale::UnitedStates);
-    QTemporaryDir programFolder, rawFolder;
+    QTemporaryDir programFolder, rawFolder, rawBesideFolder;
 
-    std::vector<double> program, direct;
-    for (int r = 0; r < repeat; ++r) {
-        program.push_back(millisecondsOf([&] {
-            const RemitFiles::WriteOutcome out =
-                RemitFiles::writeRemitFiles(programFolder.path(), RemitStore::workRows(db), today, us);
-            if (!out.ok())
-                die(out.error.toStdString());
-        }));
-        direct.push_back(millisecondsOf([&] { rawPrintReport(raw, rawFolder.path().toStdString(), today); }));
-    }
+    std::vector<double> program, direct, directBeside;
+    const std::function<void()> sides[] = {
+        [&] {
+            program.push_back(millisecondsOf([&] {
+                const RemitFiles::WriteOutcome out = RemitFiles::writeRemitFiles(
+                    programFolder.path(), RemitStore::transmissionRecords(db), today, us);
+                if (!out.ok())
+                    die(out.error.toStdString());
+            }));
+        },
+        [&] {
+            direct.push_back(
+                millisecondsOf([&] { rawPrintReport(raw, rawFolder.path().toStdString(), today, false); }));
+        },
+        [&] {
+            directBeside.push_back(millisecondsOf(
+                [&] { rawPrintReport(raw, rawBesideFolder.path().toStdString(), today, true); }));
+        }};
+    for (int r = 0; r < repeat; ++r)
+        for (int s = 0; s < 3; ++s)
+            sides[(r + s) % 3]();
     bool same = true;
     for (const char *name : {"GO.DAT", "HEADER.TXT", "Done.dat", "REPORT.DAT"}) {
         const QString file = QString::fromLatin1(name);
-        same = same && bytesOf(QDir(programFolder.path()).filePath(file)) ==
-                           bytesOf(QDir(rawFolder.path()).filePath(file));
+        const QByteArray bytes = bytesOf(QDir(programFolder.path()).filePath(file));
+        same = same && bytes == bytesOf(QDir(rawFolder.path()).filePath(file)) &&
+               bytes == bytesOf(QDir(rawBesideFolder.path()).filePath(file));
     }
     std::printf("%-10s Print Report, %d rows: program %8.1f ms, raw %8.1f ms, ratio %.2f (target <= 2), "
                 "same bytes: %s\n",
                 engine, rows, median(program), median(direct), median(program) / median(direct),
                 same ? "yes" : "NO");
+    std::printf("%-10s   raw files written beside, synced and renamed: raw %8.1f ms, ratio %.2f\n", engine,
+                median(directBeside), median(program) / median(directBeside));
 
     std::vector<double> close, closeRaw;
     for (int r = 0; r < repeat; ++r) {
@@ -330,6 +361,9 @@ void run(const char *engine, Connection &db, Raw &raw, int rows, int repeat)
 
 int main(int argc, char *argv[])
 {
+    // Freed memory stays with the process: see the top of this file.
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    mallopt(M_TOP_PAD, 64 << 20);
     torvale::pinLocalTimeZone();
     QCoreApplication app(argc, argv);
     int rows = 10000;

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 
+#include <charconv>
 #include <cmath>
 #include <stdexcept>
 
@@ -168,7 +169,12 @@ std::optional<Money> Money::fromStoredReal(double value)
         if (std::fabs(cents - std::floor(cents) - 0.5) > 1e-4)
             return Money(qint64(std::llround(cents)));
     }
-    return fromStoredText(QByteArray::number(value, 'g', QLocale::FloatingPointShortest));
+    // The shortest form that reads back as the same double, written on the stack.
+    char text[32];
+    const std::to_chars_result written = std::to_chars(text, text + sizeof text, value);
+    if (written.ec != std::errc())
+        return fromStoredText(QByteArray::number(value, 'g', QLocale::FloatingPointShortest));
+    return fromStoredText(QByteArrayView(text, written.ptr - text));
 }
 
 std::optional<Money> Money::fromValue(const QVariant &value)

@@ -62,6 +62,9 @@ bool openForReading(QFile &file, Status &status, QString &error)
 
 QByteArray encodeCp1252(const QString &text)
 {
+    // Plain ASCII is the same in the code page.
+    if (std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; }))
+        return text.toLatin1();
     QByteArray bytes;
     bytes.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -194,7 +197,11 @@ bool writeText(const QString &path, const QStringList &lines, QString *error, Du
         bytes.append(encodeCp1252(line));
         bytes.append("\r\n");
     }
+    return writeBytes(path, bytes, error, durability);
+}
 
+bool writeBytes(const QString &path, const QByteArray &bytes, QString *error, Durability durability)
+{
     // QSaveFile writes a temporary file beside the target and renames it over
     // the target on commit; left uncommitted, the temporary file is removed.
     // commit() does not report a failed final flush of its buffer (a full

@@ -59,6 +59,10 @@ enum class Durability {
 bool writeText(const QString &path, const QStringList &lines, QString *error = nullptr,
                Durability durability = Durability::Written);
 
+// Writes bytes as they are, whole or not at all, as writeText does.
+bool writeBytes(const QString &path, const QByteArray &bytes, QString *error = nullptr,
+                Durability durability = Durability::Written);
+
 // Characters outside the code page become '?'. The five bytes the code page
 // leaves undefined read as U+0081, U+008D, U+008F, U+0090 and U+009D and are
 // written back as the same bytes.

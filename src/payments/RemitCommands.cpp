@@ -41,13 +41,14 @@ void RemitCommands::printReport()
 {
     DesktopServices &ui = m_context.services();
     try {
-        const QVector<RemitRow> rows = RemitStore::workRows(*m_context.sharedConnection());
-        if (rows.isEmpty()) {
+        const RemitFiles::DetailRecordBytes records =
+            RemitStore::transmissionRecords(*m_context.sharedConnection());
+        if (records.count() == 0) {
             ui.message(QStringLiteral("NO Payments"));
             return;
         }
         const RemitFiles::WriteOutcome written =
-            RemitFiles::writeRemitFiles(m_folder, rows, m_context.clock().today(), QLocale());
+            RemitFiles::writeRemitFiles(m_folder, records, m_context.clock().today(), QLocale());
         if (!written.ok()) {
             ui.message(written.error, QString(), MessageIcon::Critical);
             return;

@@ -2,6 +2,8 @@
 
 #include "core/Money.h"
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QDate>
 #include <QDateTime>
 #include <QLocale>
@@ -96,6 +98,42 @@ QStringList undoLines(const QVector<RemitRow> &rows);
 // hh:mm, then the trimmed data-path line ("121504-14:30TRV").
 QString archiveTableName(const QDateTime &moment, const QString &dataPathLine);
 
+// The detail records of a batch as GO.DAT holds them, built straight into
+// the file's bytes (Windows-1252, each record ended by CR LF), with what the
+// checks need of each record kept beside: whether it is 80 characters, the
+// amount at its amount field's position and whether its text comes back
+// from the file unchanged. The bytes are the same as those of detailRecord
+// written with TextFile::writeText.
+class DetailRecordBytes
+{
+public:
+    void reserve(qsizetype rows);
+    void append(const RemitRow &row);
+    // A row from the texts as the database returns them (UTF-8).
+    void append(QByteArrayView airline, QByteArrayView origin, QByteArrayView airBill, Money payment);
+
+    qsizetype count() const { return m_count; }
+    const QByteArray &bytes() const { return m_bytes; }
+    // What stops the records from being written, as checkRecords says it;
+    // empty when every record fits.
+    QString problem() const;
+    // Whether every record reads back from the file as the text it was
+    // built from: false when a value holds a line end or a character the
+    // code page does not have.
+    bool survivesTheFile() const { return m_survives; }
+
+private:
+    void appendAscii(QByteArrayView airline, QByteArrayView origin, QByteArrayView airBill, Money payment,
+                     const QString &airBillText);
+    void noteRecord(qsizetype length, qint64 centsAtAmountField, const QString &airBill);
+
+    QByteArray m_bytes;
+    QStringList m_badAirBills;
+    qint64 m_total = 0;
+    qsizetype m_count = 0;
+    bool m_survives = true;
+};
+
 // Print Report's files: checks every record (see checkRecords), writes
 // GO.DAT, reads it back by position, then writes HEADER.TXT, Done.dat and
 // REPORT.DAT, each replaced whole or not at all, in `folder`. A refusal
@@ -108,6 +146,8 @@ struct WriteOutcome
     bool ok() const { return error.isEmpty(); }
 };
 WriteOutcome writeRemitFiles(const QString &folder, const QVector<RemitRow> &rows, const QDate &today,
+                             const QLocale &locale);
+WriteOutcome writeRemitFiles(const QString &folder, const DetailRecordBytes &records, const QDate &today,
                              const QLocale &locale);
 
 // Appends lines (Windows-1252, CR LF) to a file, creating it if it is

@@ -2,6 +2,9 @@
 
 #include "core/Connection.h"
 #include "core/DbError.h"
+#include "core/SqlValue.h"
+
+#include <cstring>
 
 namespace torvale::RemitStore {
 
@@ -33,10 +36,103 @@ QString workTable()
     return QStringLiteral("APAYTARVIN");
 }
 
+namespace {
+
+// The end of a statement that reads the work table in posting order.
+QString postingOrder(const Connection &connection)
+{
+    return connection.dialect().isSqlite() ? QStringLiteral(" ORDER BY rowid") : QString();
+}
+
+// Reads one column after another out of a row kept as raw bytes (the
+// layout of SqlValue.h).
+class RawRowReader
+{
+public:
+    explicit RawRowReader(const QByteArray &row) : m_row(row) {}
+    // The next column: its tag, and its number or its bytes.
+    RawTag next()
+    {
+        m_tag = RawTag(m_row.at(m_at++));
+        m_integer = 0;
+        m_real = 0;
+        m_bytes = QByteArrayView();
+        if (m_tag == RawInteger) {
+            std::memcpy(&m_integer, m_row.constData() + m_at, 8);
+            m_at += 8;
+        } else if (m_tag == RawFloat) {
+            std::memcpy(&m_real, m_row.constData() + m_at, 8);
+            m_at += 8;
+        } else if (m_tag != RawNull) {
+            quint32 length = 0;
+            std::memcpy(&length, m_row.constData() + m_at, 4);
+            m_bytes = QByteArrayView(m_row.constData() + m_at + 4, qsizetype(length));
+            m_at += 4 + qsizetype(length);
+        }
+        return m_tag;
+    }
+    // The column as a column of that type reads.
+    QVariant value(ColumnType type) const
+    {
+        return convertStored(m_tag, m_integer, m_real, m_bytes.data(), int(m_bytes.size()), type);
+    }
+    // A text column's bytes (UTF-8) as they are; a null is empty.
+    QByteArray text() const
+    {
+        if (m_tag == RawText)
+            return QByteArray::fromRawData(m_bytes.data(), m_bytes.size());
+        return textOf(value(ColumnType::Text)).toUtf8();
+    }
+
+private:
+    const QByteArray &m_row;
+    qsizetype m_at = 0;
+    RawTag m_tag = RawNull;
+    qint64 m_integer = 0;
+    double m_real = 0;
+    QByteArrayView m_bytes;
+};
+
+} // namespace
+
+RemitFiles::DetailRecordBytes transmissionRecords(Connection &connection)
+{
+    const QueryResult r =
+        connection.queryLazy(QStringLiteral("SELECT Airline, Origin, AirBill, Payment FROM APAYTARVIN") +
+                             postingOrder(connection));
+    RemitFiles::DetailRecordBytes records;
+    if (r.columns.size() != 4)
+        throw DbError(QStringLiteral("The work table's read gave %1 columns, not 4.").arg(r.columns.size()),
+                      DbError::InvalidOperation);
+    const ColumnType paymentType = r.columns.at(3).type;
+    if (r.rawRows.empty()) {
+        records.reserve(qsizetype(r.rows.size()));
+        for (const QVariantList &v : r.rows)
+            records.append(textOf(v.at(0)).toUtf8(), textOf(v.at(1)).toUtf8(), textOf(v.at(2)).toUtf8(),
+                           Money::fromValue(v.at(3)).value_or(Money()));
+        return records;
+    }
+    records.reserve(qsizetype(r.rawRows.size()));
+    for (const QByteArray &raw : r.rawRows) {
+        RawRowReader row(raw);
+        row.next();
+        const QByteArray airline = row.text();
+        row.next();
+        const QByteArray origin = row.text();
+        row.next();
+        const QByteArray airBill = row.text();
+        row.next();
+        records.append(airline, origin, airBill, Money::fromValue(row.value(paymentType)).value_or(Money()));
+    }
+    return records;
+}
+
 QVector<RemitRow> workRows(Connection &connection)
 {
-    const QueryResult r = connection.query(QStringLiteral(
-        "SELECT Account, Invoice, Airline, Origin, Destination, AirBill, Payment FROM APAYTARVIN"));
+    const QueryResult r = connection.query(
+        QStringLiteral(
+            "SELECT Account, Invoice, Airline, Origin, Destination, AirBill, Payment FROM APAYTARVIN") +
+        postingOrder(connection));
     QVector<RemitRow> rows;
     rows.reserve(int(r.rows.size()));
     for (const QVariantList &v : r.rows) {

@@ -19,9 +19,14 @@ namespace RemitStore {
 // The work table's name.
 QString workTable(); // "APAYTARVIN"
 
-// Every row of the work table in table order (the order the database
-// returns them without ORDER BY), its first seven columns.
+// Every row of the work table in posting order, its first seven columns.
+// SQLite keeps the order rows were added in its row ids, which an update
+// leaves alone. The PostgreSQL table has no column that holds the order: its
+// rows come in table order, where an updated row (Check Record) moves last.
 QVector<RemitRow> workRows(Connection &connection);
+// The detail records of every row, in the order of workRows, read with the
+// four columns they hold and built straight into GO.DAT's bytes.
+RemitFiles::DetailRecordBytes transmissionRecords(Connection &connection);
 bool isEmpty(Connection &connection);
 
 // One line of the audit: an account of the batch, the sum of its payments

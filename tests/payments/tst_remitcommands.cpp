@@ -8,7 +8,9 @@
 #include "core/Connection.h"
 #include "core/Money.h"
 #include "payments/AuditInvoicesWindow.h"
+#include "payments/PaymentStore.h"
 #include "payments/RemitCommands.h"
+#include "payments/RemitFiles.h"
 #include "payments/RemitStore.h"
 #include "support/FakeDesktopServices.h"
 #include "support/StrayWindows.h"
@@ -294,6 +296,99 @@ private slots:
         for (const QVariantList &row : r.rows)
             marked << row.at(0).toString();
         QCOMPARE(marked, checked);
+    }
+
+    // The records read from the four columns they need are those built from
+    // the rows as the program reads them: amounts stored whole, with cents
+    // and with more decimals, nulls, and letters outside ASCII.
+    void transmissionRecordsMatchTheWorkRows()
+    {
+        TORVALE_FRESH_DATABASE(db, true);
+        Bench b(db);
+        b.addGoldenRows();
+        b.addRow("1400", "00777", "01", "ORD", "LAX", "45678908", 100000000);
+        const QString insert = QStringLiteral("INSERT INTO APAYTARVIN (Account, Invoice, Airline, Origin, "
+                                              "AirBill, Payment) VALUES (?, ?, ?, ?, ?, ?)");
+        b.db().exec(insert, {QStringLiteral("1500"), QStringLiteral("1"), QStringLiteral("001"), QVariant(),
+                             QStringLiteral("56789019"), QVariant()});
+        b.db().exec(insert,
+                    {QStringLiteral("1500"), QStringLiteral("2"), QStringLiteral("001"),
+                     QStringLiteral("\u00c5RH"), QStringLiteral("6789012\u20ac"), QStringLiteral("12.345")});
+        const QVector<RemitRow> rows = RemitStore::workRows(b.db());
+        QCOMPARE(rows.size(), 6);
+        QCOMPARE(rows.at(5).payment, Money::fromCents(1235));
+        RemitFiles::DetailRecordBytes expected;
+        for (const RemitRow &row : rows)
+            expected.append(row);
+        const RemitFiles::DetailRecordBytes records = RemitStore::transmissionRecords(b.db());
+        QCOMPARE(records.count(), 6);
+        QCOMPARE(records.bytes(), expected.bytes());
+        QCOMPARE(records.problem(), expected.problem());
+        QVERIFY(!records.problem().isEmpty());
+        QVERIFY(records.survivesTheFile());
+    }
+
+    // The files list the rows in the order they were posted, also after
+    // Check Record has updated one of them.
+    void filesKeepPostingOrderAfterCheckRecord()
+    {
+        TORVALE_FRESH_DATABASE(db, true);
+        Bench b(db);
+        b.writeDataPathLine("TRV");
+        // Posted in an order that is neither the air bills' nor the accounts'.
+        const QStringList posted = {QStringLiteral("34567897"), QStringLiteral("12345675"),
+                                    QStringLiteral("23456786")};
+        const QStringList accounts = {QStringLiteral("1300"), QStringLiteral("1207"), QStringLiteral("1250")};
+        for (int i = 0; i < posted.size(); ++i) {
+            PaymentStore::WorkRow row;
+            row.account = accounts.at(i);
+            row.invoice = QStringLiteral("00123");
+            row.airline = QStringLiteral("001");
+            row.origin = QStringLiteral("ORD");
+            row.destination = QStringLiteral("LAX");
+            row.airBill = posted.at(i);
+            row.payment = Money::fromCents(1000 + i);
+            row.company = QStringLiteral("Bravo Freight");
+            QCOMPARE(PaymentStore::postPayment(b.db(), row), PaymentStore::PostOutcome::Posted);
+        }
+        b.services.expectInput(posted.first());
+        b.services.expectInput(QStringLiteral("x"));
+        b.commands.checkRecord();
+        QVERIFY(b.services.scriptUsed());
+        QCOMPARE(b.db()
+                     .scalar(QStringLiteral("SELECT Y FROM APAYTARVIN WHERE AirBill = ?"), {posted.first()})
+                     .toString(),
+                 QStringLiteral("Ok"));
+
+        b.commands.printReport();
+        b.services.expectMessage(MessageAnswer::Yes);
+        b.commands.newBatch();
+        QCOMPARE(b.services.messages().last(), kCleared);
+
+        // GO.DAT: the air bill of each 80-character record; the undo file:
+        // the sixth of each row's eight lines.
+        QStringList goOrder, undoOrder;
+        const QList<QByteArray> records = bytesOf(b.path(QStringLiteral("GO.DAT"))).split('\n');
+        for (const QByteArray &record : records)
+            if (!record.isEmpty())
+                goOrder << QString::fromLatin1(record.mid(14, 8));
+        const QList<QByteArray> undo = bytesOf(b.path(QStringLiteral("121404.bak"))).split('\n');
+        for (qsizetype i = 5; i < undo.size(); i += 8)
+            undoOrder << QString::fromLatin1(undo.at(i).trimmed());
+        const QByteArray report = bytesOf(b.path(QStringLiteral("REPORT.DAT")));
+        QVERIFY(report.indexOf(posted.at(1).toLatin1()) > 0);
+        if (!b.db().dialect().isSqlite())
+            QEXPECT_FAIL("",
+                         "the PostgreSQL work table has no column that keeps the posting order; an updated "
+                         "row comes last in table order",
+                         Continue);
+        QCOMPARE(goOrder, posted);
+        if (!b.db().dialect().isSqlite())
+            QEXPECT_FAIL("", "as above", Continue);
+        QCOMPARE(undoOrder, posted);
+        if (!b.db().dialect().isSqlite())
+            QEXPECT_FAIL("", "as above", Continue);
+        QVERIFY(report.indexOf(posted.at(0).toLatin1()) < report.indexOf(posted.at(1).toLatin1()));
     }
 
     void twoBatchesOnOneDayAppendToOneUndoFile()

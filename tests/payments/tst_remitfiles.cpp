@@ -3,6 +3,7 @@
 // currency column under different locales, the undo lines, the archive
 // table's name and the appending of the undo file.
 #include "core/Money.h"
+#include "core/TextFile.h"
 #include "payments/RemitFiles.h"
 
 #include <QFile>
@@ -195,6 +196,131 @@ private slots:
         QVERIFY2(!problem.contains(QStringLiteral("12345675,")) &&
                      !problem.contains(QStringLiteral("12345675.")),
                  qPrintable(problem));
+    }
+
+    // The records built straight as bytes, from rows or from the texts the
+    // database returns, are the text records encoded line by line, with the
+    // same refusal.
+    void recordBytesAreTheTextRecordsEncoded_data()
+    {
+        QTest::addColumn<QVector<RemitRow>>("rows");
+        QTest::addColumn<bool>("survives");
+        QTest::newRow("three rows") << QVector<RemitRow>{row("001", "ORD", "12345675", 1250),
+                                                         row("001", "JFK", "23456786", 700),
+                                                         row("001", "SEA", "34567897", 10005)}
+                                    << true;
+        QTest::newRow("zero, negative, whole dollars, eight digits")
+            << QVector<RemitRow>{row("001", "ORD", "12345675", 0), row("001", "ORD", "23456786", -750),
+                                 row("001", "ORD", "34567897", 120000),
+                                 row("001", "ORD", "45678908", 99999999),
+                                 row("001", "ORD", "56789019", -9999999)}
+            << true;
+        QTest::newRow("wrong lengths")
+            << QVector<RemitRow>{row("01", "ORD", "22222222", 100), row("001", "ORD", "555555555", 100),
+                                 row("", "", "", 100), row("001", "ORD", "66666666", 100000000)}
+            << true;
+        QTest::newRow("airline of 2 and origin of 4 still make 80")
+            << QVector<RemitRow>{row("01", "ORDX", "22222222", 100)} << true;
+        QTest::newRow("total of 9 digits")
+            << QVector<RemitRow>{row("001", "ORD", "12345675", 99999999), row("001", "ORD", "23456786", 1)}
+            << true;
+        RemitRow latin = row("001", "ORD", "1234567x", 1250);
+        latin.origin = QStringLiteral("\u00c5RH");
+        latin.airBill = QStringLiteral("1234567\u20ac");
+        QTest::newRow("letters of the code page") << QVector<RemitRow>{latin} << true;
+        RemitRow cat = row("001", "ORD", "x", 1250);
+        cat.airBill = QStringLiteral("12345\u732b78");
+        QTest::newRow("a character outside the code page") << QVector<RemitRow>{cat} << false;
+        RemitRow face = row("x", "ORD", "12345675", 1250);
+        face.airline = QStringLiteral("0") + QString::fromUcs4(U"\U0001F600");
+        QTest::newRow("a character outside the basic plane") << QVector<RemitRow>{face} << false;
+        QTest::newRow("a line end in the air bill")
+            << QVector<RemitRow>{row("001", "ORD", "1234\r\n78", 1250)} << false;
+    }
+
+    void recordBytesAreTheTextRecordsEncoded()
+    {
+        QFETCH(QVector<RemitRow>, rows);
+        QFETCH(bool, survives);
+        QByteArray expected;
+        for (const RemitRow &r : rows)
+            expected += TextFile::encodeCp1252(RemitFiles::detailRecord(r)) + "\r\n";
+        RemitFiles::DetailRecordBytes fromRows, fromDatabaseTexts;
+        for (const RemitRow &r : rows) {
+            fromRows.append(r);
+            fromDatabaseTexts.append(r.airline.toUtf8(), r.origin.toUtf8(), r.airBill.toUtf8(), r.payment);
+        }
+        for (const RemitFiles::DetailRecordBytes *records : {&fromRows, &fromDatabaseTexts}) {
+            QCOMPARE(records->bytes(), expected);
+            QCOMPARE(records->count(), rows.size());
+            QCOMPARE(records->problem(), RemitFiles::checkRecords(rows));
+            QCOMPARE(records->survivesTheFile(), survives);
+        }
+    }
+
+    // The four files written from the record bytes are the text report's
+    // lines encoded, under locales that group in threes and under others.
+    void filesAreTheTextReportEncoded_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        QTest::newRow("en_US") << QLocale(QLocale::English, QLocale::UnitedStates);
+        QTest::newRow("C") << QLocale::c();
+        QTest::newRow("de_DE") << QLocale(QLocale::German, QLocale::Germany);
+        QTest::newRow("de_CH") << QLocale(QLocale::German, QLocale::Switzerland);
+        QTest::newRow("fr_FR") << QLocale(QLocale::French, QLocale::France);
+        QTest::newRow("es_ES") << QLocale(QLocale::Spanish, QLocale::Spain);
+        QTest::newRow("en_IN") << QLocale(QLocale::English, QLocale::India);
+        QTest::newRow("ar_EG") << QLocale(QLocale::Arabic, QLocale::Egypt);
+        QTest::newRow("ja_JP") << QLocale(QLocale::Japanese, QLocale::Japan);
+    }
+
+    void filesAreTheTextReportEncoded()
+    {
+        QFETCH(QLocale, locale);
+        QVector<RemitRow> rows;
+        int serial = 10000000;
+        for (qint64 cents : {0LL, 5LL, 1250LL, -700LL, 123456LL, 1234567LL, 98000000LL, -9999999LL, 100000LL})
+            rows << row("001", "ORD", QByteArray::number(serial++).constData(), cents);
+        QStringList details;
+        for (const RemitRow &r : rows)
+            details << RemitFiles::detailRecord(r);
+        const QDate today(2004, 12, 14);
+        const RemitFiles::RemitReport text = RemitFiles::buildReport(details, today, locale);
+        const auto encoded = [](const QStringList &lines) {
+            QByteArray bytes;
+            for (const QString &line : lines)
+                bytes += TextFile::encodeCp1252(line) + "\r\n";
+            return bytes;
+        };
+        QTemporaryDir folder;
+        const RemitFiles::WriteOutcome out = RemitFiles::writeRemitFiles(folder.path(), rows, today, locale);
+        QVERIFY2(out.ok(), qPrintable(out.error));
+        QCOMPARE(out.message, text.message);
+        const auto file = [&folder](const QString &name) {
+            QFile f(folder.filePath(name));
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+        };
+        QCOMPARE(file(RemitFiles::goFileName()), encoded(details));
+        QCOMPARE(file(RemitFiles::headerFileName()), encoded(text.header));
+        QCOMPARE(file(RemitFiles::doneFileName()), encoded(text.done));
+        QCOMPARE(file(RemitFiles::reportFileName()), encoded(text.report));
+    }
+
+    // A value the code page cannot hold does not come back from GO.DAT as
+    // it was: the files after it are not written.
+    void valueTheFileCannotHoldStopsAfterGoDat()
+    {
+        RemitRow cat = row("001", "ORD", "x", 1250);
+        cat.airBill = QStringLiteral("12345\u732b78");
+        QTemporaryDir folder;
+        const RemitFiles::WriteOutcome out = RemitFiles::writeRemitFiles(
+            folder.path(), {row("001", "ORD", "12345675", 1250), cat}, QDate(2004, 12, 14), QLocale::c());
+        QVERIFY2(out.error.startsWith(QStringLiteral("GO.DAT could not be read back")),
+                 qPrintable(out.error));
+        QVERIFY(QFile::exists(folder.filePath(RemitFiles::goFileName())));
+        for (const QString &name :
+             {RemitFiles::headerFileName(), RemitFiles::doneFileName(), RemitFiles::reportFileName()})
+            QVERIFY2(!QFile::exists(folder.filePath(name)), qPrintable(name));
     }
 
     void undoLinesHoldSevenValuesAndAnEmptyLine()
