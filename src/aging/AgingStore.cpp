@@ -65,59 +65,6 @@ QVector<QVariantList> readBucket(Connection &c, const QString &sql, const QVecto
 // The savepoint a PostgreSQL run keeps open before each step.
 const char stepSavepoint[] = "aging_step";
 
-// A step's statement with its values written into its text in place of
-// their marks, for a text that travels with other statements (PostgreSQL
-// runs several statements in one round trip only without bound values).
-// The values of the run's steps are whole numbers and a date, made by the
-// program; any other kind of value is refused rather than quoted.
-QString withValuesWritten(const QString &sql, const QVariantList &values)
-{
-    QString out;
-    out.reserve(sql.size() + 16 * values.size());
-    qsizetype next = 0;
-    QChar quote;
-    for (const QChar ch : sql) {
-        if (!quote.isNull()) {
-            if (ch == quote)
-                quote = QChar();
-            out += ch;
-            continue;
-        }
-        if (ch == QLatin1Char('\'') || ch == QLatin1Char('"')) {
-            quote = ch;
-            out += ch;
-            continue;
-        }
-        if (ch != QLatin1Char('?')) {
-            out += ch;
-            continue;
-        }
-        if (next >= values.size())
-            throw DbError(QStringLiteral("The statement has more marks than values: %1").arg(sql),
-                          DbError::InvalidOperation);
-        const QVariant &v = values.at(next++);
-        switch (v.typeId()) {
-        case QMetaType::Int:
-        case QMetaType::LongLong:
-            out += QString::number(v.toLongLong());
-            break;
-        case QMetaType::QDate:
-            if (!v.toDate().isValid())
-                throw DbError(QStringLiteral("An aging step was given no date."), DbError::InvalidOperation);
-            out += QLatin1Char('\'') + v.toDate().toString(Qt::ISODate) + QLatin1Char('\'');
-            break;
-        default:
-            throw DbError(QStringLiteral("An aging step cannot carry a value of type %1 in its text.")
-                              .arg(QString::fromLatin1(v.typeName())),
-                          DbError::InvalidOperation);
-        }
-    }
-    if (next != values.size())
-        throw DbError(QStringLiteral("The statement has fewer marks than values: %1").arg(sql),
-                      DbError::InvalidOperation);
-    return out;
-}
-
 } // namespace
 
 AgingRun::AgingRun(Connection &connection, std::function<void()> betweenStatements)
@@ -202,29 +149,20 @@ void AgingRun::runStep(const AgingStatement &statement)
     // everything written meanwhile, in the same round trip as the step; the
     // previous step's savepoint is let go in it too.
     const QString savepoint = QString::fromLatin1(stepSavepoint);
-    QString sent;
+    QStringList before;
+    if (m_stepSavepoint)
+        before << QStringLiteral("RELEASE SAVEPOINT %1").arg(savepoint);
+    before << QStringLiteral("SAVEPOINT %1").arg(savepoint);
     try {
-        if (!m_stepSavepoint) {
-            // The first step goes as it is, so the connection forgets what it
-            // knew of the tables the run replaces.
-            m_connection.exec(QStringLiteral("SAVEPOINT %1").arg(savepoint));
-            m_stepSavepoint = true;
-            sent = statement.sql;
-            m_connection.exec(statement.sql, statement.params);
-        } else {
-            sent = QStringLiteral("RELEASE SAVEPOINT %1; SAVEPOINT %1; ").arg(savepoint) +
-                   withValuesWritten(statement.sql, statement.params);
-            m_connection.exec(sent);
-        }
+        m_connection.execAfter(before, statement.sql, statement.params);
+        m_stepSavepoint = true;
     } catch (const DbError &failure) {
-        if (failure.number() == DbError::ConnectionLost || sent.isEmpty())
+        if (failure.number() == DbError::ConnectionLost)
             throw;
         // Back to the state before the step; the savepoint stays for the next.
         m_connection.exec(QStringLiteral("ROLLBACK TO SAVEPOINT %1").arg(savepoint));
-        // The description names the step as the run states it.
-        QString description = failure.description();
-        description.replace(sent.simplified(), statement.sql.simplified());
-        throw DbError(description, failure.number());
+        m_stepSavepoint = true;
+        throw;
     }
 }
 

@@ -52,8 +52,7 @@ struct AgingMarker
 // the same connection goes into the run's transaction and is committed with
 // it, also when a step fails (the tables then hold no account): a failed
 // step undoes itself alone. On SQLite the database does that by itself; on
-// PostgreSQL each step runs after a savepoint sent in the same round trip
-// (such a step carries its values, whole numbers and the date, in its text).
+// PostgreSQL each step runs after a savepoint sent in the same round trip.
 class AgingRun
 {
 public:

@@ -48,6 +48,13 @@ public:
     }
     // Drops the statements kept prepared (before the tables under them change).
     virtual void forgetStatements() {}
+    // Statements without values, then one with values (Connection::execAfter).
+    virtual int execAfter(const QStringList &before, const QString &sql, const QVariantList &params)
+    {
+        for (const QString &statement : before)
+            exec(statement, {});
+        return exec(sql, params);
+    }
     // A query to send with the next command, and the rows read ahead of time
     // that no query took yet (see Connection::prefetch).
     virtual void prefetch(const QString &sql, const QVariantList &params)
@@ -169,7 +176,9 @@ public:
             result.columns[i].type = typeFromDecl(decl);
         }
         std::string raw; // one row, reused: keeps its capacity
-        auto put = [&raw](const void *bytes, size_t size) { raw.append(static_cast<const char *>(bytes), size); };
+        auto put = [&raw](const void *bytes, size_t size) {
+            raw.append(static_cast<const char *>(bytes), size);
+        };
         for (; more; more = st.step()) {
             raw.clear();
             for (int i = 0; i < n; ++i) {
@@ -681,6 +690,90 @@ public:
         return toResult(r.get(), statement, lazy);
     }
 
+    int execAfter(const QStringList &before, const QString &sql, const QVariantList &params) override
+    {
+        dropPrefetched();
+        ensureConnected();
+        const BoundValues bound(params);
+        const QString key = statementKey(sql, bound);
+        Prepared statement;
+        QByteArray text; // set when the statement is prepared in this round trip
+        if (const auto kept = m_statements.constFind(key); kept != m_statements.cend()) {
+            statement = kept.value();
+        } else {
+            int marks = 0;
+            text = numberedMarks(sql, &marks);
+            if (marks != int(bound.values.size()))
+                throw DbError(QStringLiteral("The statement needs %1 values, %2 were given: %3")
+                                  .arg(marks)
+                                  .arg(bound.values.size())
+                                  .arg(sql),
+                              DbError::InvalidOperation);
+            if (m_statements.size() >= kMaxStatements)
+                forgetStatements();
+            statement.name = "torvale_" + QByteArray::number(++m_serial);
+        }
+        if (!PQenterPipelineMode(m_conn))
+            sendFailed(sql);
+        // The texts of the commands sent, in order, for their messages.
+        QStringList sent;
+        QStringList plains = before;
+        if (m_deallocatePending) {
+            plains.prepend(QStringLiteral("DEALLOCATE ALL"));
+            m_deallocatePending = false;
+        }
+        for (const QString &plain : std::as_const(plains)) {
+            if (!PQsendQueryParams(m_conn, plain.toUtf8().constData(), 0, nullptr, nullptr, nullptr, nullptr,
+                                   0))
+                lost(plain);
+            sent << plain;
+        }
+        int prepareCommand = -1;
+        if (!text.isEmpty()) {
+            if (!PQsendPrepare(m_conn, statement.name.constData(), text.constData(), int(bound.types.size()),
+                               bound.types.data()))
+                lost(sql);
+            prepareCommand = int(sent.size());
+            sent << sql;
+        }
+        if (!PQsendQueryPrepared(m_conn, statement.name.constData(), int(bound.values.size()),
+                                 bound.values.data(), bound.lengths.data(), bound.formats.data(), 0))
+            lost(sql);
+        const int executeCommand = int(sent.size());
+        sent << sql;
+        if (!PQpipelineSync(m_conn))
+            lost(sql);
+        const qint64 deadline = answerDeadline();
+        std::vector<PgResult> results(static_cast<size_t>(sent.size()));
+        for (qsizetype i = 0; i < sent.size(); ++i) {
+            while (PGresult *r = nextResult(deadline, sent.at(i))) {
+                if (!results[size_t(i)])
+                    results[size_t(i)].reset(r);
+                else
+                    PQclear(r);
+            }
+        }
+        const PgResult syncPoint{nextResult(deadline, sql)};
+        if (!PQexitPipelineMode(m_conn))
+            lost(sql);
+        if (prepareCommand >= 0 && results[size_t(prepareCommand)] &&
+            PQresultStatus(results[size_t(prepareCommand)].get()) == PGRES_COMMAND_OK)
+            m_statements.insert(key, statement);
+        // The first failure is the one to tell; the commands after it were
+        // not run.
+        for (qsizetype i = 0; i < sent.size(); ++i) {
+            const PGresult *r = results[size_t(i)].get();
+            if (!r)
+                throw DbError(oneLine(PQerrorMessage(m_conn)) + QStringLiteral(" (in: ") +
+                                  sent.at(i).simplified() + QLatin1Char(')'),
+                              DbError::General);
+            const ExecStatusType status = PQresultStatus(r);
+            if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
+                throw statementError(r, sent.at(i));
+        }
+        return std::atoi(PQcmdTuples(results[size_t(executeCommand)].get()));
+    }
+
     void prefetch(const QString &sql, const QVariantList &params) override
     {
         if (preparable(sql))
@@ -733,7 +826,18 @@ public:
         dropPrefetched();
         if (!m_conn || m_statements.empty())
             return;
+        // The server lets them go with the next statement prepared: new ones
+        // take new names, so the old ones are never run again.
         m_statements.clear();
+        m_deallocatePending = true;
+    }
+
+    // Lets the server drop the statements forgotten, before one is prepared.
+    void deallocateForgotten()
+    {
+        if (!m_deallocatePending || !m_conn)
+            return;
+        m_deallocatePending = false;
         const QString sql = QStringLiteral("DEALLOCATE ALL");
         if (!PQsendQuery(m_conn, "DEALLOCATE ALL"))
             sendFailed(sql);
@@ -749,6 +853,7 @@ public:
         m_closed = true;
         dropPrefetched();
         m_statements.clear();
+        m_deallocatePending = false;
         if (m_conn) {
             PQfinish(m_conn);
             m_conn = nullptr;
@@ -880,6 +985,7 @@ private:
         PQfinish(m_conn);
         m_conn = nullptr;
         m_statements.clear();
+        m_deallocatePending = false;
         dropPrefetched();
         qWarning("PostgreSQL: %s", qPrintable(reason));
         throw DbError(reason, DbError::ConnectionLost);
@@ -1194,6 +1300,7 @@ private:
                           DbError::InvalidOperation);
         if (m_statements.size() >= kMaxStatements)
             forgetStatements();
+        deallocateForgotten();
         Prepared p;
         p.name = "torvale_" + QByteArray::number(++m_serial);
         if (!PQsendPrepare(m_conn, p.name.constData(), text.constData(), int(bound.types.size()),
@@ -1338,7 +1445,8 @@ private:
     };
     std::vector<Pending> m_pending;
     std::vector<Fetched> m_fetched;
-    std::vector<PgKind> m_kinds; // of the last result of a statement not kept
+    bool m_deallocatePending = false; // statements forgotten here are still on the server
+    std::vector<PgKind> m_kinds;      // of the last result of a statement not kept
     quint64 m_serial = 0;
 };
 } // namespace
@@ -1389,9 +1497,8 @@ void Connection::requireLiveTransaction() const
                       DbError::ConnectionLost);
 }
 
-int Connection::exec(const QString &sql, const QVariantList &params)
+void Connection::forgetTablesFor(const QString &sql)
 {
-    requireLiveTransaction();
     const QString head = sql.left(16).trimmed().toUpper();
     if (head.startsWith(QLatin1String("CREATE")) || head.startsWith(QLatin1String("ALTER")) ||
         head.startsWith(QLatin1String("DROP"))) {
@@ -1399,7 +1506,22 @@ int Connection::exec(const QString &sql, const QVariantList &params)
         m_plans.clear();
         m_backend->forgetStatements();
     }
+}
+
+int Connection::exec(const QString &sql, const QVariantList &params)
+{
+    requireLiveTransaction();
+    forgetTablesFor(sql);
     return m_backend->exec(sql, bindables(params));
+}
+
+int Connection::execAfter(const QStringList &before, const QString &sql, const QVariantList &params)
+{
+    requireLiveTransaction();
+    for (const QString &statement : before)
+        forgetTablesFor(statement);
+    forgetTablesFor(sql);
+    return m_backend->execAfter(before, sql, bindables(params));
 }
 
 QVariant Connection::insertReturningKey(const QString &sql, const QVariantList &params,

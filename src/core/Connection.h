@@ -72,6 +72,11 @@ public:
 
     // Runs a statement that returns no rows; returns the number of rows it changed.
     int exec(const QString &sql, const QVariantList &params = {});
+    // Runs statements without values (`before`, such as SAVEPOINT), then
+    // `sql` with its values, in one round trip to a server (PostgreSQL;
+    // SQLite runs them one after the other). Stops at the first failure and
+    // throws it; returns the number of rows `sql` changed.
+    int execAfter(const QStringList &before, const QString &sql, const QVariantList &params = {});
     // Runs an INSERT and returns the generated value of `keyColumn`.
     QVariant insertReturningKey(const QString &sql, const QVariantList &params, const QString &keyColumn);
     // Runs a query and reads all its rows.
@@ -127,6 +132,8 @@ private:
     Connection(const QString &connectionString, Provider provider, std::unique_ptr<Backend> backend);
 
     QVariantList bindables(const QVariantList &params) const;
+    // Forgets what was kept of the tables when a statement changes them.
+    void forgetTablesFor(const QString &sql);
     void requireLiveTransaction() const;
 
     QString m_connectionString;

@@ -52,6 +52,7 @@ private slots:
     void twoConnectionsWriteTheSameDatabase();
     void queriesAskedForAheadOfTime();
     void rowTextsAreTheGridTexts();
+    void statementAfterOthersInOneGo();
 };
 
 void TestConnection::connectionStringParse_data()
@@ -778,6 +779,50 @@ void TestConnection::rowTextsAreTheGridTexts()
              (QStringList{QStringLiteral("1207"), QStringLiteral("00047110"), QStringLiteral("12345678"),
                           QStringLiteral("Été Cargo €"), QStringLiteral("1234.56"),
                           DateEntry::formatDate(QDate(2026, 12, 15))}));
+}
+
+void TestConnection::statementAfterOthersInOneGo()
+{
+    TORVALE_FRESH_DATABASE(db, true);
+    auto c = db.open();
+    const QString insert = QStringLiteral("INSERT INTO collectors VALUES (?, ?)");
+    const QString rename = QStringLiteral("UPDATE collectors SET collectorname = ? WHERE colid = ?");
+    const QStringList nextStep{QStringLiteral("RELEASE SAVEPOINT step"), QStringLiteral("SAVEPOINT step")};
+    {
+        Transaction t(*c);
+        c->exec(insert, {QStringLiteral("AB"), QStringLiteral("Ann")});
+        QCOMPARE(c->execAfter({QStringLiteral("SAVEPOINT step")}, rename,
+                              {QStringLiteral("Ann B"), QStringLiteral("AB")}),
+                 1);
+        // The same statement again, with other values, and one that changes nothing.
+        QCOMPARE(c->execAfter(nextStep, rename, {QStringLiteral("Ann C"), QStringLiteral("AB")}), 1);
+        QCOMPARE(c->execAfter(nextStep, rename, {QStringLiteral("Nobody"), QStringLiteral("ZZ")}), 0);
+
+        // A failing statement is reported in the database's words, without
+        // its values; the savepoint sent before it lets the transaction go on.
+        try {
+            c->execAfter(nextStep, insert, {QStringLiteral("AB"), QStringLiteral("Zebediah")});
+            QFAIL("the second AB was taken");
+        } catch (const DbError &e) {
+            QCOMPARE(e.number(), DbError::Constraint);
+            QVERIFY2(e.description().contains(QLatin1String("collectors")), qPrintable(e.description()));
+            QVERIFY2(!e.description().contains(QLatin1String("Zebediah")), qPrintable(e.description()));
+        }
+        c->exec(QStringLiteral("ROLLBACK TO SAVEPOINT step"));
+        c->exec(insert, {QStringLiteral("CD"), QStringLiteral("Carl")});
+        t.commit();
+    }
+    const QueryResult rows =
+        c->query(QStringLiteral("SELECT colid, collectorname FROM collectors ORDER BY colid"));
+    QCOMPARE(rows.rows.size(), size_t(2));
+    QCOMPARE(rows.rows.at(0).at(1).toString(), QStringLiteral("Ann C"));
+    QCOMPARE(rows.rows.at(1).at(0).toString(), QStringLiteral("CD"));
+
+    // A statement before that fails stops the rest.
+    QVERIFY_THROWS_EXCEPTION(DbError, c->execAfter({QStringLiteral("SELECT * FROM no_such_table")}, rename,
+                                                   {QStringLiteral("Never"), QStringLiteral("AB")}));
+    QCOMPARE(c->scalar(QStringLiteral("SELECT collectorname FROM collectors WHERE colid = 'AB'")).toString(),
+             QStringLiteral("Ann C"));
 }
 
 QTEST_GUILESS_MAIN(TestConnection)

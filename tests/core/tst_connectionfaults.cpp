@@ -98,6 +98,7 @@ private slots:
 
     void keptStatementsFollowSchemaChanges();
     void valuesNeverShowInMessages();
+    void forgottenStatementsLeaveTheServer();
     void lostConnectionIsMadeAgain();
     void lostTransactionIsNotContinued();
     void serverStoppedAndStartedAgain();
@@ -207,6 +208,24 @@ void TestConnectionFaults::valuesNeverShowInMessages()
         QVERIFY2(!message.contains(QLatin1String(conversion.value)), qPrintable(message));
         QVERIFY2(message.contains(QLatin1String(conversion.type)), qPrintable(message));
     }
+}
+
+void TestConnectionFaults::forgottenStatementsLeaveTheServer()
+{
+    REQUIRE_POSTGRES();
+    TestDatabase db(backend);
+    QVERIFY2(db.isValid(), qPrintable(db.error()));
+    auto c = db.open();
+    const QString kept = QStringLiteral("SELECT count(*) FROM pg_prepared_statements");
+    for (int i = 0; i < 8; ++i) {
+        c->query(QStringLiteral("SELECT count(*) FROM collectors WHERE colid = ?"), {QStringLiteral("AB")});
+        c->exec(QStringLiteral("CREATE TABLE scratch_%1 (a INTEGER)").arg(i));
+        c->execAfter({QStringLiteral("SELECT 1")}, QStringLiteral("INSERT INTO scratch_%1 VALUES (?)").arg(i),
+                     {i});
+    }
+    // What the connection forgot at each schema change is let go on the
+    // server too: only the statements since the last change stay.
+    QVERIFY2(c->scalar(kept).toInt() <= 3, qPrintable(c->scalar(kept).toString()));
 }
 
 void TestConnectionFaults::lostConnectionIsMadeAgain()
