@@ -741,21 +741,7 @@ public:
             lost(sql);
         const int executeCommand = int(sent.size());
         sent << sql;
-        if (!PQpipelineSync(m_conn))
-            lost(sql);
-        const qint64 deadline = answerDeadline();
-        std::vector<PgResult> results(static_cast<size_t>(sent.size()));
-        for (qsizetype i = 0; i < sent.size(); ++i) {
-            while (PGresult *r = nextResult(deadline, sent.at(i))) {
-                if (!results[size_t(i)])
-                    results[size_t(i)].reset(r);
-                else
-                    PQclear(r);
-            }
-        }
-        const PgResult syncPoint{nextResult(deadline, sql)};
-        if (!PQexitPipelineMode(m_conn))
-            lost(sql);
+        std::vector<PgResult> results = finishPipeline(int(sent.size()), sql);
         if (prepareCommand >= 0 && results[size_t(prepareCommand)] &&
             PQresultStatus(results[size_t(prepareCommand)].get()) == PGRES_COMMAND_OK)
             m_statements.insert(key, statement);
@@ -1146,22 +1132,7 @@ private:
             s.executeCommand = commands++;
             sent.push_back(std::move(s));
         }
-        if (!PQpipelineSync(m_conn))
-            lost(sql);
-        // Each command's results end with a null; the sync point comes last.
-        const qint64 deadline = answerDeadline();
-        std::vector<PgResult> results(static_cast<size_t>(commands));
-        for (int i = 0; i < commands; ++i) {
-            while (PGresult *r = nextResult(deadline, sql)) {
-                if (!results[size_t(i)])
-                    results[size_t(i)].reset(r);
-                else
-                    PQclear(r);
-            }
-        }
-        const PgResult syncPoint{nextResult(deadline, sql)};
-        if (!PQexitPipelineMode(m_conn))
-            lost(sql);
+        std::vector<PgResult> results = finishPipeline(commands, sql);
         if (sendFailed && PQstatus(m_conn) == CONNECTION_BAD)
             lost(sql);
         for (Sent &s : sent) {
@@ -1175,6 +1146,29 @@ private:
             if (rows && PQresultStatus(rows.get()) == PGRES_TUPLES_OK)
                 m_fetched.push_back({s.signature, s.key, std::move(rows)});
         }
+    }
+
+    // Ends a pipeline of `commands` commands: sends its sync point, keeps
+    // the first result of each command (each one's results end with a
+    // null; the sync point comes last) and leaves pipeline mode.
+    std::vector<PgResult> finishPipeline(int commands, const QString &sql)
+    {
+        if (!PQpipelineSync(m_conn))
+            lost(sql);
+        const qint64 deadline = answerDeadline();
+        std::vector<PgResult> results(static_cast<size_t>(commands));
+        for (PgResult &result : results) {
+            while (PGresult *r = nextResult(deadline, sql)) {
+                if (!result)
+                    result.reset(r);
+                else
+                    PQclear(r);
+            }
+        }
+        const PgResult syncPoint{nextResult(deadline, sql)};
+        if (!PQexitPipelineMode(m_conn))
+            lost(sql);
+        return results;
     }
 
     void dropPrefetched()
