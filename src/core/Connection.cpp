@@ -166,15 +166,23 @@ public:
         // it have changed since it was kept: its columns are read after it.
         bool more = st.step();
         const int n = std::max(0, sqlite3_column_count(st.stmt));
-        result.columns.resize(n);
-        QVector<bool> declared(n);
-        QVector<char> firstTag(n, RawNull);
-        for (int i = 0; i < n; ++i) {
-            result.columns[i].name = QString::fromUtf8(sqlite3_column_name(st.stmt, i));
-            const char *decl = sqlite3_column_decltype(st.stmt, i);
-            declared[i] = decl != nullptr;
-            result.columns[i].type = typeFromDecl(decl);
+        // The columns' names and declared types are read once per statement
+        // kept, and again whenever it was prepared again.
+        const int reprepares = sqlite3_stmt_status(st.stmt, SQLITE_STMTSTATUS_REPREPARE, 0);
+        if (st.columns.reprepares != reprepares || st.columns.columns.size() != n) {
+            st.columns.reprepares = reprepares;
+            st.columns.columns.resize(n);
+            st.columns.declared.resize(n);
+            for (int i = 0; i < n; ++i) {
+                st.columns.columns[i].name = QString::fromUtf8(sqlite3_column_name(st.stmt, i));
+                const char *decl = sqlite3_column_decltype(st.stmt, i);
+                st.columns.declared[i] = decl != nullptr;
+                st.columns.columns[i].type = typeFromDecl(decl);
+            }
         }
+        result.columns = st.columns.columns;
+        const QVector<bool> &declared = st.columns.declared;
+        QVector<char> firstTag(n, RawNull);
         std::string raw; // one row, reused: keeps its capacity
         auto put = [&raw](const void *bytes, size_t size) {
             raw.append(static_cast<const char *>(bytes), size);
@@ -239,8 +247,8 @@ public:
 
     void close() override
     {
-        for (sqlite3_stmt *st : std::as_const(m_cache))
-            sqlite3_finalize(st);
+        for (const Kept &kept : std::as_const(m_cache))
+            sqlite3_finalize(kept.stmt);
         m_cache.clear();
         if (m_db) {
             sqlite3_close_v2(m_db);
@@ -251,6 +259,19 @@ public:
     bool isOpen() const override { return m_db != nullptr; }
 
 private:
+    // What a query found out about a kept statement's columns.
+    struct Columns
+    {
+        int reprepares = -1; // the statement's count of preparations when they were read
+        QVector<ResultColumn> columns;
+        QVector<bool> declared;
+    };
+    struct Kept
+    {
+        sqlite3_stmt *stmt = nullptr;
+        Columns columns;
+    };
+
     // A prepared statement taken from the cache and given back after use.
     struct Statement
     {
@@ -259,7 +280,9 @@ private:
         {
             if (!owner->m_db)
                 throw DbError(QStringLiteral("The connection is closed."), DbError::InvalidOperation);
-            stmt = owner->m_cache.take(sql);
+            Kept kept = owner->m_cache.take(sql);
+            stmt = kept.stmt;
+            columns = std::move(kept.columns);
             if (!stmt) {
                 const QByteArray text = sql.toUtf8();
                 if (sqlite3_prepare_v2(owner->m_db, text.constData(), int(text.size()), &stmt, nullptr) !=
@@ -286,11 +309,11 @@ private:
             sqlite3_reset(stmt);
             sqlite3_clear_bindings(stmt);
             if (owner->m_cache.size() >= 64) {
-                for (sqlite3_stmt *old : std::as_const(owner->m_cache))
-                    sqlite3_finalize(old);
+                for (const Kept &old : std::as_const(owner->m_cache))
+                    sqlite3_finalize(old.stmt);
                 owner->m_cache.clear();
             }
-            owner->m_cache.insert(sql, stmt);
+            owner->m_cache.insert(sql, Kept{stmt, std::move(columns)});
         }
         bool step()
         {
@@ -341,6 +364,7 @@ private:
         SqliteBackend *owner;
         QString sql;
         sqlite3_stmt *stmt = nullptr;
+        Columns columns;
     };
 
     [[noreturn]] void fail(const QString &sql)
@@ -352,7 +376,7 @@ private:
     }
 
     sqlite3 *m_db = nullptr;
-    QHash<QString, sqlite3_stmt *> m_cache;
+    QHash<QString, Kept> m_cache;
 };
 
 // ------------------------------------------------------------ PostgreSQL ---
