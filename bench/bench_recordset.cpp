@@ -631,6 +631,7 @@ int main(int argc, char *argv[])
                     rows += std::any_of(row.begin(), row.end(), [](const QVariant &v) { return !v.isNull(); })
                                 ? 1
                                 : 0;
+                connection->dropPrefetched();
             }
             return rows;
         };

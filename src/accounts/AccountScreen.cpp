@@ -276,9 +276,11 @@ void AccountScreen::CloseTable()
 
 void AccountScreen::LoadAllData()
 {
-    // The three lists go to a database server in one round trip.
+    // The three lists go to a database server in one round trip; what a
+    // load did not take (the shown account changed meanwhile) is dropped.
+    std::shared_ptr<Connection> connection;
     try {
-        const std::shared_ptr<Connection> connection = m_context.sharedConnection();
+        connection = m_context.sharedConnection();
         m_recalls->prefetch(*connection);
         Notes::prefetch(*connection, shownAccount());
         RiskSummary::prefetch(connection.get(), shownAccount());
@@ -288,6 +290,8 @@ void AccountScreen::LoadAllData()
     LoadRecallData();
     LoadNotes();
     LoadRiskSummary();
+    if (connection)
+        connection->dropPrefetched();
 }
 
 void AccountScreen::LoadRecallData()

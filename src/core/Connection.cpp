@@ -62,6 +62,7 @@ public:
         Q_UNUSED(sql);
         Q_UNUSED(params);
     }
+    virtual void dropPrefetched() {}
     // Whether the connection was lost and is to be made again by the next command.
     virtual bool isLost() const { return false; }
     virtual void close() = 0;
@@ -1195,7 +1196,7 @@ private:
         return results;
     }
 
-    void dropPrefetched()
+    void dropPrefetched() override
     {
         m_pending.clear();
         m_fetched.clear();
@@ -1565,6 +1566,11 @@ void Connection::prefetch(const QString &sql, const QVariantList &params)
 {
     if (m_depth == 0)
         m_backend->prefetch(sql, bindables(params));
+}
+
+void Connection::dropPrefetched()
+{
+    m_backend->dropPrefetched();
 }
 
 QVariant Connection::scalar(const QString &sql, const QVariantList &params)

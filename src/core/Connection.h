@@ -90,6 +90,10 @@ public:
     // rows from there. Any change, transaction or schema statement through
     // this connection drops the rows read ahead that were not taken yet.
     void prefetch(const QString &sql, const QVariantList &params = {});
+    // Drops the queries asked for and the rows read ahead that no query took:
+    // whoever asks ahead calls it when done, so rows read ahead are never
+    // taken later by a query that should read the database afresh.
+    void dropPrefetched();
     // The first column of the first row, or an invalid QVariant when there is none.
     QVariant scalar(const QString &sql, const QVariantList &params = {});
     // Whether the database loads rows in bulk with copyRows (PostgreSQL's COPY).

@@ -707,6 +707,15 @@ void TestConnection::queriesAskedForAheadOfTime()
     QCOMPARE(counted(*c, 2), c->provider() == Provider::Postgres ? 1 : 2);
     QCOMPARE(counted(*c, 2), 2);
 
+    // Rows read ahead and not taken are dropped when the asker is done.
+    c->prefetch(count, {1});
+    c->prefetch(count, {2});
+    QCOMPARE(counted(*c, 1), 2);
+    c->dropPrefetched();
+    other->exec(insert, {2, QStringLiteral("once more"), QStringLiteral("CB")});
+    QCOMPARE(counted(*c, 2), 3);
+    other->exec(QStringLiteral("DELETE FROM notes WHERE note = ?"), {QStringLiteral("once more")});
+
     // A change through the connection drops what was read ahead.
     c->prefetch(count, {1});
     c->prefetch(count, {2});
