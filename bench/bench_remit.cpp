@@ -333,8 +333,8 @@ void run(const char *engine, Connection &db, Raw &raw, int rows, int repeat)
         const QString name = QStringLiteral("bench-%1").arg(r);
         close.push_back(millisecondsOf([&] {
             QString error;
-            if (!RemitFiles::appendLines(QDir(programFolder.path()).filePath(QStringLiteral("undo.bak")),
-                                         RemitFiles::undoLines(RemitStore::workRows(db)), &error))
+            if (!TextFile::appendText(QDir(programFolder.path()).filePath(QStringLiteral("undo.bak")),
+                                      RemitFiles::undoLines(RemitStore::workRows(db)), &error))
                 die(error.toStdString());
             if (RemitStore::closeBatch(db, name) != RemitStore::CloseOutcome::Closed)
                 die("the batch was not closed");

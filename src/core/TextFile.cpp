@@ -83,7 +83,8 @@ QString decodeCp1252(const QByteArray &bytes)
     QChar *out = text.data();
     for (const char b : bytes) {
         const auto byte = static_cast<unsigned char>(b);
-        *out++ = (byte >= 0x80 && byte < 0xA0) ? QChar(kHighHalf[byte - 0x80]) : QChar(QLatin1Char(char(byte)));
+        *out++ =
+            (byte >= 0x80 && byte < 0xA0) ? QChar(kHighHalf[byte - 0x80]) : QChar(QLatin1Char(char(byte)));
     }
     return text;
 }
@@ -190,14 +191,38 @@ LinesResult readLines(const QString &path, Encoding encoding)
     return result;
 }
 
-bool writeText(const QString &path, const QStringList &lines, QString *error, Durability durability)
+namespace {
+
+// The lines in the code page, each followed by CR LF.
+QByteArray linesBytes(const QStringList &lines)
 {
     QByteArray bytes;
     for (const QString &line : lines) {
         bytes.append(encodeCp1252(line));
         bytes.append("\r\n");
     }
-    return writeBytes(path, bytes, error, durability);
+    return bytes;
+}
+
+// Puts the folder of a file on the disk (a new or renamed name in it);
+// the reason when that failed.
+QString syncFolderOf(const QString &path)
+{
+    QString reason;
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0 || ::fsync(fd) != 0)
+        reason = QString::fromLocal8Bit(std::strerror(errno));
+    if (fd >= 0)
+        ::close(fd);
+    return reason;
+}
+
+} // namespace
+
+bool writeText(const QString &path, const QStringList &lines, QString *error, Durability durability)
+{
+    return writeBytes(path, linesBytes(lines), error, durability);
 }
 
 bool writeBytes(const QString &path, const QByteArray &bytes, QString *error, Durability durability)
@@ -216,17 +241,36 @@ bool writeBytes(const QString &path, const QByteArray &bytes, QString *error, Du
         reason = file.errorString();
     } else if (durability == Durability::Synced) {
         // The rename is on the disk once the folder is.
-        const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
-        const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY);
-        if (fd < 0 || ::fsync(fd) != 0)
-            reason = QString::fromLocal8Bit(std::strerror(errno));
-        if (fd >= 0)
-            ::close(fd);
+        reason = syncFolderOf(path);
     }
     if (reason.isEmpty())
         return true;
     if (error)
         *error = QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(path), reason);
+    return false;
+}
+
+bool appendText(const QString &path, const QStringList &lines, QString *error)
+{
+    const QByteArray bytes = linesBytes(lines);
+    const bool existed = QFileInfo::exists(path);
+    QFile file(path);
+    QString reason;
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append) || file.write(bytes) != bytes.size() ||
+        !file.flush()) {
+        reason = file.errorString();
+    } else if (::fsync(file.handle()) != 0) {
+        reason = QString::fromLocal8Bit(std::strerror(errno));
+    }
+    file.close();
+    if (reason.isEmpty() && !existed) {
+        // A new file's name is on the disk once its folder is.
+        reason = syncFolderOf(path);
+    }
+    if (reason.isEmpty())
+        return true;
+    if (error)
+        *error = QStringLiteral("Cannot append to %1: %2").arg(QDir::toNativeSeparators(path), reason);
     return false;
 }
 

@@ -63,6 +63,12 @@ bool writeText(const QString &path, const QStringList &lines, QString *error = n
 bool writeBytes(const QString &path, const QByteArray &bytes, QString *error = nullptr,
                 Durability durability = Durability::Written);
 
+// Appends each line followed by CR LF (Windows-1252) and puts the bytes on
+// the disk before returning (for a log that is a record, such as an undo
+// file); a file that did not exist is created. False with the reason in
+// *error when the bytes are not all on the disk.
+bool appendText(const QString &path, const QStringList &lines, QString *error = nullptr);
+
 // Characters outside the code page become '?'. The five bytes the code page
 // leaves undefined read as U+0081, U+008D, U+008F, U+0090 and U+009D and are
 // written back as the same bytes.

@@ -124,8 +124,8 @@ void RemitCommands::newBatch()
         const QString undoName = RemitFiles::undoFileName(now.date());
         ui.message(QStringLiteral("Your undo file is ") + undoName);
         QString error;
-        if (!RemitFiles::appendLines(pathOf(undoName),
-                                     RemitFiles::undoLines(RemitStore::workRows(connection)), &error)) {
+        if (!TextFile::appendText(pathOf(undoName), RemitFiles::undoLines(RemitStore::workRows(connection)),
+                                  &error)) {
             ui.message(error + QStringLiteral("\nThe batch was not closed; the work table is unchanged."),
                        QString(), MessageIcon::Critical);
             return;

@@ -5,14 +5,10 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace torvale::RemitFiles {
 
@@ -550,39 +546,6 @@ WriteOutcome writeRemitFiles(const QString &folder, const DetailRecordBytes &rec
         write(reportFileName(), report))
         outcome.message = totalMessage(total);
     return outcome;
-}
-
-bool appendLines(const QString &path, const QStringList &lines, QString *error)
-{
-    QByteArray bytes;
-    for (const QString &line : lines) {
-        bytes.append(TextFile::encodeCp1252(line));
-        bytes.append("\r\n");
-    }
-    const bool existed = QFileInfo::exists(path);
-    QFile file(path);
-    QString reason;
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append) || file.write(bytes) != bytes.size() ||
-        !file.flush()) {
-        reason = file.errorString();
-    } else if (::fsync(file.handle()) != 0) {
-        reason = QString::fromLocal8Bit(std::strerror(errno));
-    }
-    file.close();
-    if (reason.isEmpty() && !existed) {
-        // A new file's name is on the disk once its folder is.
-        const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
-        const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY);
-        if (fd < 0 || ::fsync(fd) != 0)
-            reason = QString::fromLocal8Bit(std::strerror(errno));
-        if (fd >= 0)
-            ::close(fd);
-    }
-    if (reason.isEmpty())
-        return true;
-    if (error)
-        *error = QStringLiteral("Cannot append to %1: %2").arg(QDir::toNativeSeparators(path), reason);
-    return false;
 }
 
 } // namespace torvale::RemitFiles

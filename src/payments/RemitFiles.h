@@ -150,10 +150,5 @@ WriteOutcome writeRemitFiles(const QString &folder, const QVector<RemitRow> &row
 WriteOutcome writeRemitFiles(const QString &folder, const DetailRecordBytes &records, const QDate &today,
                              const QLocale &locale);
 
-// Appends lines (Windows-1252, CR LF) to a file, creating it if it is
-// missing, then flushes and syncs it to the disk. The earlier content is
-// never rewritten. False with the reason in *error when it fails.
-bool appendLines(const QString &path, const QStringList &lines, QString *error);
-
 } // namespace RemitFiles
 } // namespace torvale

@@ -359,8 +359,8 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("121404.bak"));
         QString error;
-        QVERIFY(RemitFiles::appendLines(path, {QStringLiteral("caf\u00e9"), QString()}, &error));
-        QVERIFY(RemitFiles::appendLines(path, {QStringLiteral("two")}, &error));
+        QVERIFY(TextFile::appendText(path, {QStringLiteral("caf\u00e9"), QString()}, &error));
+        QVERIFY(TextFile::appendText(path, {QStringLiteral("two")}, &error));
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), QByteArray("caf\xe9\r\n\r\ntwo\r\n"));
@@ -370,8 +370,8 @@ private slots:
     {
         QTemporaryDir dir;
         QString error;
-        QVERIFY(!RemitFiles::appendLines(dir.filePath(QStringLiteral("missing/121404.bak")),
-                                         {QStringLiteral("x")}, &error));
+        QVERIFY(!TextFile::appendText(dir.filePath(QStringLiteral("missing/121404.bak")),
+                                      {QStringLiteral("x")}, &error));
         QVERIFY2(error.contains(QStringLiteral("121404.bak")), qPrintable(error));
     }
 };
