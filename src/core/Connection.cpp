@@ -726,17 +726,8 @@ public:
         if (const auto kept = m_statements.constFind(key); kept != m_statements.cend()) {
             statement = kept.value();
         } else {
-            int marks = 0;
-            text = numberedMarks(sql, &marks);
-            if (marks != int(bound.values.size()))
-                throw DbError(QStringLiteral("The statement needs %1 values, %2 were given: %3")
-                                  .arg(marks)
-                                  .arg(bound.values.size())
-                                  .arg(sql),
-                              DbError::InvalidOperation);
-            if (m_statements.size() >= kMaxStatements)
-                forgetStatements();
-            statement.name = "torvale_" + QByteArray::number(++m_serial);
+            text = serverText(sql, bound);
+            statement.name = newStatementName();
         }
         if (!PQenterPipelineMode(m_conn))
             sendFailed(sql);
@@ -1141,7 +1132,7 @@ private:
                 const QByteArray text = numberedMarks(q.sql, &marks);
                 if (marks != int(bound.values.size()))
                     continue; // the query itself reports it
-                s.statement.name = "torvale_" + QByteArray::number(++m_serial);
+                s.statement.name = newStatementName();
                 if (!PQsendPrepare(m_conn, s.statement.name.constData(), text.constData(),
                                    int(bound.types.size()), bound.types.data())) {
                     sendFailed = true;
@@ -1304,24 +1295,38 @@ private:
         }
     }
 
-    Prepared &prepared(const QString &key, const QString &sql, const BoundValues &bound)
+    // The statement as the server takes it ($1, $2, ... for its marks);
+    // throws when the marks and the values do not match.
+    static QByteArray serverText(const QString &sql, const BoundValues &bound)
     {
-        auto it = m_statements.find(key);
-        if (it != m_statements.end())
-            return it.value();
         int marks = 0;
-        const QByteArray text = numberedMarks(sql, &marks);
+        QByteArray text = numberedMarks(sql, &marks);
         if (marks != int(bound.values.size()))
             throw DbError(QStringLiteral("The statement needs %1 values, %2 were given: %3")
                               .arg(marks)
                               .arg(bound.values.size())
                               .arg(sql),
                           DbError::InvalidOperation);
+        return text;
+    }
+
+    // A name for a statement to prepare, with room kept for it.
+    QByteArray newStatementName()
+    {
         if (m_statements.size() >= kMaxStatements)
             forgetStatements();
-        deallocateForgotten();
+        return "torvale_" + QByteArray::number(++m_serial);
+    }
+
+    Prepared &prepared(const QString &key, const QString &sql, const BoundValues &bound)
+    {
+        auto it = m_statements.find(key);
+        if (it != m_statements.end())
+            return it.value();
+        const QByteArray text = serverText(sql, bound);
         Prepared p;
-        p.name = "torvale_" + QByteArray::number(++m_serial);
+        p.name = newStatementName();
+        deallocateForgotten();
         if (!PQsendPrepare(m_conn, p.name.constData(), text.constData(), int(bound.types.size()),
                            bound.types.data()))
             sendFailed(sql);
