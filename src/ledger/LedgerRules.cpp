@@ -8,23 +8,7 @@
 namespace torvale {
 namespace LedgerRules {
 
-namespace {
-
-// Where each value sits in an entry (LedgerStore::columns()).
-enum Column {
-    Received,
-    AccountNumber,
-    AccountName,
-    CheckNo,
-    Amount,
-    LInitial,
-    ProcessDate,
-    PInitial,
-    Batch,
-    Split
-};
-
-} // namespace
+using namespace LedgerStore::EntryColumn;
 
 std::optional<EntryProblem> checkNewEntry(const NewEntryTexts &entry, const QLocale &locale)
 {

@@ -24,6 +24,21 @@ QString ledgerSql();
 
 // One entry as the ten values of columns().
 using Entry = QVariantList;
+// Where each value sits in an entry.
+namespace EntryColumn {
+enum : int {
+    Received,
+    AccountNumber,
+    AccountName,
+    CheckNo,
+    Amount,
+    LInitial,
+    ProcessDate,
+    PInitial,
+    Batch,
+    Split
+};
+} // namespace EntryColumn
 
 // The initials found in the book, in the order the database returns them:
 // who entered checks (LInitial) and who processed them (PInitial).

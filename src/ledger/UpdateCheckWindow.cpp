@@ -25,19 +25,7 @@ namespace torvale {
 
 namespace {
 
-// Where each value sits in an entry (LedgerStore::columns()).
-enum Column {
-    Received,
-    AccountNumber,
-    AccountName,
-    CheckNo,
-    Amount,
-    LInitial,
-    ProcessDate,
-    PInitial,
-    Batch,
-    Split
-};
+using namespace LedgerStore::EntryColumn;
 
 QPushButton *makeButton(QWidget *parent, const char *name, const QString &caption)
 {
