@@ -75,6 +75,28 @@ sqlite3 *sqliteOpen(const QString &path)
     return db;
 }
 
+// The run's steps after its transaction has begun, each in a savepoint of
+// its own when asked, then the marker, then the commit.
+template <typename Run>
+void replay(const Run &run, const Plan &plan, qlonglong account, const QDate &today, bool savepoints)
+{
+    const auto step = [&](const QString &sql, const QVariantList &params) {
+        if (savepoints)
+            run(QStringLiteral("SAVEPOINT step"), {});
+        run(sql, params);
+        if (savepoints)
+            run(QStringLiteral("RELEASE SAVEPOINT step"), {});
+    };
+    for (const QString &drop : plan.drops)
+        step(drop, {});
+    for (const AgingStatement &s : plan.statements)
+        step(s.sql, s.params);
+    run(QStringLiteral("DELETE FROM AgeMarker"), {});
+    run(QStringLiteral("INSERT INTO AgeMarker (Account, RunNumber, AgedOn) VALUES (?, ?, ?)"),
+        {account, 1, today});
+    run(QStringLiteral("COMMIT"), {});
+}
+
 void sqliteDirect(sqlite3 *db, const Plan &plan, qlonglong account, const QDate &today, bool savepoints)
 {
     const auto run = [db](const QString &sql, const QVariantList &params) {
@@ -95,21 +117,7 @@ void sqliteDirect(sqlite3 *db, const Plan &plan, qlonglong account, const QDate 
         sqlite3_finalize(st);
     };
     run(QStringLiteral("BEGIN IMMEDIATE"), {});
-    const auto step = [&](const QString &sql, const QVariantList &params) {
-        if (savepoints)
-            run(QStringLiteral("SAVEPOINT step"), {});
-        run(sql, params);
-        if (savepoints)
-            run(QStringLiteral("RELEASE SAVEPOINT step"), {});
-    };
-    for (const QString &drop : plan.drops)
-        step(drop, {});
-    for (const AgingStatement &s : plan.statements)
-        step(s.sql, s.params);
-    run(QStringLiteral("DELETE FROM AgeMarker"), {});
-    run(QStringLiteral("INSERT INTO AgeMarker (Account, RunNumber, AgedOn) VALUES (?, ?, ?)"),
-        {account, 1, today});
-    run(QStringLiteral("COMMIT"), {});
+    replay(run, plan, account, today, savepoints);
 }
 
 PGconn *pgOpen(const QString &connectionString)
@@ -149,21 +157,7 @@ void pgDirect(PGconn *conn, const Plan &plan, qlonglong account, const QDate &to
     };
     run(QStringLiteral("BEGIN"), {});
     run(QStringLiteral("LOCK TABLE agemarker IN SHARE ROW EXCLUSIVE MODE"), {});
-    const auto step = [&](const QString &sql, const QVariantList &params) {
-        if (savepoints)
-            run(QStringLiteral("SAVEPOINT step"), {});
-        run(sql, params);
-        if (savepoints)
-            run(QStringLiteral("RELEASE SAVEPOINT step"), {});
-    };
-    for (const QString &drop : plan.drops)
-        step(drop, {});
-    for (const AgingStatement &s : plan.statements)
-        step(s.sql, s.params);
-    run(QStringLiteral("DELETE FROM AgeMarker"), {});
-    run(QStringLiteral("INSERT INTO AgeMarker (Account, RunNumber, AgedOn) VALUES (?, ?, ?)"),
-        {account, 1, today});
-    run(QStringLiteral("COMMIT"), {});
+    replay(run, plan, account, today, savepoints);
 }
 
 void measure(const char *engine, const QString &connectionString, int repeat)
