@@ -22,6 +22,8 @@
 
 #include "BenchTiming.h"
 
+#include "BenchLibpq.h"
+
 #include <QCoreApplication>
 #include <QFileInfo>
 
@@ -122,15 +124,7 @@ void sqliteDirect(sqlite3 *db, const Plan &plan, qlonglong account, const QDate 
 
 PGconn *pgOpen(const QString &connectionString)
 {
-    const ConnectionString cs = ConnectionString::parse(connectionString);
-    const QByteArray host = cs.host().toUtf8(), port = QByteArray::number(cs.port()),
-                     dbname = cs.database().toUtf8(), user = cs.user().toUtf8();
-    const char *keys[] = {"host", "port", "dbname", "user", nullptr};
-    const char *values[] = {host.constData(), port.constData(), dbname.constData(), user.constData(),
-                            nullptr};
-    PGconn *conn = PQconnectdbParams(keys, values, 0);
-    if (PQstatus(conn) != CONNECTION_OK)
-        die(std::string("libpq: ") + PQerrorMessage(conn));
+    PGconn *conn = bench::connectLibpq(connectionString);
     PQsetNoticeProcessor(
         conn, [](void *, const char *) {}, nullptr);
     return conn;
@@ -139,10 +133,7 @@ PGconn *pgOpen(const QString &connectionString)
 void pgDirect(PGconn *conn, const Plan &plan, qlonglong account, const QDate &today, bool savepoints)
 {
     const auto run = [conn](const QString &sql, const QVariantList &params) {
-        QByteArray text;
-        int n = 0;
-        for (const char c : sql.toUtf8())
-            text += c == '?' ? "$" + QByteArray::number(++n) : QByteArray(1, c);
+        const QByteArray text = bench::numberedMarks(sql);
         std::vector<QByteArray> held;
         std::vector<const char *> ptrs;
         for (const QVariant &v : params)

@@ -15,6 +15,8 @@
 #include "core/Schema.h"
 #include "load/CsvLoad.h"
 
+#include "BenchLibpq.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -122,14 +124,7 @@ double sqliteShell(const QString &shell, const QString &db, const QString &csv, 
 
 PGconn *pgConnect(const QString &connectionString)
 {
-    const ConnectionString cs = ConnectionString::parse(connectionString);
-    const QByteArray host = cs.host().toUtf8(), port = QByteArray::number(cs.port()),
-                     db = cs.database().toUtf8(), user = cs.user().toUtf8();
-    const char *keys[] = {"host", "port", "dbname", "user", nullptr};
-    const char *values[] = {host.constData(), port.constData(), db.constData(), user.constData(), nullptr};
-    PGconn *conn = PQconnectdbParams(keys, values, 0);
-    if (PQstatus(conn) != CONNECTION_OK)
-        die(std::string("libpq: ") + PQerrorMessage(conn));
+    PGconn *conn = bench::connectLibpq(connectionString);
     PQclear(PQexec(conn, "SET client_min_messages TO warning"));
     return conn;
 }

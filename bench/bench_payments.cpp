@@ -28,6 +28,8 @@
 
 #include "BenchTiming.h"
 
+#include "BenchLibpq.h"
+
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -130,29 +132,11 @@ private:
 class PgDirect final : public Direct
 {
 public:
-    explicit PgDirect(const QString &connectionString)
-    {
-        const ConnectionString cs = ConnectionString::parse(connectionString);
-        const QByteArray host = cs.host().toUtf8(), port = QByteArray::number(cs.port()),
-                         db = cs.database().toUtf8(), user = cs.user().toUtf8();
-        const char *keys[] = {"host", "port", "dbname", "user", nullptr};
-        const char *values[] = {host.constData(), port.constData(), db.constData(), user.constData(),
-                                nullptr};
-        m_conn = PQconnectdbParams(keys, values, 0);
-        if (PQstatus(m_conn) != CONNECTION_OK)
-            die(std::string("libpq: ") + PQerrorMessage(m_conn));
-    }
+    explicit PgDirect(const QString &connectionString) { m_conn = bench::connectLibpq(connectionString); }
     ~PgDirect() override { PQfinish(m_conn); }
     int prepare(const QString &sql) override
     {
-        QByteArray text;
-        int n = 0;
-        for (const char c : sql.toUtf8()) {
-            if (c == '?')
-                text += "$" + QByteArray::number(++n);
-            else
-                text += c;
-        }
+        const QByteArray text = bench::numberedMarks(sql);
         const std::string name = "bench_" + std::to_string(m_names.size());
         PGresult *r = PQprepare(m_conn, name.c_str(), text.constData(), 0, nullptr);
         if (PQresultStatus(r) != PGRES_COMMAND_OK)

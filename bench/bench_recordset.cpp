@@ -23,6 +23,8 @@
 #include "core/RecordSet.h"
 #include "core/Schema.h"
 
+#include "BenchLibpq.h"
+
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>
@@ -165,15 +167,7 @@ class PgDirect
 public:
     explicit PgDirect(const QString &connectionString)
     {
-        const ConnectionString cs = ConnectionString::parse(connectionString);
-        const QByteArray host = cs.host().toUtf8(), port = QByteArray::number(cs.port()),
-                         db = cs.database().toUtf8(), user = cs.user().toUtf8();
-        const char *keys[] = {"host", "port", "dbname", "user", "options", nullptr};
-        const char *values[] = {host.constData(), port.constData(),       db.constData(),
-                                user.constData(), "-c datestyle=ISO,YMD", nullptr};
-        m_conn = PQconnectdbParams(keys, values, 0);
-        if (PQstatus(m_conn) != CONNECTION_OK)
-            die(std::string("libpq: ") + PQerrorMessage(m_conn));
+        m_conn = bench::connectLibpq(connectionString, "-c datestyle=ISO,YMD");
     }
     ~PgDirect() { PQfinish(m_conn); }
     PgDirect(const PgDirect &) = delete;
@@ -182,14 +176,7 @@ public:
     // Prepares a statement written with `?` marks; returns its name.
     std::string prepare(const QString &sql)
     {
-        QByteArray text;
-        int n = 0;
-        for (const char c : sql.toUtf8()) {
-            if (c == '?')
-                text += "$" + QByteArray::number(++n);
-            else
-                text += c;
-        }
+        const QByteArray text = bench::numberedMarks(sql);
         const std::string name = "bench_" + std::to_string(++m_serial);
         PGresult *r = PQprepare(m_conn, name.c_str(), text.constData(), 0, nullptr);
         if (PQresultStatus(r) != PGRES_COMMAND_OK)

@@ -37,6 +37,8 @@
 
 #include "BenchTiming.h"
 
+#include "BenchLibpq.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -116,18 +118,7 @@ private:
 class RawPg final : public Raw
 {
 public:
-    explicit RawPg(const QString &connectionString)
-    {
-        const ConnectionString cs = ConnectionString::parse(connectionString);
-        const QByteArray host = cs.host().toUtf8(), port = QByteArray::number(cs.port()),
-                         db = cs.database().toUtf8(), user = cs.user().toUtf8();
-        const char *keys[] = {"host", "port", "dbname", "user", nullptr};
-        const char *values[] = {host.constData(), port.constData(), db.constData(), user.constData(),
-                                nullptr};
-        m_conn = PQconnectdbParams(keys, values, 0);
-        if (PQstatus(m_conn) != CONNECTION_OK)
-            die(std::string("libpq: ") + PQerrorMessage(m_conn));
-    }
+    explicit RawPg(const QString &connectionString) { m_conn = bench::connectLibpq(connectionString); }
     ~RawPg() override { PQfinish(m_conn); }
     std::vector<std::vector<std::string>> rows() override
     {
