@@ -176,18 +176,6 @@ QString describe(const ConnectionString &cs)
     return QStringLiteral("the PostgreSQL database %1 on %2:%3").arg(cs.database(), cs.host()).arg(cs.port());
 }
 
-QString sqliteConnectionFor(const QString &path)
-{
-    // Quoted when the path holds a separator, a quote or outer blanks, so it parses back unchanged.
-    const bool quote =
-        path.contains(QLatin1Char(';')) || path.contains(QLatin1Char('"')) || path != path.trimmed();
-    const QString value = quote ? QLatin1Char('"') +
-                                      QString(path).replace(QLatin1String("\""), QLatin1String("\"\"")) +
-                                      QLatin1Char('"')
-                                : path;
-    return QStringLiteral("PROVIDER=SQLite;Data Source=") + value + QLatin1Char(';');
-}
-
 // An SQLite database goes into a folder that may not exist yet.
 void makeFolderFor(const ConnectionString &cs)
 {
@@ -311,7 +299,8 @@ int runDemo(const Options &options)
         cs.provider() == Provider::Sqlite
             ? QFileInfo(cs.dataSource()).absoluteDir().filePath(Schema::placementFileName())
             : QDir::current().filePath(Schema::placementFileName());
-    const auto reg = Connection::open(sqliteConnectionFor(registerPath), Connection::OpenMode::Create);
+    const auto reg =
+        Connection::open(ConnectionString::forSqliteFile(registerPath), Connection::OpenMode::Create);
     Schema::initPlacementRegister(*reg);
     const qlonglong placed = reg->scalar(QStringLiteral("SELECT count(*) FROM %1")
                                              .arg(reg->dialect().ident(Schema::placementTable().name)))

@@ -169,6 +169,11 @@ QString ConnectionString::forDataFolder(const QString &folder)
         f.chop(1);
     const QString path =
         f == QLatin1String("/") ? f + databaseFileName() : f + QLatin1Char('/') + databaseFileName();
+    return forSqliteFile(path);
+}
+
+QString ConnectionString::forSqliteFile(const QString &path)
+{
     // A path holding a separator or a quote is quoted, so the string parses back to the same path.
     const bool quote =
         path.contains(QLatin1Char(';')) || path.contains(QLatin1Char('"')) || path != path.trimmed();

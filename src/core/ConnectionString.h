@@ -31,6 +31,8 @@ public:
     // The embedded database of a data folder: one separator between the
     // folder and the file name, whatever the folder ends with.
     static QString forDataFolder(const QString &folder);
+    // The connection string of the SQLite database file at `path`.
+    static QString forSqliteFile(const QString &path);
     static QString databaseFileName() { return QStringLiteral("TORVALE.db"); }
 
     Provider provider() const { return m_provider; }

@@ -22,22 +22,10 @@ QString unquoted(QString text)
     return text;
 }
 
-QString sqliteConnectionFor(const QString &path)
-{
-    // Quoted when the path holds a separator, a quote or outer blanks, so it parses back unchanged.
-    const bool quote =
-        path.contains(QLatin1Char(';')) || path.contains(QLatin1Char('"')) || path != path.trimmed();
-    const QString value = quote ? QLatin1Char('"') +
-                                      QString(path).replace(QLatin1String("\""), QLatin1String("\"\"")) +
-                                      QLatin1Char('"')
-                                : path;
-    return QStringLiteral("PROVIDER=SQLite;Data Source=") + value + QLatin1Char(';');
-}
-
 DataSource fileSource(const QString &path)
 {
     const QString native = QDir::toNativeSeparators(QDir::cleanPath(path));
-    return {sqliteConnectionFor(QDir::cleanPath(path)), native};
+    return {ConnectionString::forSqliteFile(QDir::cleanPath(path)), native};
 }
 
 // A connection string is named by what it reaches, never by its text: a
