@@ -37,19 +37,26 @@ QStringList columnTitles()
 
 namespace {
 
-// The four tables in one statement, and its values: one round trip to a server.
-std::pair<QString, QVariantList> oneStatement(const Connection &connection, qlonglong number)
+// The columns of a row, as the statements select them.
+QString selectedColumns(const Connection &connection)
 {
     QStringList selected;
     for (const QString &column : columns())
         selected << connection.dialect().ident(column);
+    return selected.join(QStringLiteral(", "));
+}
+
+// The four tables in one statement, and its values: one round trip to a server.
+std::pair<QString, QVariantList> oneStatement(const Connection &connection, qlonglong number)
+{
+    const QString selected = selectedColumns(connection);
     const QStringList names = tables();
     QStringList parts;
     QVariantList params;
     for (int r = 0; r < rowCount; ++r) {
         parts << QStringLiteral("select %1 as risk_row, %2 from %3 where AccountNumber = ?")
                      .arg(r)
-                     .arg(selected.join(QStringLiteral(", ")), names.at(r));
+                     .arg(selected, names.at(r));
         params << number;
     }
     return {parts.join(QStringLiteral(" union all ")), params};
@@ -95,16 +102,13 @@ Rows load(Connection *connection, const QString &account, const std::function<vo
               qPrintable(e.description()));
     }
     // Table by table, so a table that cannot be read leaves only its row empty.
-    QStringList selected;
-    for (const QString &column : columns())
-        selected << connection->dialect().ident(column);
+    const QString selected = selectedColumns(*connection);
     const QStringList names = tables();
     for (int r = 0; r < rowCount; ++r) {
         try {
-            const QueryResult result =
-                connection->query(QStringLiteral("select %1 from %2 where AccountNumber = ?")
-                                      .arg(selected.join(QStringLiteral(", ")), names.at(r)),
-                                  {number});
+            const QueryResult result = connection->query(
+                QStringLiteral("select %1 from %2 where AccountNumber = ?").arg(selected, names.at(r)),
+                {number});
             if (result.rows.empty())
                 continue;
             const QVariantList &first = result.rows.front();
