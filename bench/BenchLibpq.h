@@ -4,7 +4,7 @@
 // the program's connection string, and statements written with `?` marks
 // turned into libpq's numbered marks.
 
-#include "core/ConnectionString.h"
+#include "core/db/ConnectionString.h"
 
 #include <QByteArray>
 #include <QString>

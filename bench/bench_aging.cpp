@@ -16,9 +16,9 @@
 #include "../src/aging/AgingRules.cpp"
 #include "../src/aging/AgingStore.cpp"
 
-#include "core/Connection.h"
-#include "core/ConnectionString.h"
-#include "core/DbError.h"
+#include "core/db/Connection.h"
+#include "core/db/ConnectionString.h"
+#include "core/db/DbError.h"
 
 #include "BenchTiming.h"
 

@@ -9,10 +9,10 @@
 // .import fills by position; the rest stay empty on both sides), ISO dates,
 // amounts with cents and a few quoted names holding commas.
 
-#include "core/Clock.h"
-#include "core/Connection.h"
-#include "core/ConnectionString.h"
-#include "core/Schema.h"
+#include "core/platform/Clock.h"
+#include "core/db/Connection.h"
+#include "core/db/ConnectionString.h"
+#include "core/db/Schema.h"
 #include "load/CsvLoad.h"
 
 #include "BenchLibpq.h"

@@ -19,12 +19,12 @@
 // the benchmark links the data layer only.
 #include "../src/payments/PaymentStore.cpp"
 
-#include "core/Clock.h"
-#include "core/Connection.h"
-#include "core/ConnectionString.h"
-#include "core/DbError.h"
-#include "core/DemoData.h"
-#include "core/Schema.h"
+#include "core/platform/Clock.h"
+#include "core/db/Connection.h"
+#include "core/db/ConnectionString.h"
+#include "core/db/DbError.h"
+#include "demo/DemoData.h"
+#include "core/db/Schema.h"
 
 #include "BenchTiming.h"
 

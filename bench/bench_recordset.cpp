@@ -15,13 +15,13 @@
 // --fill small|large as well, the demo fill is timed on that server against
 // COPY of the same rows (in two databases made and dropped for the run).
 
-#include "core/Clock.h"
-#include "core/Connection.h"
-#include "core/ConnectionString.h"
-#include "core/DbError.h"
-#include "core/DemoData.h"
-#include "core/RecordSet.h"
-#include "core/Schema.h"
+#include "core/platform/Clock.h"
+#include "core/db/Connection.h"
+#include "core/db/ConnectionString.h"
+#include "core/db/DbError.h"
+#include "demo/DemoData.h"
+#include "core/db/RecordSet.h"
+#include "core/db/Schema.h"
 
 #include "BenchLibpq.h"
 

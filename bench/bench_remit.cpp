@@ -29,11 +29,11 @@
 #include "../src/payments/RemitFiles.cpp"
 #include "../src/payments/RemitStore.cpp"
 
-#include "core/Clock.h"
-#include "core/Connection.h"
-#include "core/ConnectionString.h"
-#include "core/DbError.h"
-#include "core/Schema.h"
+#include "core/platform/Clock.h"
+#include "core/db/Connection.h"
+#include "core/db/ConnectionString.h"
+#include "core/db/DbError.h"
+#include "core/db/Schema.h"
 
 #include "BenchTiming.h"
 

@@ -9,11 +9,11 @@
 // whole cents), once into a RecordSet with the exact total the window shows.
 // It prints the median of the repeats and their ratio.
 
-#include "core/Connection.h"
-#include "core/ConnectionString.h"
-#include "core/DbError.h"
-#include "core/Dialect.h"
-#include "core/RecordSet.h"
+#include "core/db/Connection.h"
+#include "core/db/ConnectionString.h"
+#include "core/db/DbError.h"
+#include "core/db/Dialect.h"
+#include "core/db/RecordSet.h"
 #include "reports/ReportStore.h"
 
 #include <QCoreApplication>

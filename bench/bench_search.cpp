@@ -13,13 +13,13 @@
 // The search is QtCore code of the accounts library; it is built in here so
 // the benchmark links the data layer only.
 #include "../src/accounts/SearchList.cpp"
-#include "core/Clock.h"
+#include "core/platform/Clock.h"
 
-#include "core/Connection.h"
-#include "core/ConnectionString.h"
-#include "core/DbError.h"
-#include "core/RecordSet.h"
-#include "core/Schema.h"
+#include "core/db/Connection.h"
+#include "core/db/ConnectionString.h"
+#include "core/db/DbError.h"
+#include "core/db/RecordSet.h"
+#include "core/db/Schema.h"
 
 #include <QCoreApplication>
 #include <QDir>

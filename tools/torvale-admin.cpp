@@ -2,13 +2,13 @@
 // loads the client's CSV files.
 
 #include "accounts/LocalFiles.h"
-#include "core/Clock.h"
-#include "core/Connection.h"
-#include "core/ConnectionString.h"
-#include "core/DbError.h"
-#include "core/DemoData.h"
-#include "core/Schema.h"
-#include "core/TextFile.h"
+#include "core/platform/Clock.h"
+#include "core/db/Connection.h"
+#include "core/db/ConnectionString.h"
+#include "core/db/DbError.h"
+#include "demo/DemoData.h"
+#include "core/db/Schema.h"
+#include "core/files/TextFile.h"
 #include "load/CsvLoad.h"
 
 #include <QCoreApplication>

@@ -12,12 +12,12 @@
 #include "accounts/EditPhoneFaxDialog.h"
 #include "accounts/EditStatusDialog.h"
 #include "accounts/FilterLists.h"
-#include "core/AppContext.h"
-#include "core/Connection.h"
-#include "core/DbError.h"
-#include "core/DesktopServices.h"
-#include "core/FailureLog.h"
-#include "core/RecordSet.h"
+#include "core/platform/AppContext.h"
+#include "core/db/Connection.h"
+#include "core/db/DbError.h"
+#include "core/platform/DesktopServices.h"
+#include "core/platform/FailureLog.h"
+#include "core/db/RecordSet.h"
 
 namespace torvale {
 

@@ -1,10 +1,10 @@
 #include "accounts/AccountMaintenanceRules.h"
-#include "core/ValueText.h"
+#include "core/values/ValueText.h"
 
-#include "core/Connection.h"
-#include "core/DbError.h"
-#include "core/Dialect.h"
-#include "core/TextHelpers.h"
+#include "core/db/Connection.h"
+#include "core/db/DbError.h"
+#include "core/db/Dialect.h"
+#include "core/values/TextHelpers.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>

@@ -1,7 +1,7 @@
 #include "accounts/AccountScreenForm.h"
 
 #include "accounts/RiskSummaryPanel.h"
-#include "core/Schema.h"
+#include "core/db/Schema.h"
 #include "ui/ButtonPictures.h"
 #include "ui/FlexGrid.h"
 #include "ui/ValueLabel.h"

@@ -1,8 +1,8 @@
 #include "accounts/AccountSession.h"
 
 #include "accounts/DialogResults.h"
-#include "core/RecordSet.h"
-#include "core/ValueText.h"
+#include "core/db/RecordSet.h"
+#include "core/values/ValueText.h"
 
 namespace torvale {
 

@@ -1,16 +1,16 @@
 #include "accounts/AddAccountDialog.h"
 
 #include "accounts/AccountMaintenanceRules.h"
-#include "core/AppContext.h"
-#include "core/Clock.h"
-#include "core/Connection.h"
-#include "core/DbError.h"
-#include "core/DesktopServices.h"
-#include "core/FailureLog.h"
-#include "core/Money.h"
-#include "core/Schema.h"
-#include "core/TextHelpers.h"
-#include "core/ValueText.h"
+#include "core/platform/AppContext.h"
+#include "core/platform/Clock.h"
+#include "core/db/Connection.h"
+#include "core/db/DbError.h"
+#include "core/platform/DesktopServices.h"
+#include "core/platform/FailureLog.h"
+#include "core/values/Money.h"
+#include "core/db/Schema.h"
+#include "core/values/TextHelpers.h"
+#include "core/values/ValueText.h"
 
 #include <QComboBox>
 #include <QFormLayout>

@@ -1,11 +1,11 @@
 #include "accounts/AddCollectorDialog.h"
 
 #include "accounts/AccountMaintenanceRules.h"
-#include "core/AppContext.h"
-#include "core/Connection.h"
-#include "core/DbError.h"
-#include "core/DesktopServices.h"
-#include "core/Schema.h"
+#include "core/platform/AppContext.h"
+#include "core/db/Connection.h"
+#include "core/db/DbError.h"
+#include "core/platform/DesktopServices.h"
+#include "core/db/Schema.h"
 
 #include <QLineEdit>
 #include <QPushButton>

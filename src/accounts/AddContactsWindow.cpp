@@ -1,9 +1,9 @@
 #include "accounts/AddContactsWindow.h"
 
-#include "core/AppContext.h"
-#include "core/DbError.h"
-#include "core/DesktopServices.h"
-#include "core/TextHelpers.h"
+#include "core/platform/AppContext.h"
+#include "core/db/DbError.h"
+#include "core/platform/DesktopServices.h"
+#include "core/values/TextHelpers.h"
 #include "ui/FieldBinder.h"
 
 #include <QCheckBox>

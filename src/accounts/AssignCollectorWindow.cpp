@@ -3,7 +3,7 @@
 
 #include "accounts/DialogResults.h"
 #include "accounts/SearchWindow.h"
-#include "core/Connection.h"
+#include "core/db/Connection.h"
 #include "ui/ValueLabel.h"
 
 #include <QHBoxLayout>

@@ -2,9 +2,9 @@
 
 #include "accounts/AccountMaintenanceRules.h"
 #include "accounts/DialogResults.h"
-#include "core/Connection.h"
-#include "core/DbError.h"
-#include "core/FailureLog.h"
+#include "core/db/Connection.h"
+#include "core/db/DbError.h"
+#include "core/platform/FailureLog.h"
 
 #include <QComboBox>
 #include <QPushButton>

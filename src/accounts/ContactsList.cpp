@@ -1,6 +1,6 @@
 #include "accounts/ContactsList.h"
 
-#include "core/Connection.h"
+#include "core/db/Connection.h"
 #include "ui/FlexGrid.h"
 
 namespace torvale {

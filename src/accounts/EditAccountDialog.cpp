@@ -1,9 +1,9 @@
 #include "accounts/EditAccountDialog.h"
 
 #include "accounts/AccountMaintenanceRules.h"
-#include "core/DesktopServices.h"
-#include "core/Schema.h"
-#include "core/TextHelpers.h"
+#include "core/platform/DesktopServices.h"
+#include "core/db/Schema.h"
+#include "core/values/TextHelpers.h"
 
 #include <QLineEdit>
 #include <QPushButton>

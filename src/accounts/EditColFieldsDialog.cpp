@@ -1,6 +1,6 @@
 #include "accounts/EditColFieldsDialog.h"
 
-#include "core/Schema.h"
+#include "core/db/Schema.h"
 
 #include <QLineEdit>
 #include <QPushButton>

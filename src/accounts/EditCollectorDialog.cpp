@@ -1,6 +1,6 @@
 #include "accounts/EditCollectorDialog.h"
 
-#include "core/Schema.h"
+#include "core/db/Schema.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -1,6 +1,6 @@
 #include "accounts/EditStatusDialog.h"
 
-#include "core/Schema.h"
+#include "core/db/Schema.h"
 
 #include <QComboBox>
 #include <QPushButton>

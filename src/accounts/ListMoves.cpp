@@ -1,8 +1,8 @@
 #include "accounts/ListMoves.h"
 
-#include "core/DbError.h"
-#include "core/DesktopServices.h"
-#include "core/RecordSet.h"
+#include "core/db/DbError.h"
+#include "core/platform/DesktopServices.h"
+#include "core/db/RecordSet.h"
 
 #include <QApplication>
 #include <QKeyEvent>

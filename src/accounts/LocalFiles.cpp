@@ -1,6 +1,6 @@
 #include "accounts/LocalFiles.h"
 
-#include "core/TextFile.h"
+#include "core/files/TextFile.h"
 
 #include <algorithm>
 

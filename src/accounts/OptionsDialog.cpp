@@ -1,7 +1,7 @@
 #include "accounts/OptionsDialog.h"
 
 #include "accounts/LocalFiles.h"
-#include "core/DesktopServices.h"
+#include "core/platform/DesktopServices.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #include "accounts/ProgramSettings.h"
 
-#include "core/TextFile.h"
+#include "core/files/TextFile.h"
 
 #include <QHash>
 

@@ -3,8 +3,8 @@
 #include "accounts/AccountScreen.h"
 #include "accounts/ProgramSettings.h"
 #include "accounts/SplashWindow.h"
-#include "core/AppContext.h"
-#include "core/DesktopServices.h"
+#include "core/platform/AppContext.h"
+#include "core/platform/DesktopServices.h"
 
 namespace torvale {
 

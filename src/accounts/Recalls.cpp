@@ -6,14 +6,14 @@
 #include "accounts/HandleTaskDialog.h"
 #include "accounts/SetRecallDialog.h"
 #include "accounts/ViewRecallWindow.h"
-#include "core/AppContext.h"
-#include "core/Clock.h"
-#include "core/Connection.h"
-#include "core/DateEntry.h"
-#include "core/DbError.h"
-#include "core/DesktopServices.h"
-#include "core/FailureLog.h"
-#include "core/RecordSet.h"
+#include "core/platform/AppContext.h"
+#include "core/platform/Clock.h"
+#include "core/db/Connection.h"
+#include "core/values/DateEntry.h"
+#include "core/db/DbError.h"
+#include "core/platform/DesktopServices.h"
+#include "core/platform/FailureLog.h"
+#include "core/db/RecordSet.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -8,10 +8,10 @@
 #include "accounts/SearchCompaniesDialog.h"
 #include "accounts/SearchKinds.h"
 #include "accounts/SearchOthersDialog.h"
-#include "core/AppContext.h"
-#include "core/DbError.h"
-#include "core/DesktopServices.h"
-#include "core/RecordSet.h"
+#include "core/platform/AppContext.h"
+#include "core/db/DbError.h"
+#include "core/platform/DesktopServices.h"
+#include "core/db/RecordSet.h"
 
 namespace torvale {
 

@@ -1,9 +1,9 @@
 #include "accounts/SearchList.h"
 
-#include "core/Money.h"
+#include "core/values/Money.h"
 
-#include "core/DbError.h"
-#include "core/RecordSet.h"
+#include "core/db/DbError.h"
+#include "core/db/RecordSet.h"
 
 #include <QRegularExpression>
 

@@ -3,7 +3,7 @@
 #include "accounts/DialogResults.h"
 #include "accounts/RecallWindows.h"
 #include "accounts/Recalls.h"
-#include "core/Clock.h"
+#include "core/platform/Clock.h"
 #include "ui/ValueLabel.h"
 #include "ui/WindowPlacement.h"
 

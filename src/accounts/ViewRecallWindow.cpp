@@ -1,7 +1,7 @@
 #include "accounts/ViewRecallWindow.h"
 
 #include "accounts/RecallWindows.h"
-#include "core/DesktopServices.h"
+#include "core/platform/DesktopServices.h"
 #include "ui/Twips.h"
 #include "ui/ValueLabel.h"
 #include "ui/WindowPlacement.h"

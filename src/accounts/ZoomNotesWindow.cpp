@@ -1,11 +1,11 @@
 #include "accounts/ZoomNotesWindow.h"
-#include "core/ValueText.h"
+#include "core/values/ValueText.h"
 
 #include "accounts/Notes.h"
-#include "core/AppContext.h"
-#include "core/Connection.h"
-#include "core/DbError.h"
-#include "core/DesktopServices.h"
+#include "core/platform/AppContext.h"
+#include "core/db/Connection.h"
+#include "core/db/DbError.h"
+#include "core/platform/DesktopServices.h"
 #include "ui/FlexGrid.h"
 
 #include <QHBoxLayout>

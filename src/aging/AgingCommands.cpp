@@ -3,13 +3,13 @@
 #include "accounts/AccountScreen.h"
 #include "accounts/AccountSession.h"
 #include "aging/AgingStore.h"
-#include "aging/ShowAgingWindow.h"
-#include "core/AppContext.h"
-#include "core/Clock.h"
-#include "core/Connection.h"
-#include "core/DbError.h"
-#include "core/DesktopServices.h"
-#include "core/TextHelpers.h"
+#include "aging/AgingWindow.h"
+#include "core/platform/AppContext.h"
+#include "core/platform/Clock.h"
+#include "core/db/Connection.h"
+#include "core/db/DbError.h"
+#include "core/platform/DesktopServices.h"
+#include "core/values/TextHelpers.h"
 
 #include <QAction>
 
@@ -62,7 +62,7 @@ void AgingCommands::ShowAging()
     desktop.setBusyPointer(false);
     giveBackPanel();
 
-    ShowAgingWindow window(
+    AgingWindow window(
         context, *account, [connectionString] { return Connection::open(connectionString); },
         m_screen.dialogParent());
     window.setPanelText(2, accountText);

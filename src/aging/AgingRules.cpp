@@ -1,6 +1,6 @@
 #include "aging/AgingRules.h"
 
-#include "core/ValueText.h"
+#include "core/values/ValueText.h"
 
 namespace torvale {
 namespace AgingRules {

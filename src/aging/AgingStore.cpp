@@ -1,9 +1,9 @@
 #include "aging/AgingStore.h"
 
-#include "core/Connection.h"
-#include "core/DbError.h"
-#include "core/FailureLog.h"
-#include "core/Money.h"
+#include "core/db/Connection.h"
+#include "core/db/DbError.h"
+#include "core/platform/FailureLog.h"
+#include "core/values/Money.h"
 
 #include <QScopeGuard>
 

@@ -2,12 +2,12 @@
 
 #include "accounts/AccountScreen.h"
 #include "aging/AgingStore.h"
-#include "aging/ShowAgingWindow.h"
-#include "core/AppContext.h"
-#include "core/Clock.h"
-#include "core/Connection.h"
-#include "core/DbError.h"
-#include "core/DemoData.h"
+#include "aging/AgingWindow.h"
+#include "core/platform/AppContext.h"
+#include "core/platform/Clock.h"
+#include "core/db/Connection.h"
+#include "core/db/DbError.h"
+#include "demo/DemoData.h"
 
 #include <cstdio>
 
@@ -38,7 +38,7 @@ bool galleryAging(const GalleryPage &page)
         std::fprintf(stderr, "Aging for the gallery: %s\n", qPrintable(e.description()));
         return false;
     }
-    ShowAgingWindow window(
+    AgingWindow window(
         context, account, [&context] { return context.openConnection(); }, &page.screen);
     window.setPanelText(2, QString::number(account));
     window.setPanelText(3, company);

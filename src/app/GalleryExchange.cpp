@@ -1,8 +1,8 @@
 #include "Subsystems.h"
 
 #include "accounts/AccountScreen.h"
-#include "core/AppContext.h"
-#include "core/DesktopServices.h"
+#include "core/platform/AppContext.h"
+#include "core/platform/DesktopServices.h"
 #include "exchange/DownloadWindow.h"
 #include "exchange/ExchangeSettings.h"
 

@@ -1,10 +1,10 @@
 #include "Subsystems.h"
 
 #include "accounts/AccountScreen.h"
-#include "core/AppContext.h"
-#include "core/Clock.h"
-#include "core/Connection.h"
-#include "core/DbError.h"
+#include "core/platform/AppContext.h"
+#include "core/platform/Clock.h"
+#include "core/db/Connection.h"
+#include "core/db/DbError.h"
 #include "ledger/DatesWindow.h"
 #include "ledger/FindCheckWindow.h"
 #include "ledger/LedgerRules.h"
@@ -12,7 +12,7 @@
 #include "ledger/LedgerWidgets.h"
 #include "ledger/LedgerWindow.h"
 #include "ledger/SearchCheckWindow.h"
-#include "ledger/ShowCheckWindow.h"
+#include "ledger/CheckResultsWindow.h"
 #include "ledger/UpdateCheckWindow.h"
 #include "ui/FlexGrid.h"
 #include "ui/ReportOutput.h"
@@ -63,7 +63,7 @@ bool galleryLedger(const GalleryPage &page)
         FindCheckWindow find(parent);
         ok = saveGalleryShot(&find, page.folder) && ok;
 
-        ShowCheckWindow show(context, QStringLiteral("Account Number"), parent);
+        CheckResultsWindow show(context, QStringLiteral("Account Number"), parent);
         show.txtSearch()->setText(sample.value(2).toString());
         show.findChecks();
         ok = saveGalleryShot(&show, page.folder) && ok;

@@ -1,9 +1,9 @@
 #include "Subsystems.h"
 
 #include "accounts/AccountScreen.h"
-#include "core/AppContext.h"
-#include "payments/FrmMakePayment.h"
-#include "payments/FrmShowViewer.h"
+#include "core/platform/AppContext.h"
+#include "payments/PaymentScreen.h"
+#include "payments/InvoiceViewer.h"
 #include "payments/PaymentCommands.h"
 
 #include <QApplication>
@@ -21,7 +21,7 @@ bool galleryPayments(const GalleryPage &page)
 
     // The payment screen with the demo database's shared invoice found and
     // its first line tagged.
-    if (FrmMakePayment *payment = commands->openPaymentScreen()) {
+    if (PaymentScreen *payment = commands->openPaymentScreen()) {
         // The demo's shared invoice, typed with its leading zeros.
         if (auto *box = payment->findChild<QLineEdit *>(QStringLiteral("txtInvoice")))
             box->setText(QStringLiteral("00047110"));
@@ -37,7 +37,7 @@ bool galleryPayments(const GalleryPage &page)
     }
 
     // The invoice viewer on the shown account.
-    if (FrmShowViewer *viewer = commands->openViewer()) {
+    if (InvoiceViewer *viewer = commands->openViewer()) {
         viewer->search();
         if (viewer->isVisible() || !viewer->panelText(2).isEmpty())
             ok = saveGalleryShot(viewer, page.folder) && ok;

@@ -4,11 +4,11 @@
 
 #include "accounts/AccountScreen.h"
 #include "accounts/AccountSession.h"
-#include "core/AppContext.h"
-#include "core/Clock.h"
-#include "core/Connection.h"
-#include "core/DbError.h"
-#include "core/FailureLog.h"
+#include "core/platform/AppContext.h"
+#include "core/platform/Clock.h"
+#include "core/db/Connection.h"
+#include "core/db/DbError.h"
+#include "core/platform/FailureLog.h"
 #include "reports/ReportCommands.h"
 #include "reports/ReportWindows.h"
 #include "ui/ReportOutput.h"
@@ -82,7 +82,7 @@ bool galleryReports(const GalleryPage &page)
         } catch (const DbError &e) {
             logIgnoredFailure(QStringLiteral("Finding an account with payments"), e);
         }
-        ShowPaidWindow paid(context, &screen);
+        PaymentListWindow paid(context, &screen);
         paid.setAccount(account);
         paid.load();
         ok = saveGalleryShot(&paid, page.folder) && ok;

@@ -6,9 +6,9 @@
 
 #include "accounts/ProgramSettings.h"
 #include "accounts/ProgramShell.h"
-#include "core/AppContext.h"
-#include "core/Clock.h"
-#include "core/DesktopServices.h"
+#include "core/platform/AppContext.h"
+#include "core/platform/Clock.h"
+#include "core/platform/DesktopServices.h"
 #include "ui/QtDesktopServices.h"
 
 #include <QApplication>

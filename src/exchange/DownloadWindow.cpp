@@ -1,8 +1,8 @@
 #include "DownloadWindow.h"
 
-#include "core/AppContext.h"
-#include "core/Clock.h"
-#include "core/DesktopServices.h"
+#include "core/platform/AppContext.h"
+#include "core/platform/Clock.h"
+#include "core/platform/DesktopServices.h"
 #include "exchange/ExchangeRules.h"
 #include "ui/ButtonPictures.h"
 

@@ -1,7 +1,7 @@
 #include "ExchangeSettings.h"
 
 #include "accounts/ProgramSettings.h"
-#include "core/AppContext.h"
+#include "core/platform/AppContext.h"
 
 #include <QDir>
 

@@ -1,6 +1,6 @@
 #include "FtpSession.h"
 
-#include "core/FailureLog.h"
+#include "core/platform/FailureLog.h"
 
 #include <QFile>
 #include <QSaveFile>

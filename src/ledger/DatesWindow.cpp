@@ -1,9 +1,9 @@
 #include "ledger/DatesWindow.h"
 
-#include "core/AppContext.h"
-#include "core/Clock.h"
-#include "core/DbError.h"
-#include "core/DesktopServices.h"
+#include "core/platform/AppContext.h"
+#include "core/platform/Clock.h"
+#include "core/db/DbError.h"
+#include "core/platform/DesktopServices.h"
 #include "ledger/LedgerRules.h"
 #include "ledger/LedgerStore.h"
 

@@ -4,7 +4,7 @@
 #include "accounts/AccountScreenMenus.h"
 #include "ledger/FindCheckWindow.h"
 #include "ledger/LedgerWindow.h"
-#include "ledger/ShowCheckWindow.h"
+#include "ledger/CheckResultsWindow.h"
 
 #include <QAction>
 
@@ -43,7 +43,7 @@ void LedgerCommands::findCheck()
 void LedgerCommands::showChecks(const QString &checkSearchField)
 {
     m_checkSearchField = checkSearchField;
-    ShowCheckWindow checks(m_context, m_checkSearchField, m_dialogParent);
+    CheckResultsWindow checks(m_context, m_checkSearchField, m_dialogParent);
     m_runDialog(checks);
 }
 

@@ -1,7 +1,7 @@
 #include "ledger/LedgerRules.h"
 
-#include "core/DateEntry.h"
-#include "core/ValueText.h"
+#include "core/values/DateEntry.h"
+#include "core/values/ValueText.h"
 
 #include <QRegularExpression>
 

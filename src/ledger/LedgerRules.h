@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/Money.h"
-#include "core/ReportDocument.h"
+#include "core/values/Money.h"
+#include "core/files/ReportDocument.h"
 #include "ledger/LedgerStore.h"
 
 #include <QDate>

@@ -1,6 +1,6 @@
 #include "ledger/LedgerStore.h"
 
-#include "core/Connection.h"
+#include "core/db/Connection.h"
 
 namespace torvale {
 namespace LedgerStore {

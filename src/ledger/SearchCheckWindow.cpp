@@ -1,9 +1,9 @@
 #include "ledger/SearchCheckWindow.h"
 
-#include "core/AppContext.h"
-#include "core/DbError.h"
-#include "core/DesktopServices.h"
-#include "core/FailureLog.h"
+#include "core/platform/AppContext.h"
+#include "core/db/DbError.h"
+#include "core/platform/DesktopServices.h"
+#include "core/platform/FailureLog.h"
 #include "ledger/LedgerRules.h"
 #include "ledger/LedgerStore.h"
 #include "ledger/LedgerWidgets.h"

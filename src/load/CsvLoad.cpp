@@ -1,13 +1,13 @@
 #include "load/CsvLoad.h"
 
 #include "accounts/AccountMaintenanceRules.h"
-#include "core/Clock.h"
-#include "core/Connection.h"
-#include "core/DateEntry.h"
-#include "core/DbError.h"
-#include "core/Money.h"
-#include "core/Schema.h"
-#include "core/TextHelpers.h"
+#include "core/platform/Clock.h"
+#include "core/db/Connection.h"
+#include "core/values/DateEntry.h"
+#include "core/db/DbError.h"
+#include "core/values/Money.h"
+#include "core/db/Schema.h"
+#include "core/values/TextHelpers.h"
 #include "load/CsvReader.h"
 
 #include <QCryptographicHash>

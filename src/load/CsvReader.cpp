@@ -1,6 +1,6 @@
 #include "load/CsvReader.h"
 
-#include "core/TextFile.h"
+#include "core/files/TextFile.h"
 
 #include <csv.h>
 

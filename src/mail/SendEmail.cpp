@@ -1,7 +1,7 @@
 #include "SendEmail.h"
 
-#include "core/DesktopServices.h"
-#include "core/FailureLog.h"
+#include "core/platform/DesktopServices.h"
+#include "core/platform/FailureLog.h"
 #include "mail/MailRules.h"
 
 namespace torvale {

@@ -1,6 +1,6 @@
 #include "payments/PaymentCodes.h"
 
-#include "core/Money.h"
+#include "core/values/Money.h"
 
 #include <QRegularExpression>
 

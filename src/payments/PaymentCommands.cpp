@@ -4,12 +4,12 @@
 #include "accounts/AccountScreenForm.h"
 #include "accounts/AccountScreenMenus.h"
 #include "accounts/AccountSession.h"
-#include "core/DbError.h"
-#include "core/FailureLog.h"
-#include "core/RecordSet.h"
+#include "core/db/DbError.h"
+#include "core/platform/FailureLog.h"
+#include "core/db/RecordSet.h"
 #include "payments/AuditInvoicesWindow.h"
-#include "payments/FrmMakePayment.h"
-#include "payments/FrmShowViewer.h"
+#include "payments/PaymentScreen.h"
+#include "payments/InvoiceViewer.h"
 #include "payments/RemitCommands.h"
 
 #include <QAction>
@@ -19,17 +19,17 @@ namespace torvale {
 
 PaymentCommands::PaymentCommands(AccountScreen &screen) : QObject(&screen), m_screen(screen) {}
 
-FrmMakePayment *PaymentCommands::paymentScreen() const
+PaymentScreen *PaymentCommands::paymentScreen() const
 {
     return m_payment;
 }
 
-FrmShowViewer *PaymentCommands::viewer() const
+InvoiceViewer *PaymentCommands::viewer() const
 {
     return m_viewer;
 }
 
-FrmMakePayment *PaymentCommands::openPaymentScreen()
+PaymentScreen *PaymentCommands::openPaymentScreen()
 {
     if (m_payment) {
         m_payment->show();
@@ -37,7 +37,7 @@ FrmMakePayment *PaymentCommands::openPaymentScreen()
         m_payment->activateWindow();
         return m_payment;
     }
-    auto *window = new FrmMakePayment(m_screen.session().context(), &m_screen);
+    auto *window = new PaymentScreen(m_screen.session().context(), &m_screen);
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->setProgramEnd([this] { endProgram(); });
     if (!window->load()) {
@@ -51,11 +51,11 @@ FrmMakePayment *PaymentCommands::openPaymentScreen()
     return window;
 }
 
-void PaymentCommands::wireTools(FrmMakePayment &window)
+void PaymentCommands::wireTools(PaymentScreen &window)
 {
     // The batch commands work in the current folder, on the program's
     // database, with the payment screen as their owner.
-    using Item = FrmMakePayment::ToolsItem;
+    using Item = PaymentScreen::ToolsItem;
     auto *tools = new RemitCommands(m_screen.session().context(), &window);
     const std::pair<Item, void (RemitCommands::*)()> commands[] = {
         {Item::PrintReport, &RemitCommands::printReport},
@@ -68,11 +68,11 @@ void PaymentCommands::wireTools(FrmMakePayment &window)
         action->setEnabled(true);
         connect(action, &QAction::triggered, tools, command);
     }
-    connect(tools, &RemitCommands::batchClosed, &window, &FrmMakePayment::unload);
-    connect(tools, &RemitCommands::statusPanels, &window, &FrmMakePayment::showToolsStatus);
+    connect(tools, &RemitCommands::batchClosed, &window, &PaymentScreen::unload);
+    connect(tools, &RemitCommands::statusPanels, &window, &PaymentScreen::showToolsStatus);
 }
 
-FrmShowViewer *PaymentCommands::openViewer()
+InvoiceViewer *PaymentCommands::openViewer()
 {
     if (m_viewer) {
         m_viewer->show();
@@ -80,7 +80,7 @@ FrmShowViewer *PaymentCommands::openViewer()
         m_viewer->activateWindow();
         return m_viewer;
     }
-    auto *window = new FrmShowViewer(m_screen.session().context(), m_screen.shownAccount(), &m_screen);
+    auto *window = new InvoiceViewer(m_screen.session().context(), m_screen.shownAccount(), &m_screen);
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->setProgramEnd([this] { endProgram(); });
     if (!window->load()) {

@@ -6,8 +6,8 @@
 namespace torvale {
 
 class AccountScreen;
-class FrmMakePayment;
-class FrmShowViewer;
+class PaymentScreen;
+class InvoiceViewer;
 
 // The account screen's payment commands: "&Transmit Payments" of the
 // "&BookKeeper" menu opens the payment screen, "Invoices" the invoice
@@ -20,13 +20,13 @@ public:
     explicit PaymentCommands(AccountScreen &screen);
 
     // Opens the payment screen, or brings the open one forward.
-    FrmMakePayment *openPaymentScreen();
+    PaymentScreen *openPaymentScreen();
     // Opens the invoice viewer on the shown account, or brings the open one
     // forward with the account it holds.
-    FrmShowViewer *openViewer();
+    InvoiceViewer *openViewer();
 
-    FrmMakePayment *paymentScreen() const;
-    FrmShowViewer *viewer() const;
+    PaymentScreen *paymentScreen() const;
+    InvoiceViewer *viewer() const;
 
     // Ends the program after an unrecoverable failure: the account screen's
     // pending change is written, the payment windows and then the account
@@ -35,11 +35,11 @@ public:
 
 private:
     // The "&Tools" menu's batch commands on a new payment screen.
-    void wireTools(FrmMakePayment &window);
+    void wireTools(PaymentScreen &window);
 
     AccountScreen &m_screen;
-    QPointer<FrmMakePayment> m_payment;
-    QPointer<FrmShowViewer> m_viewer;
+    QPointer<PaymentScreen> m_payment;
+    QPointer<InvoiceViewer> m_viewer;
 };
 
 // Enables and connects "&Transmit Payments" and "Invoices". The object

@@ -1,10 +1,10 @@
 #include "payments/PaymentStore.h"
 
-#include "core/Connection.h"
-#include "core/DbError.h"
-#include "core/Schema.h"
-#include "core/SqlValue.h"
-#include "core/ValueText.h"
+#include "core/db/Connection.h"
+#include "core/db/DbError.h"
+#include "core/db/Schema.h"
+#include "core/db/SqlValue.h"
+#include "core/values/ValueText.h"
 
 #include <QRegularExpression>
 

@@ -1,6 +1,6 @@
 #include "payments/RemitFiles.h"
 
-#include "core/TextFile.h"
+#include "core/files/TextFile.h"
 #include "payments/PaymentCodes.h"
 
 #include <QDir>

@@ -1,8 +1,8 @@
 #include "payments/RemitStore.h"
 
-#include "core/Connection.h"
-#include "core/DbError.h"
-#include "core/SqlValue.h"
+#include "core/db/Connection.h"
+#include "core/db/DbError.h"
+#include "core/db/SqlValue.h"
 
 #include <cstring>
 

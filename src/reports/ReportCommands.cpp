@@ -5,10 +5,10 @@
 #include "accounts/ChooseCollectorDialog.h"
 #include "accounts/DialogResults.h"
 #include "accounts/ProgramSettings.h"
-#include "core/AppContext.h"
-#include "core/Clock.h"
-#include "core/DbError.h"
-#include "core/DesktopServices.h"
+#include "core/platform/AppContext.h"
+#include "core/platform/Clock.h"
+#include "core/db/DbError.h"
+#include "core/platform/DesktopServices.h"
 #include "reports/ReportWindows.h"
 
 #include <QAction>
@@ -76,7 +76,7 @@ void ReportCommands::lastWorked()
 void ReportCommands::showPayments()
 {
     // The window reads the payments each time it becomes active.
-    ShowPaidWindow window(m_screen.context(), &m_screen);
+    PaymentListWindow window(m_screen.context(), &m_screen);
     window.setAccount(m_screen.shownAccount());
     m_run(window);
 }

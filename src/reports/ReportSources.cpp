@@ -1,10 +1,10 @@
 #include "reports/ReportSources.h"
 
-#include "core/Connection.h"
-#include "core/ConnectionString.h"
-#include "core/DbError.h"
-#include "core/FailureLog.h"
-#include "core/Schema.h"
+#include "core/db/Connection.h"
+#include "core/db/ConnectionString.h"
+#include "core/db/DbError.h"
+#include "core/platform/FailureLog.h"
+#include "core/db/Schema.h"
 
 #include <QDir>
 #include <QFileInfo>

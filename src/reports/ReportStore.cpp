@@ -1,12 +1,12 @@
 #include "reports/ReportStore.h"
 
-#include "core/Connection.h"
-#include "core/DbError.h"
-#include "core/Dialect.h"
-#include "core/FailureLog.h"
-#include "core/RecordSet.h"
-#include "core/Schema.h"
-#include "core/ValueText.h"
+#include "core/db/Connection.h"
+#include "core/db/DbError.h"
+#include "core/db/Dialect.h"
+#include "core/platform/FailureLog.h"
+#include "core/db/RecordSet.h"
+#include "core/db/Schema.h"
+#include "core/values/ValueText.h"
 
 #include <QStringList>
 

@@ -1,13 +1,13 @@
 #include "reports/ReportWindows.h"
 
 #include "accounts/AddAccountDialog.h"
-#include "core/AppContext.h"
-#include "core/Clock.h"
-#include "core/Connection.h"
-#include "core/DbError.h"
-#include "core/DesktopServices.h"
-#include "core/FailureLog.h"
-#include "core/RecordSetModel.h"
+#include "core/platform/AppContext.h"
+#include "core/platform/Clock.h"
+#include "core/db/Connection.h"
+#include "core/db/DbError.h"
+#include "core/platform/DesktopServices.h"
+#include "core/platform/FailureLog.h"
+#include "core/db/RecordSetModel.h"
 #include "ui/ReportSource.h"
 #include "ui/Twips.h"
 #include "ui/ValueLabel.h"
@@ -194,9 +194,9 @@ bool LastWorkedWindow::load()
     return ok;
 }
 
-// -------------------------------------------------------------- ShowPaidWindow
+// -------------------------------------------------------------- PaymentListWindow
 
-ShowPaidWindow::ShowPaidWindow(AppContext &context, QWidget *parent)
+PaymentListWindow::PaymentListWindow(AppContext &context, QWidget *parent)
     : ReportListWindow(
           context, [] { return listOptions(true); }(), tr("Total:"), QStringLiteral("CustomerPaymentAmount"),
           parent)
@@ -215,18 +215,18 @@ ShowPaidWindow::ShowPaidWindow(AppContext &context, QWidget *parent)
     resize(twipsToPixels(10600, this), twipsToPixels(5200, this));
 }
 
-void ShowPaidWindow::setAccount(const QString &account)
+void PaymentListWindow::setAccount(const QString &account)
 {
     m_account->setText(account);
     setReport(tr("Payments"), {{QStringLiteral("lblAcc"), account}});
 }
 
-QString ShowPaidWindow::account() const
+QString PaymentListWindow::account() const
 {
     return m_account->text();
 }
 
-bool ShowPaidWindow::load()
+bool PaymentListWindow::load()
 {
     m_loading = true;
     m_failed = false;
@@ -251,7 +251,7 @@ bool ShowPaidWindow::load()
     return ok && !m_failed;
 }
 
-bool ShowPaidWindow::event(QEvent *e)
+bool PaymentListWindow::event(QEvent *e)
 {
     // Read again each time the window becomes active; not while a load (or
     // its failure message) is under way, and not straight after a failure,
@@ -265,14 +265,14 @@ bool ShowPaidWindow::event(QEvent *e)
     return ReportListWindow::event(e);
 }
 
-void ShowPaidWindow::showCommandFailure(const DbError &error)
+void PaymentListWindow::showCommandFailure(const DbError &error)
 {
     m_failed = true;
     services().message(QString::number(error.number()));
     services().message(error.description());
 }
 
-void ShowPaidWindow::done(int result)
+void PaymentListWindow::done(int result)
 {
     ReportListWindow::done(result);
     closeRecords();

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/Money.h"
-#include "core/ReportDocument.h"
+#include "core/values/Money.h"
+#include "core/files/ReportDocument.h"
 #include "reports/ReportSources.h"
 #include "reports/ReportStore.h"
 #include "ui/RecordBrowser.h"
@@ -97,12 +97,12 @@ private:
 // frmShowPaid ("Paid"): the payments of one account, newest cash date first,
 // and their total, read again through a fresh connection of its own every
 // time the window becomes active. A failure shows its number, then its text.
-class ShowPaidWindow : public ReportListWindow
+class PaymentListWindow : public ReportListWindow
 {
     Q_OBJECT
 
 public:
-    explicit ShowPaidWindow(AppContext &context, QWidget *parent = nullptr);
+    explicit PaymentListWindow(AppContext &context, QWidget *parent = nullptr);
     void setAccount(const QString &account);
     QString account() const;
     // Reads the payments and shows the total; false after a failure (shown).

@@ -1,9 +1,9 @@
 #include "ui/FieldBinder.h"
 
-#include "core/DateEntry.h"
-#include "core/DbError.h"
-#include "core/RecordSet.h"
-#include "core/ValueText.h"
+#include "core/values/DateEntry.h"
+#include "core/db/DbError.h"
+#include "core/db/RecordSet.h"
+#include "core/values/ValueText.h"
 
 #include <QCheckBox>
 #include <QDateEdit>

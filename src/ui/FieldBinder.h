@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/RecordSet.h"
+#include "core/db/RecordSet.h"
 
 #include <QList>
 #include <QObject>
@@ -30,7 +30,7 @@ class FieldBinder : public QObject
 
 public:
     // How a value is shown in a text control; the default is fieldText()
-    // (core/ValueText.h), and typed text is read back through parseFieldText().
+    // (core/values/ValueText.h), and typed text is read back through parseFieldText().
     using Formatter = std::function<QString(const QVariant &)>;
 
     explicit FieldBinder(QObject *parent = nullptr);

@@ -1,8 +1,8 @@
 #include "ui/QtDesktopServices.h"
 #include <QFileDialog>
 
-#include "core/Clock.h"
-#include "core/ReportDocument.h"
+#include "core/platform/Clock.h"
+#include "core/files/ReportDocument.h"
 #include "ui/ReportOutput.h"
 #include "ui/ReportPreviewDialog.h"
 #include "ui/ReportRenderer.h"

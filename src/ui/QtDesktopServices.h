@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/DesktopServices.h"
+#include "core/platform/DesktopServices.h"
 
 namespace torvale {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/RecordSet.h"
+#include "core/db/RecordSet.h"
 
 #include <QDialog>
 #include <QList>

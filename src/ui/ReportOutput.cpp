@@ -1,7 +1,7 @@
 #include "ui/ReportOutput.h"
-#include "core/Money.h"
+#include "core/values/Money.h"
 
-#include "core/TextFile.h"
+#include "core/files/TextFile.h"
 #include "ui/ReportRenderer.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "ui/ReportPreviewDialog.h"
 
-#include "core/DesktopServices.h"
+#include "core/platform/DesktopServices.h"
 #include "ui/ReportOutput.h"
 #include "ui/ReportRenderer.h"
 

@@ -1,6 +1,6 @@
 #include "ui/ReportRenderer.h"
-#include "core/Money.h"
-#include "core/ValueText.h"
+#include "core/values/Money.h"
+#include "core/values/ValueText.h"
 
 #include <QFontMetricsF>
 #include <QLocale>

@@ -1,6 +1,6 @@
 #include "ui/ReportSource.h"
 
-#include "core/RecordSet.h"
+#include "core/db/RecordSet.h"
 
 namespace torvale {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/ReportDocument.h"
+#include "core/files/ReportDocument.h"
 
 #include <QDateTime>
 #include <QMap>

@@ -4,9 +4,9 @@
 // the account screen's tests.
 
 #include "accounts/AccountScreen.h"
-#include "core/AppContext.h"
-#include "core/Clock.h"
-#include "core/Connection.h"
+#include "core/platform/AppContext.h"
+#include "core/platform/Clock.h"
+#include "core/db/Connection.h"
 #include "support/FakeDesktopServices.h"
 #include "support/TestDatabase.h"
 

@@ -1,8 +1,8 @@
 // The account list's filters and orders are served by indexes on both
 // databases, and init adds those indexes to a database made before them.
 #include "accounts/FilterLists.h"
-#include "core/Connection.h"
-#include "core/Schema.h"
+#include "core/db/Connection.h"
+#include "core/db/Schema.h"
 #include "support/TestDatabase.h"
 
 #include <QTest>

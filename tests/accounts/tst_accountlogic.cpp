@@ -8,7 +8,7 @@
 #include "accounts/SecurityModes.h"
 #include "ui/QtDesktopServices.h"
 
-#include "core/Money.h"
+#include "core/values/Money.h"
 #include <QFile>
 
 #include <QSettings>

@@ -9,7 +9,7 @@
 #include "accounts/ProgramShell.h"
 #include "accounts/RiskSummaryPanel.h"
 #include "accounts/SplashWindow.h"
-#include "core/RecordSet.h"
+#include "core/db/RecordSet.h"
 #include "ui/FlexGrid.h"
 
 #include <QAccessible>

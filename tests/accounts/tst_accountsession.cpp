@@ -3,7 +3,7 @@
 #include "accounts/AccountSession.h"
 #include "accounts/DialogResults.h"
 #include "accounts/FilterLists.h"
-#include "core/RecordSet.h"
+#include "core/db/RecordSet.h"
 
 #include <QSignalSpy>
 #include <QTest>

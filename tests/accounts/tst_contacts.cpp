@@ -6,7 +6,7 @@
 #include "accounts/AddContactsWindow.h"
 #include "accounts/ContactsCommands.h"
 #include "accounts/ContactsWindow.h"
-#include "core/RecordSet.h"
+#include "core/db/RecordSet.h"
 #include "ui/FlexGrid.h"
 
 #include <QAction>

@@ -1,8 +1,8 @@
 // The account lists the screen can switch to: which accounts each holds, in
 // which order, under which name. Runs on every backend.
 #include "accounts/FilterLists.h"
-#include "core/Connection.h"
-#include "core/RecordSet.h"
+#include "core/db/Connection.h"
+#include "core/db/RecordSet.h"
 #include "support/TestDatabase.h"
 
 #include <QTest>

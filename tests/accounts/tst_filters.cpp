@@ -11,8 +11,8 @@
 #include "accounts/FiltersDialog.h"
 #include "accounts/RiskSummaryPanel.h"
 #include "accounts/TimeZones.h"
-#include "core/DbError.h"
-#include "core/RecordSet.h"
+#include "core/db/DbError.h"
+#include "core/db/RecordSet.h"
 
 #include <QAbstractButton>
 #include <QAction>

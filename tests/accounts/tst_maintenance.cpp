@@ -2,7 +2,7 @@
 // and their checks, the edit window and renumbering, the "Edit Fields"
 // dialogs, the restriction, deleting accounts and contacts, new collectors.
 #include "AccountFixture.h"
-#include "core/Money.h"
+#include "core/values/Money.h"
 #include "support/StrayWindows.h"
 
 #include "accounts/AccountMaintenance.h"
@@ -14,7 +14,7 @@
 #include "accounts/EditCollectorDialog.h"
 #include "accounts/EditPhoneFaxDialog.h"
 #include "accounts/EditStatusDialog.h"
-#include "core/RecordSet.h"
+#include "core/db/RecordSet.h"
 
 #include <QAction>
 #include <QApplication>

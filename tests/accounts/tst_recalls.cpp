@@ -10,9 +10,9 @@
 #include "accounts/Recalls.h"
 #include "accounts/SetRecallDialog.h"
 #include "accounts/ViewRecallWindow.h"
-#include "core/DbError.h"
-#include "core/RecordSet.h"
-#include "core/RecordSetModel.h"
+#include "core/db/DbError.h"
+#include "core/db/RecordSet.h"
+#include "core/db/RecordSetModel.h"
 #include "ui/Twips.h"
 
 #include <QAbstractButton>

@@ -7,7 +7,7 @@
 
 #include "accounts/HandleTaskDialog.h"
 #include "accounts/Recalls.h"
-#include "core/RecordSet.h"
+#include "core/db/RecordSet.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -14,7 +14,7 @@
 #include "accounts/SearchCompaniesDialog.h"
 #include "accounts/SearchKinds.h"
 #include "accounts/SearchOthersDialog.h"
-#include "core/RecordSet.h"
+#include "core/db/RecordSet.h"
 #include "ui/FlexGrid.h"
 
 #include <QAbstractButton>

@@ -2,9 +2,9 @@
 // regard to case and blanks, phone and fax as stored; quotes and percent
 // signs are plain characters. Runs on every backend.
 #include "accounts/SearchList.h"
-#include "core/Connection.h"
-#include "core/DbError.h"
-#include "core/RecordSet.h"
+#include "core/db/Connection.h"
+#include "core/db/DbError.h"
+#include "core/db/RecordSet.h"
 #include "support/TestDatabase.h"
 
 #include <QTest>

@@ -4,8 +4,8 @@
 // few accounts, and how to read back what a run made.
 
 #include "aging/AgingRules.h"
-#include "core/Connection.h"
-#include "core/Money.h"
+#include "core/db/Connection.h"
+#include "core/values/Money.h"
 
 #include <QDate>
 #include <QStringList>

@@ -1,8 +1,8 @@
 // The aging's rules without a database: which bucket an age falls into,
 // the work tables of a run, and the grid rows of the aging window.
 #include "aging/AgingRules.h"
-#include "core/DateEntry.h"
-#include "core/Money.h"
+#include "core/values/DateEntry.h"
+#include "core/values/Money.h"
 
 #include <QLocale>
 #include <QTest>

@@ -3,8 +3,8 @@
 #include "AgingFixture.h"
 
 #include "aging/AgingStore.h"
-#include "core/DbError.h"
-#include "core/DemoData.h"
+#include "core/db/DbError.h"
+#include "demo/DemoData.h"
 #include "support/TestDatabase.h"
 
 #include <QMutex>

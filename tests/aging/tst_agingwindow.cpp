@@ -9,7 +9,7 @@
 #include "accounts/AccountSession.h"
 #include "aging/AgingCommands.h"
 #include "aging/AgingStore.h"
-#include "aging/ShowAgingWindow.h"
+#include "aging/AgingWindow.h"
 #include "ui/FlexGrid.h"
 
 #include <QAction>
@@ -60,7 +60,7 @@ struct Seen
     QString replaced;
 };
 
-Seen look(ShowAgingWindow &w)
+Seen look(AgingWindow &w)
 {
     Seen s;
     s.opened = true;
@@ -77,7 +77,7 @@ Seen look(ShowAgingWindow &w)
     return s;
 }
 
-void activateAgain(ShowAgingWindow &w)
+void activateAgain(AgingWindow &w)
 {
     QEvent activate(QEvent::WindowActivate);
     QApplication::sendEvent(&w, &activate);
@@ -132,7 +132,7 @@ private slots:
         Seen first, again;
         int loads = 0;
         commands->setDialogRunner([&](QDialog &d) {
-            auto &w = static_cast<ShowAgingWindow &>(d);
+            auto &w = static_cast<AgingWindow &>(d);
             w.show();
             QApplication::processEvents();
             if (w.loads() == 0)
@@ -189,7 +189,7 @@ private slots:
         AgingCommands *commands = installAging(*f.screen);
         Seen before, after;
         commands->setDialogRunner([&](QDialog &d) {
-            auto &w = static_cast<ShowAgingWindow &>(d);
+            auto &w = static_cast<AgingWindow &>(d);
             activateAgain(w);
             before = look(w);
             // Another workstation ages account 20 meanwhile.
@@ -216,7 +216,7 @@ private slots:
         AgingRun(*f.open()).run(10, agingToday());
         f.clock.setAutoAdvanceMs(50);
         int opened = 0;
-        ShowAgingWindow w(f.context(), 10, [&] {
+        AgingWindow w(f.context(), 10, [&] {
             ++opened;
             return f.open();
         });
@@ -259,7 +259,7 @@ private slots:
         seed(*f.open());
         AgingRun(*f.open()).run(10, agingToday());
         f.clock.setAutoAdvanceMs(50);
-        ShowAgingWindow w(f.context(), 10, [&] { return f.open(); });
+        AgingWindow w(f.context(), 10, [&] { return f.open(); });
         w.show();
         QApplication::processEvents();
         activateAgain(w);

@@ -5,8 +5,8 @@
 // a file already in the inbox, and a full inbox.
 #include "FtpServerFixture.h"
 
-#include "core/AppContext.h"
-#include "core/Clock.h"
+#include "core/platform/AppContext.h"
+#include "core/platform/Clock.h"
 #include "exchange/DownloadWindow.h"
 #include "support/FakeDesktopServices.h"
 #include "support/StrayWindows.h"

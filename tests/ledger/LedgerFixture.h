@@ -3,10 +3,10 @@
 // A small ledger book on a fresh database of either engine, with the fakes a
 // window needs.
 
-#include "core/AppContext.h"
-#include "core/Clock.h"
-#include "core/Connection.h"
-#include "core/Money.h"
+#include "core/platform/AppContext.h"
+#include "core/platform/Clock.h"
+#include "core/db/Connection.h"
+#include "core/values/Money.h"
 #include "support/FakeDesktopServices.h"
 #include "support/TestDatabase.h"
 

@@ -4,7 +4,7 @@
 // together, and of entries that are gone.
 #include "LedgerFixture.h"
 
-#include "core/DbError.h"
+#include "core/db/DbError.h"
 #include "ledger/LedgerStore.h"
 
 #include <QTest>

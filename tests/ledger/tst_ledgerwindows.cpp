@@ -14,7 +14,7 @@
 #include "ledger/LedgerWidgets.h"
 #include "ledger/LedgerWindow.h"
 #include "ledger/SearchCheckWindow.h"
-#include "ledger/ShowCheckWindow.h"
+#include "ledger/CheckResultsWindow.h"
 #include "ledger/UpdateCheckWindow.h"
 #include "ui/FlexGrid.h"
 
@@ -450,7 +450,7 @@ void TestLedgerWindows::resultPage()
     QFETCH(QString, message);
     QFETCH(QString, title);
     TORVALE_LEDGER_FIXTURE(true);
-    ShowCheckWindow w(*f.context, mode);
+    CheckResultsWindow w(*f.context, mode);
     w.show();
     QCOMPARE(w.Label1()->text(), prompt);
     // A list from an earlier search is cleared by the next.
@@ -816,7 +816,7 @@ void TestLedgerWindows::accountScreenEntries()
     QVERIFY(chooser->isVisible());
     QVERIFY(!chooser->isModal());
     script.then(QStringLiteral("frmShowCheck"), [](QDialog &d) {
-        auto &show = static_cast<ShowCheckWindow &>(d);
+        auto &show = static_cast<CheckResultsWindow &>(d);
         QCOMPARE(show.Label1()->text(), QStringLiteral("Enter Check Amt"));
         show.txtSearch()->setText(QStringLiteral("75"));
         show.findChecks();

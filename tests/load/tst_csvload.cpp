@@ -2,11 +2,11 @@
 // bad file refused with its line and reason and nothing changed, encodings,
 // the new-account rules and the load log, on every database engine.
 #include "accounts/AccountMaintenanceRules.h"
-#include "core/Clock.h"
-#include "core/Connection.h"
-#include "core/Money.h"
-#include "core/Schema.h"
-#include "core/TextFile.h"
+#include "core/platform/Clock.h"
+#include "core/db/Connection.h"
+#include "core/values/Money.h"
+#include "core/db/Schema.h"
+#include "core/files/TextFile.h"
 #include "load/CsvLoad.h"
 #include "support/TestDatabase.h"
 

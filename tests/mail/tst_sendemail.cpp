@@ -3,7 +3,7 @@
 // refusal of hostile e-mail values, and the configured mail command.
 #include "accounts/AccountFixture.h"
 
-#include "core/RecordSet.h"
+#include "core/db/RecordSet.h"
 #include "mail/MailCommands.h"
 #include "mail/SendEmail.h"
 

@@ -2,7 +2,7 @@
 // Invoice lines and payments for the payment screen's and the invoice
 // viewer's tests, on the account tables of the account fixture.
 #include "accounts/AccountFixture.h"
-#include "core/Money.h"
+#include "core/values/Money.h"
 
 #include <QDate>
 

@@ -1,8 +1,8 @@
 // The payment screen's checks and sums without a window: typed numbers,
 // panel texts, the exact sub total, the key that searches, page numbers and
 // the page listing's bytes.
-#include "core/Money.h"
-#include "core/TextFile.h"
+#include "core/values/Money.h"
+#include "core/files/TextFile.h"
 #include "payments/PaymentRules.h"
 
 #include <QFile>

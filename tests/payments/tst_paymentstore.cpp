@@ -4,9 +4,9 @@
 // pages and the viewer's account search.
 #include "PaymentFixture.h"
 
-#include "core/Connection.h"
-#include "core/DbError.h"
-#include "core/DemoData.h"
+#include "core/db/Connection.h"
+#include "core/db/DbError.h"
+#include "demo/DemoData.h"
 #include "payments/PaymentStore.h"
 
 #include <QTest>

@@ -3,10 +3,10 @@
 // a failed file, the audit per account, Check Record's loop, and New Batch:
 // the undo file over two batches of one day, the refusals before anything is
 // written, and a failure between the copy and the deletion.
-#include "core/AppContext.h"
-#include "core/Clock.h"
-#include "core/Connection.h"
-#include "core/Money.h"
+#include "core/platform/AppContext.h"
+#include "core/platform/Clock.h"
+#include "core/db/Connection.h"
+#include "core/values/Money.h"
 #include "payments/AuditInvoicesWindow.h"
 #include "payments/PaymentStore.h"
 #include "payments/RemitCommands.h"

@@ -2,8 +2,8 @@
 // records, the refusal of records the client cannot read, the report's
 // currency column under different locales, the undo lines, the archive
 // table's name and the appending of the undo file.
-#include "core/Money.h"
-#include "core/TextFile.h"
+#include "core/values/Money.h"
+#include "core/files/TextFile.h"
 #include "payments/RemitFiles.h"
 
 #include <QFile>

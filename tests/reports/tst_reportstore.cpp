@@ -4,11 +4,11 @@
 // the adjustments of one account, and where the settings point.
 #include "support/TestDatabase.h"
 
-#include "core/Connection.h"
-#include "core/DbError.h"
-#include "core/Money.h"
-#include "core/RecordSet.h"
-#include "core/Schema.h"
+#include "core/db/Connection.h"
+#include "core/db/DbError.h"
+#include "core/values/Money.h"
+#include "core/db/RecordSet.h"
+#include "core/db/Schema.h"
 #include "reports/ReportSources.h"
 #include "reports/ReportStore.h"
 

@@ -11,9 +11,9 @@
 
 #include "accounts/AddAccountDialog.h"
 #include "accounts/DialogResults.h"
-#include "core/Money.h"
-#include "core/RecordSet.h"
-#include "core/Schema.h"
+#include "core/values/Money.h"
+#include "core/db/RecordSet.h"
+#include "core/db/Schema.h"
 #include "reports/ReportCommands.h"
 #include "reports/ReportWindows.h"
 #include "ui/ReportRenderer.h"
@@ -374,7 +374,7 @@ void TestReportWindows::paymentsNewestFirstWithTotal()
         script.then(QStringLiteral("frmShowPaid"), [&](QDialog &d) {
             QCOMPARE(d.windowTitle(), QStringLiteral("Paid"));
             QCOMPARE(d.findChild<QLabel *>(QStringLiteral("lblPaidSearch"))->text(), k.account);
-            auto *paid = qobject_cast<ShowPaidWindow *>(&d);
+            auto *paid = qobject_cast<PaymentListWindow *>(&d);
             if (paid->loads() == 0)
                 paid->load(); // the offscreen platform may not activate the window
             auto *grid = d.findChild<QTableView *>(QStringLiteral("grdDataGrid"));
@@ -403,7 +403,7 @@ void TestReportWindows::paymentsReadAgainWhenActive()
     QVERIFY2(f.isValid(), qPrintable(f.error()));
     const auto c = f.open();
     fillReports(*c);
-    ShowPaidWindow window(f.context());
+    PaymentListWindow window(f.context());
     window.setAccount(QStringLiteral("10"));
     QEvent activate(QEvent::WindowActivate);
     QApplication::sendEvent(&window, &activate);
@@ -430,7 +430,7 @@ void TestReportWindows::paymentsFailureShowsNumberThenText()
     AccountFixture f(backend);
     QVERIFY2(f.isValid(), qPrintable(f.error()));
     f.open()->exec(QStringLiteral("DROP TABLE Paid"));
-    ShowPaidWindow window(f.context());
+    PaymentListWindow window(f.context());
     window.setAccount(QStringLiteral("10"));
     QVERIFY(!window.load());
     const QStringList messages = f.services.messages();

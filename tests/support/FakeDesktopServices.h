@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/DesktopServices.h"
-#include "core/ReportDocument.h"
+#include "core/platform/DesktopServices.h"
+#include "core/files/ReportDocument.h"
 
 #include <QList>
 #include <QQueue>

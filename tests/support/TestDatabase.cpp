@@ -1,9 +1,9 @@
 #include "support/TestDatabase.h"
 
-#include "core/Connection.h"
-#include "core/ConnectionString.h"
-#include "core/DbError.h"
-#include "core/Schema.h"
+#include "core/db/Connection.h"
+#include "core/db/ConnectionString.h"
+#include "core/db/DbError.h"
+#include "core/db/Schema.h"
 
 #include <QAtomicInt>
 #include <QCoreApplication>

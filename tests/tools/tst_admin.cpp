@@ -1,7 +1,7 @@
 // torvale-admin as a user runs it: a full disk and another program's
 // database are reported, and nothing is claimed that did not happen.
-#include "core/Connection.h"
-#include "core/ConnectionString.h"
+#include "core/db/Connection.h"
+#include "core/db/ConnectionString.h"
 #include "support/SmallFileSystem.h"
 #include "support/TestDatabase.h"
 

@@ -1,9 +1,9 @@
 // Bound controls: they show the current row, and what is typed or written
 // into them goes into the row when the record set moves.
-#include "core/Connection.h"
-#include "core/DbError.h"
-#include "core/Money.h"
-#include "core/RecordSet.h"
+#include "core/db/Connection.h"
+#include "core/db/DbError.h"
+#include "core/values/Money.h"
+#include "core/db/RecordSet.h"
 #include "support/TestDatabase.h"
 #include "ui/FieldBinder.h"
 

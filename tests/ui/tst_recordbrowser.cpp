@@ -1,11 +1,11 @@
 // The record browser window on a small contact list: moves and their ends,
 // the keys, the modes and their buttons, delete, cancel after an add, and
 // what happens to a pending change when the window closes.
-#include "core/AppContext.h"
-#include "core/Clock.h"
-#include "core/Connection.h"
-#include "core/DbError.h"
-#include "core/RecordSetModel.h"
+#include "core/platform/AppContext.h"
+#include "core/platform/Clock.h"
+#include "core/db/Connection.h"
+#include "core/db/DbError.h"
+#include "core/db/RecordSetModel.h"
 #include "support/FakeDesktopServices.h"
 #include "support/TestDatabase.h"
 #include "ui/RecordBrowser.h"

@@ -1,9 +1,9 @@
 // The report facility: the report made from a record set, the cell texts and
 // CSV lines, the PDF that a direct print writes on a machine without a
 // printer, and the preview with its two extra commands.
-#include "core/Connection.h"
-#include "core/Money.h"
-#include "core/RecordSet.h"
+#include "core/db/Connection.h"
+#include "core/values/Money.h"
+#include "core/db/RecordSet.h"
 #include "support/FakeDesktopServices.h"
 #include "support/TestDatabase.h"
 #include "ui/QtDesktopServices.h"

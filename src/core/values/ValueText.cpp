@@ -1,0 +1,112 @@
+#include "core/values/ValueText.h"
+
+#include "core/values/DateEntry.h"
+#include "core/db/DbError.h"
+#include "core/values/Money.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QLocale>
+#include <QTime>
+
+namespace torvale {
+
+QString fieldText(const QVariant &value)
+{
+    if (value.isNull() || !value.isValid())
+        return QString();
+    const QLocale locale;
+    if (Money::isMoney(value))
+        return value.value<Money>().toPlainString(locale);
+    switch (value.typeId()) {
+    case QMetaType::QDate:
+        return DateEntry::formatDate(value.toDate());
+    case QMetaType::QDateTime: {
+        const QDateTime dt = value.toDateTime();
+        if (dt.time() == QTime(0, 0))
+            return DateEntry::formatDate(dt.date());
+        return DateEntry::formatDateTime(dt);
+    }
+    case QMetaType::QTime:
+        return DateEntry::formatTime(value.toTime());
+    case QMetaType::Double:
+        return QString::number(value.toDouble(), 'g', 15);
+    default:
+        return value.toString();
+    }
+}
+
+QString gridText(const QVariant &value)
+{
+    if (value.isNull() || !value.isValid())
+        return QString();
+    if (Money::isMoney(value))
+        return value.value<Money>().toDecimalString();
+    switch (value.typeId()) {
+    case QMetaType::QDate:
+        return DateEntry::formatDate(value.toDate());
+    case QMetaType::QDateTime:
+        return DateEntry::formatDateTime(value.toDateTime());
+    case QMetaType::QTime:
+        return DateEntry::formatTime(value.toTime());
+    case QMetaType::Double:
+        return QString::number(value.toDouble(), 'f', 2);
+    case QMetaType::Bool:
+        return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    default:
+        return value.toString();
+    }
+}
+
+QVariant parseFieldText(const QString &text, ColumnType type, const QString &fieldName)
+{
+    const QString t = text.trimmed();
+    switch (type) {
+    case ColumnType::Amount: {
+        if (t.isEmpty())
+            return QVariant();
+        const auto money = Money::parse(t, QLocale());
+        if (!money)
+            throw DbError(QStringLiteral("\"%1\" is not an amount; %2 takes an amount.").arg(text, fieldName),
+                          DbError::InvalidOperation);
+        return money->toVariant();
+    }
+    case ColumnType::Integer:
+    case ColumnType::Number: {
+        if (t.isEmpty())
+            return QVariant();
+        bool ok = false;
+        const double d = QString(t).remove(QLatin1Char(',')).toDouble(&ok);
+        if (!ok)
+            throw DbError(QStringLiteral("\"%1\" is not a number; %2 takes a number.").arg(text, fieldName),
+                          DbError::InvalidOperation);
+        if (type == ColumnType::Integer) {
+            if (d != qRound64(d))
+                throw DbError(QStringLiteral("\"%1\" is not a whole number; %2 takes a whole number.")
+                                  .arg(text, fieldName),
+                              DbError::InvalidOperation);
+            return QVariant(qlonglong(qRound64(d)));
+        }
+        return QVariant(d);
+    }
+    case ColumnType::Date:
+    case ColumnType::DateTime: {
+        if (t.isEmpty())
+            return QVariant();
+        // One date-entry rule, whatever the locale.
+        const std::optional<QDateTime> parsed = DateEntry::parseDateTime(t);
+        if (!parsed)
+            throw DbError(QStringLiteral("\"%1\" is not a date; %2 takes a date.").arg(text, fieldName),
+                          DbError::InvalidOperation);
+        return type == ColumnType::Date ? QVariant(parsed->date()) : QVariant(*parsed);
+    }
+    case ColumnType::Bool:
+        return QVariant(t == QLatin1String("1") ||
+                        t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 ||
+                        t.compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0);
+    default:
+        return QVariant(text);
+    }
+}
+
+} // namespace torvale

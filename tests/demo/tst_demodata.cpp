@@ -1,0 +1,219 @@
+#include "core/db/Connection.h"
+#include "core/db/ConnectionString.h"
+#include "core/db/DbError.h"
+#include "demo/DemoData.h"
+#include "core/db/Schema.h"
+
+#include <QCryptographicHash>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace torvale;
+
+namespace {
+
+const QDate kToday(2026, 3, 16);
+
+std::shared_ptr<Connection> demoDatabase(const QTemporaryDir &dir)
+{
+    auto conn = Connection::open(ConnectionString::forDataFolder(dir.path()), Connection::OpenMode::Create);
+    Schema::init(*conn);
+    DemoData::fill(*conn, DemoSize::scaled(60), kToday);
+    return conn;
+}
+
+// Every value of every row, in order.
+QByteArray digest(Connection &conn, const QString &sql)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    const QueryResult r = conn.query(sql);
+    for (const QVariantList &row : r.rows) {
+        for (const QVariant &v : row)
+            hash.addData((v.isNull() ? QStringLiteral("<null>") : v.toString()).toUtf8() + '\x1f');
+        hash.addData("\x1e");
+    }
+    return hash.result().toHex();
+}
+
+QStringList distinctValues(Connection &conn, const QString &sql)
+{
+    QStringList values;
+    for (const QVariantList &row : conn.query(sql).rows)
+        values << row.at(0).toString();
+    values.sort();
+    return values;
+}
+
+} // namespace
+
+class TestDemoData : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    std::shared_ptr<Connection> m_conn;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        m_conn = demoDatabase(m_dir);
+    }
+
+    void everyTableHasRows_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<bool>("filled");
+        // The payment work table is the payment screen's scratch space.
+        for (const TableDef &t : Schema::tables())
+            QTest::newRow(qPrintable(t.name)) << t.name << (t.name != QLatin1String("APAYTARVIN"));
+    }
+
+    void everyTableHasRows()
+    {
+        QFETCH(QString, table);
+        QFETCH(bool, filled);
+        const qlonglong rows =
+            m_conn->scalar(QStringLiteral("SELECT count(*) FROM %1").arg(m_conn->dialect().ident(table)))
+                .toLongLong();
+        QCOMPARE(rows > 0, filled);
+    }
+
+    // The ledger book of the last four months: a few hundred checks, some
+    // processed and some waiting, none from the future, one entered twice.
+    void ledgerBookOfRecentMonths()
+    {
+        const QVariantList recent{kToday.addDays(-125), kToday};
+        QVERIFY(
+            m_conn
+                ->scalar(QStringLiteral("SELECT count(*) FROM greenbook WHERE datereceived BETWEEN ? AND ?"),
+                         recent)
+                .toInt() >= 300);
+        QCOMPARE(
+            m_conn->scalar(QStringLiteral("SELECT count(*) FROM greenbook WHERE datereceived > ?"), {kToday})
+                .toInt(),
+            0);
+        for (const char *condition : {"processdate IS NULL", "processdate IS NOT NULL"})
+            QVERIFY2(
+                m_conn->scalar(QStringLiteral("SELECT count(*) FROM greenbook WHERE datereceived BETWEEN ? "
+                                              "AND ? AND %1")
+                                   .arg(QLatin1String(condition)),
+                               recent)
+                        .toInt() > 20,
+                condition);
+        const QueryResult twice = m_conn->query(
+            QStringLiteral("SELECT accountnumber, checkno, datereceived FROM greenbook "
+                           "GROUP BY accountnumber, checkno, datereceived HAVING count(*) > 1"));
+        QVERIFY(!twice.rows.empty());
+        // A recent one, still waiting to be processed.
+        const QDate received = twice.rows.front().at(2).toDate();
+        QVERIFY(received.daysTo(kToday) >= 2 && received.daysTo(kToday) <= 4);
+    }
+
+    void everyCodeOccurs_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QStringList>("codes");
+        QTest::newRow("account status") << QStringLiteral("SELECT DISTINCT status FROM account")
+                                        << QStringList{"AD", "AEX", "BAN", "OOB", "PIF", "PP"};
+        // Exactly the twelve codes a user can pick from the code list.
+        QTest::newRow("note code") << QStringLiteral("SELECT DISTINCT code FROM notes")
+                                   << QStringList{"Active Account",     "Aging Required", "No Responce",
+                                                  "Out of Business",    "Paid in Full",   "Partial Payment",
+                                                  "Reassigned Account", "Rebill Account", "Received Payment",
+                                                  "Review Account",     "Wrong Rate",     "Wrong Tax"};
+    }
+
+    void everyCodeOccurs()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QStringList, codes);
+        QCOMPARE(distinctValues(*m_conn, sql), codes);
+    }
+
+    void everyTimeZoneHasAccounts_data()
+    {
+        QTest::addColumn<QStringList>("states");
+        QTest::newRow("Eastern") << QStringList{"NY", "NJ", "GA", "FL", "MA", "PA",
+                                                "OH", "NC", "MI", "KY", "MD"};
+        QTest::newRow("Central") << QStringList{"IL", "TX", "TN", "MO", "MN", "LA", "WI"};
+        QTest::newRow("Mountain") << QStringList{"CO", "AZ", "UT", "NM", "ID"};
+        QTest::newRow("Pacific") << QStringList{"CA", "WA", "OR", "NV"};
+        QTest::newRow("Alaska") << QStringList{"AK"};
+        QTest::newRow("Hawaii") << QStringList{"HI"};
+    }
+
+    void everyTimeZoneHasAccounts()
+    {
+        QFETCH(QStringList, states);
+        QStringList marks;
+        QVariantList params;
+        for (const QString &s : std::as_const(states)) {
+            marks << QStringLiteral("?");
+            params << s;
+        }
+        const QString sql = QStringLiteral("SELECT count(*) FROM account WHERE state IN (%1)")
+                                .arg(marks.join(QLatin1Char(',')));
+        QVERIFY(m_conn->scalar(sql, params).toLongLong() > 0);
+    }
+
+    // A fill stopped part way (here by a failing insert into a table written
+    // late) leaves no rows at all, so the database is seen as empty and the
+    // fill can run again; a half-filled database never looks complete.
+    void stoppedFillLeavesNothing()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        auto conn =
+            Connection::open(ConnectionString::forDataFolder(dir.path()), Connection::OpenMode::Create);
+        Schema::init(*conn);
+        conn->exec(QStringLiteral("CREATE TRIGGER stop_fill BEFORE INSERT ON invoice "
+                                  "BEGIN SELECT RAISE(ABORT, 'the fill was stopped'); END"));
+        // Large enough that the rows written before the invoices run to
+        // more than one commit's worth in a fill that commits as it goes.
+        QVERIFY_THROWS_EXCEPTION(DbError, DemoData::fill(*conn, DemoSize::scaled(6000), kToday));
+        QCOMPARE(conn->transactionDepth(), 0);
+        for (const char *table : {"account", "notes", "collectors", "contacts"})
+            QCOMPARE(
+                conn->scalar(QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(table))).toInt(), 0);
+
+        conn->exec(QStringLiteral("DROP TRIGGER stop_fill"));
+        DemoData::fill(*conn, DemoSize::scaled(20), kToday);
+        QCOMPARE(conn->scalar(QStringLiteral("SELECT count(*) FROM account")).toInt(), 20);
+        QVERIFY(conn->scalar(QStringLiteral("SELECT count(*) FROM invoice")).toInt() > 0);
+    }
+
+    void sameSizeAndDayGiveTheSameRows()
+    {
+        QTemporaryDir other;
+        QVERIFY(other.isValid());
+        const auto again = demoDatabase(other);
+        for (const char *sql : {"SELECT * FROM account ORDER BY account",
+                                "SELECT account, note, code, \"date\" FROM notes ORDER BY recid"}) {
+            const QString q = QString::fromLatin1(sql);
+            QCOMPARE(digest(*again, q), digest(*m_conn, q));
+        }
+    }
+
+    void paymentsOfBilledWaybillsBelongToTheirAccount()
+    {
+        const auto count = [this](const char *sql) {
+            return m_conn->scalar(QString::fromLatin1(sql)).toLongLong();
+        };
+        // Both kinds must be there, or the check below proves nothing.
+        QVERIFY(count("SELECT count(*) FROM paid WHERE itemserialnumber IN (SELECT itemserialnumber FROM "
+                      "invoice)") > 0);
+        QVERIFY(count("SELECT count(*) FROM paid WHERE itemserialnumber NOT IN (SELECT itemserialnumber FROM "
+                      "invoice)") > 0);
+        QCOMPARE(
+            count("SELECT count(*) FROM paid p JOIN invoice i ON i.itemserialnumber = p.itemserialnumber "
+                  "WHERE i.account <> p.account"),
+            0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDemoData)
+#include "tst_demodata.moc"
