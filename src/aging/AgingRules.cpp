@@ -38,25 +38,6 @@ const std::array<AgingBucket, bucketCount> &buckets()
     return all;
 }
 
-std::optional<int> ageInDays(const QDate &invoiceDate, const QDate &today)
-{
-    if (!invoiceDate.isValid() || !today.isValid())
-        return std::nullopt;
-    return int(invoiceDate.daysTo(today));
-}
-
-int bucketOfAge(std::optional<int> age)
-{
-    if (!age)
-        return -1;
-    for (int k = 0; k < bucketCount; ++k) {
-        const AgingBucket &b = buckets()[std::size_t(k)];
-        if (*age > b.lower && *age < b.upper)
-            return k;
-    }
-    return -1;
-}
-
 QStringList invoiceWorkTables()
 {
     return {QStringLiteral("AgeInvoice"), QStringLiteral("AgePaid"), QStringLiteral("AgeMatched"),

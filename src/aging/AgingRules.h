@@ -29,13 +29,6 @@ constexpr int bucketCount = 5;
 // The five buckets, youngest first ("0-30" ... "121 +").
 const std::array<AgingBucket, bucketCount> &buckets();
 
-// The age of an item dated `invoiceDate` on `today`: the calendar days
-// between them (negative for a date after today); none without a date.
-std::optional<int> ageInDays(const QDate &invoiceDate, const QDate &today);
-// The bucket (0 to 4) of an age, or -1 when it falls into none: an age of 0
-// or less, or of 3000 days or more.
-int bucketOfAge(std::optional<int> age);
-
 // The work tables each run drops first, invoice side then container side,
 // in the order the run drops them. Some are never created (see agedNeverMade).
 QStringList invoiceWorkTables();

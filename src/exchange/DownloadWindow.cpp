@@ -3,6 +3,7 @@
 #include "core/platform/AppContext.h"
 #include "core/platform/Clock.h"
 #include "core/platform/DesktopServices.h"
+#include "core/values/DateEntry.h"
 #include "exchange/ExchangeRules.h"
 #include "ui/ButtonPictures.h"
 
@@ -185,8 +186,7 @@ QString DownloadWindow::panelText(int panel) const
 void DownloadWindow::showStatusDisplay()
 {
     showListCounts();
-    sbrPanel[2]->setText(tr("Running: ") +
-                         QLocale().toString(m_context.clock().today(), QLocale::ShortFormat));
+    sbrPanel[2]->setText(tr("Running: ") + DateEntry::formatDate(m_context.clock().today()));
 }
 
 void DownloadWindow::showListCounts()

@@ -19,9 +19,10 @@ inline QDate agingToday()
 }
 
 // An invoice line: `number` is its invoice number, the serial and the
-// reference number follow from `serial`. A null `date` is no date.
+// reference number follow from `serial` (the reference is serial + 1000
+// unless given). A null `date` is no date.
 inline void addInvoice(Connection &c, qlonglong account, const QString &number, const QDate &date, int serial,
-                       const QVariant &pay = QVariant(), qint64 cents = 10000)
+                       const QVariant &pay = QVariant(), qint64 cents = 10000, int reference = -1)
 {
     c.exec(
         QStringLiteral("INSERT INTO Invoice (Account, InvoiceNumber, InvoiceDate, ItemSerialNumber, "
@@ -30,17 +31,18 @@ inline void addInvoice(Connection &c, qlonglong account, const QString &number, 
         {account, number, date.isValid() ? QVariant(date) : QVariant(QMetaType(QMetaType::QDate)), serial,
          QStringLiteral("Customer %1").arg(account), QStringLiteral("BOG"),
          Money::fromCents(cents).toVariant(), pay.isValid() ? pay : QVariant(QMetaType(QMetaType::QDate)),
-         date.isValid() ? QVariant(date) : QVariant(QMetaType(QMetaType::QDate)), serial + 1000,
-         QStringLiteral("P")});
+         date.isValid() ? QVariant(date) : QVariant(QMetaType(QMetaType::QDate)),
+         reference < 0 ? serial + 1000 : reference, QStringLiteral("P")});
 }
 
-inline void addPayment(Connection &c, qlonglong account, int serial, const QDate &cash, qint64 cents = 5000)
+inline void addPayment(Connection &c, qlonglong account, int serial, const QDate &cash, qint64 cents = 5000,
+                       int reference = -1)
 {
     c.exec(QStringLiteral(
                "INSERT INTO Paid (Account, AccountName, ItemNumber, ItemSerialNumber, "
                "CustomerPaymentAmount, CashDate, AirWaybillReferenceNumber) VALUES (?, ?, ?, ?, ?, ?, ?)"),
            {account, QStringLiteral("Customer %1").arg(account), QStringLiteral("057"), serial,
-            Money::fromCents(cents).toVariant(), cash, serial + 1000});
+            Money::fromCents(cents).toVariant(), cash, reference < 0 ? serial + 1000 : reference});
 }
 
 inline void addContainerLine(Connection &c, qlonglong account, const QDate &date, int serial,

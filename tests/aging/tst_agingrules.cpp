@@ -1,4 +1,4 @@
-// The aging's rules without a database: which bucket an age falls into,
+// The aging's rules without a database: the buckets' bounds and tables,
 // the work tables of a run, and the grid rows of the aging window.
 #include "aging/AgingRules.h"
 #include "core/values/DateEntry.h"
@@ -14,49 +14,6 @@ class TestAgingRules : public QObject
     Q_OBJECT
 
 private slots:
-    void bucketOfAnInvoiceDate_data()
-    {
-        QTest::addColumn<int>("daysBefore"); // days before today; -1 is tomorrow
-        QTest::addColumn<bool>("dated");
-        QTest::addColumn<QString>("bucket"); // the title, empty for none
-        const struct
-        {
-            const char *name;
-            int days;
-            bool dated;
-            const char *bucket;
-        } rows[] = {
-            {"today", 0, true, ""},
-            {"one day", 1, true, "0-30"},
-            {"30 days", 30, true, "0-30"},
-            {"31 days", 31, true, "31-60"},
-            {"60 days", 60, true, "31-60"},
-            {"61 days", 61, true, "61-90"},
-            {"90 days", 90, true, "61-90"},
-            {"91 days", 91, true, "91-120"},
-            {"120 days", 120, true, "91-120"},
-            {"121 days", 121, true, "121 +"},
-            {"2999 days", 2999, true, "121 +"},
-            {"3000 days", 3000, true, ""},
-            {"tomorrow", -1, true, ""},
-            {"no date", 0, false, ""},
-        };
-        for (const auto &r : rows)
-            QTest::newRow(r.name) << r.days << r.dated << QString::fromLatin1(r.bucket);
-    }
-
-    void bucketOfAnInvoiceDate()
-    {
-        QFETCH(int, daysBefore);
-        QFETCH(bool, dated);
-        QFETCH(QString, bucket);
-        // A year end and a leap day lie in between: calendar days are counted.
-        const QDate today(2028, 3, 2);
-        const QDate invoiceDate = dated ? today.addDays(-daysBefore) : QDate();
-        const int k = AgingRules::bucketOfAge(AgingRules::ageInDays(invoiceDate, today));
-        QCOMPARE(k < 0 ? QString() : AgingRules::buckets()[std::size_t(k)].title, bucket);
-    }
-
     void bucketTablesAndBounds()
     {
         QStringList invoice, container, bounds;

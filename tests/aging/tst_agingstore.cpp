@@ -85,8 +85,6 @@ private slots:
         if (bucket >= 0)
             expected[bucket] = QStringLiteral("22222222");
         QCOMPARE(bucketContents(*c, true), expected);
-        // The rule without a database agrees.
-        QCOMPARE(AgingRules::bucketOfAge(AgingRules::ageInDays(day, agingToday())), bucket);
     }
 
     void accountWithoutInvoicesGivesTenEmptyTables()
@@ -192,6 +190,31 @@ private slots:
         const AgingGrids grids = loadAgingGrids(*c, 10);
         QCOMPARE(grids.invoiceRows[0].size(), 3);
         QCOMPARE(rowsOf(*c, QStringLiteral("DAYS0")), 4);
+    }
+
+    // A payment is paired with its invoice line by the waybill's serial
+    // number, and the line's paid date comes from the payment of the same
+    // reference number: rows whose serial and reference disagree tell the
+    // two apart.
+    void serialPairsAndReferenceMarksPaid()
+    {
+        TORVALE_FRESH_DATABASE(db, true);
+        auto c = db.open();
+        const QDate day = agingToday().addDays(-12);
+        addInvoice(*c, 10, QStringLiteral("1"), day, 100, QVariant(), 10000, 5000);
+        addPayment(*c, 10, 100, QDate(2026, 2, 1), 5000, 6000); // same serial, other reference
+        addInvoice(*c, 10, QStringLiteral("2"), day, 200, QVariant(), 10000, 7000);
+        addPayment(*c, 10, 999, QDate(2026, 2, 2), 5000, 7000); // other serial, same reference
+        age(*c, 10);
+        QCOMPARE(columnOf(*c, QStringLiteral("AgeMatched"), QStringLiteral("InvoiceNumber")),
+                 (QStringList{"1"}));
+        const auto payOf = [&](const char *number) {
+            return c->scalar(QStringLiteral("SELECT Pay FROM DAYS0 WHERE InvoiceNumber = ?"),
+                             {QString::fromLatin1(number)})
+                .toString();
+        };
+        QVERIFY(payOf("1").isEmpty());
+        QVERIFY2(payOf("2").startsWith(QLatin1String("2026-02-02")), qPrintable(payOf("2")));
     }
 
     void runningAgainAndForAnotherAccount()

@@ -95,7 +95,9 @@ void TestDownloadWindow::statusDisplayAtLoad_data()
     QTest::addColumn<QLocale>("locale");
     QTest::addColumn<QString>("running");
     QTest::newRow("en_US") << QLocale(QLocale::English, QLocale::UnitedStates) << "Running: 3/9/26";
-    QTest::newRow("C") << QLocale::c() << "Running: 9 Mar 2026";
+    // The program's one date rule, whatever the locale's short format says.
+    QTest::newRow("C") << QLocale::c() << "Running: 3/9/26";
+    QTest::newRow("de_DE") << QLocale(QLocale::German, QLocale::Germany) << "Running: 3/9/26";
 }
 
 void TestDownloadWindow::statusDisplayAtLoad()
@@ -124,8 +126,8 @@ void TestDownloadWindow::statusDisplayAtLoad()
     QCOMPARE(window.lstData->selectionMode(), QAbstractItemView::ExtendedSelection);
     QVERIFY(window.programFolder().endsWith(QDir::separator()));
     QVERIFY(window.commandWord().isEmpty());
-    QVERIFY(!(window.windowFlags() & Qt::WindowMinimizeButtonHint));
-    QVERIFY(!(window.windowFlags() & Qt::WindowMaximizeButtonHint));
+    // A dialog: the window manager gives it no minimise or maximise button.
+    QCOMPARE(window.windowType(), Qt::Dialog);
     QVERIFY(!window.cmdGet->isEnabled());
     QVERIFY(!window.cmdCancel->isEnabled());
 }

@@ -375,8 +375,10 @@ void TestReportWindows::paymentsNewestFirstWithTotal()
             QCOMPARE(d.windowTitle(), QStringLiteral("Paid"));
             QCOMPARE(d.findChild<QLabel *>(QStringLiteral("lblPaidSearch"))->text(), k.account);
             auto *paid = qobject_cast<PaymentListWindow *>(&d);
-            if (paid->loads() == 0)
-                paid->load(); // the offscreen platform may not activate the window
+            // The rows come from the window's own activation, as on a desktop.
+            d.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&d));
+            QTRY_COMPARE(paid->loads(), 1);
             auto *grid = d.findChild<QTableView *>(QStringLiteral("grdDataGrid"));
             QCOMPARE(gridColumn(grid, 2), k.items);
             QCOMPARE(d.findChild<QLabel *>(QStringLiteral("lblTotals"))->text(), k.total);
