@@ -1,5 +1,7 @@
 #include "demo/DemoData.h"
 
+#include "demo/DemoFill.h"
+
 #include "core/db/Connection.h"
 #include "core/values/Money.h"
 
@@ -77,4 +79,41 @@ int fillLedgerBook(Connection &conn, const QDate &today)
 }
 
 } // namespace DemoData
+
+namespace DemoFill {
+
+int writeChecks(Connection &conn, FillTransaction &chunks, Rng &rng, const std::vector<AccountInfo> &accounts,
+                const QString &table, int count, int days, bool allProcessed, const QDate &today)
+{
+    Inserter ins(conn, chunks, table,
+                 {"DateReceived", "AccountNumber", "AccountName", "CheckNo", "CheckAmount", "LInitial",
+                  "ProcessDate", "PInitial", "BatchNumber", "SplitCheck"});
+    if (accounts.empty())
+        return 0;
+    int unprocessed = 0;
+    for (int i = 0; i < count; ++i) {
+        const AccountInfo &a = accounts[std::size_t(rng.between(0, int(accounts.size()) - 1))];
+        // The first check waits and the second is posted, whatever the size.
+        const QDate received = i == 0 ? today.addDays(-1) : today.addDays(-rng.between(0, days));
+        const bool recent = received.daysTo(today) <= 7;
+        const bool processed = allProcessed || i == 1 || (i != 0 && (!recent || rng.chance(50)));
+        const QString logged = latin(kCollectors[rng.between(0, kCollectorCount - 1)].id);
+        QVariant processDate, posted, batch, split;
+        if (processed) {
+            const QDate day = std::min(today, received.addDays(rng.between(0, 3)));
+            processDate = day.toString(QStringLiteral("MM/dd/yy"));
+            posted = latin(kCollectors[rng.between(0, kCollectorCount - 1)].id);
+            batch = day.toString(QStringLiteral("yyMMdd")) +
+                    QStringLiteral("-%1").arg(rng.between(1, 12), 2, 10, QLatin1Char('0'));
+            split = latin(rng.chance(10) ? "Y" : "N");
+        } else if (unprocessed++ % 4 == 3) {
+            processDate = posted = batch = split = QString(QLatin1String(""));
+        }
+        ins.add({received, QString::number(a.number), a.company, digits(rng, rng.between(4, 6)),
+                 amount(rng.between64(2500, 2500000)), logged, processDate, posted, batch, split});
+    }
+    return ins.finish();
+}
+
+} // namespace DemoFill
 } // namespace torvale

@@ -1,3 +1,5 @@
+// Over 800 lines: it is one window, whose rules and statements are already in PaymentRules and PaymentStore.
+
 #include "payments/PaymentScreen.h"
 
 #include "core/platform/AppContext.h"

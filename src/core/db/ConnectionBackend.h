@@ -1,0 +1,65 @@
+#pragma once
+
+// What Connection asks of a database engine, private to src/core/db: one
+// implementation per engine (SqliteBackend.cpp, PostgresBackend.cpp).
+// Connection does what both engines share (values made bindable, the column
+// and plan caches, transactions) and calls its backend once per statement;
+// the rows are read inside the backend, never through a call per row or value.
+
+#include "core/db/Connection.h"
+#include "core/db/DbError.h"
+
+#include <memory>
+
+namespace torvale {
+
+class Connection::Backend
+{
+public:
+    virtual ~Backend() = default;
+    virtual int exec(const QString &sql, const QVariantList &params) = 0;
+    virtual QVariant insertReturningKey(const QString &sql, const QVariantList &params,
+                                        const QString &key) = 0;
+    virtual QueryResult query(const QString &sql, const QVariantList &params, bool lazy) = 0;
+    virtual QStringList columnsOf(const QString &table) = 0;
+    // COPY ... FROM STDIN of whole rows; the values row after row.
+    virtual int copyIn(const QString &sql, int columnCount, const QVariantList &values)
+    {
+        Q_UNUSED(columnCount);
+        Q_UNUSED(values);
+        throw DbError(QStringLiteral("This database has no COPY: %1").arg(sql), DbError::InvalidOperation);
+    }
+    // Drops the statements kept prepared (before the tables under them change).
+    virtual void forgetStatements() {}
+    // Statements without values, then one with values (Connection::execAfter).
+    virtual int execAfter(const QStringList &before, const QString &sql, const QVariantList &params)
+    {
+        for (const QString &statement : before)
+            exec(statement, {});
+        return exec(sql, params);
+    }
+    // A query to send with the next command, and the rows read ahead of time
+    // that no query took yet (see Connection::prefetch).
+    virtual void prefetch(const QString &sql, const QVariantList &params)
+    {
+        Q_UNUSED(sql);
+        Q_UNUSED(params);
+    }
+    virtual void dropPrefetched() {}
+    // Whether the connection was lost and is to be made again by the next command.
+    virtual bool isLost() const { return false; }
+    virtual void close() = 0;
+    virtual bool isOpen() const = 0;
+};
+
+// The SQLite database in the file `path` (SqliteBackend.cpp). Throws
+// DbError(NotFound) when the file is missing (unless `mode` creates it) or
+// is no database.
+std::unique_ptr<Connection::Backend> openSqliteBackend(const QString &path, Connection::OpenMode mode);
+
+// A connection to the PostgreSQL server the string names (PostgresBackend.cpp).
+// Throws DbError(NotFound) when the server or database cannot be reached,
+// DbError(BadConnectionString) for a malformed setting.
+std::unique_ptr<Connection::Backend> openPostgresBackend(const ConnectionString &cs);
+
+} // namespace torvale
