@@ -15,8 +15,8 @@ namespace torvale {
 
 namespace {
 
-// The windows each page of the guide is about, by objectName. A window that
-// was renamed keeps its old name here beside the new one.
+// The windows each page of the guide is about, by objectName. A window known
+// by two names (PaymentScreen, frmMakePayment) is listed under both.
 struct PageWindows
 {
     const char *page;
