@@ -56,7 +56,8 @@ const char kUsage[] = "Usage: torvale-admin <command> [arguments] [options]\n"
                       "                      first (a refused file still loads nothing).\n"
                       "  --user NAME         load only: who loads, for the load log. Default: the\n"
                       "                      first line of Settings.ini in the current folder.\n"
-                      "  -h, --help          Show this help.\n";
+                      "  -h, --help          Show this help.\n"
+                      "  -v, --version       Show the program's version.\n";
 
 // The user the demo data is made for: a collector with recalls due today.
 const char kDemoUser[] = "Dana Whitfield";
@@ -88,6 +89,7 @@ struct Options
     QStringList arguments; // after the command
     bool again = false;
     bool help = false;
+    bool version = false;
 };
 
 // Reads the arguments; returns false after printing what is wrong.
@@ -97,6 +99,10 @@ bool parseArguments(const QStringList &args, Options *options)
         const QString arg = args.at(i);
         if (arg == QLatin1String("-h") || arg == QLatin1String("--help")) {
             options->help = true;
+            continue;
+        }
+        if (arg == QLatin1String("-v") || arg == QLatin1String("--version")) {
+            options->version = true;
             continue;
         }
         if (arg == QLatin1String("--again")) {
@@ -482,12 +488,18 @@ int main(int argc, char *argv[])
     torvale::pinLocalTimeZone();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("torvale-admin"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(TORVALE_VERSION));
 
     Options options;
     if (!parseArguments(QCoreApplication::arguments(), &options))
         return isLoadCommand(options.command) ? kUsageError : 1;
     if (options.help) {
         std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (options.version) {
+        printOut(QCoreApplication::applicationName() + QLatin1Char(' ') +
+                 QCoreApplication::applicationVersion());
         return 0;
     }
     if (options.command.isEmpty()) {

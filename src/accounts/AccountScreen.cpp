@@ -2,6 +2,8 @@
 #include "accounts/AccountScreenExtensions.h"
 
 #include "core/platform/FailureLog.h"
+#include "core/platform/HelpDesk.h"
+#include "core/platform/ProgramInfo.h"
 #include "core/values/Money.h"
 
 #include "accounts/AccountMaintenance.h"
@@ -27,10 +29,12 @@
 #include "core/platform/DesktopServices.h"
 #include "core/db/RecordSet.h"
 #include "core/values/TextHelpers.h"
+#include "ui/AboutWindow.h"
 #include "ui/FieldBinder.h"
 #include "ui/FlexGrid.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QLabel>
@@ -176,7 +180,7 @@ void AccountScreen::connectCommands()
         connect(action, &QAction::triggered, this, [this, item] { chooseMode(item); });
     }
     connect(m_menus.mnuHelpContext, &QAction::triggered, this, &AccountScreen::showHelp);
-    connect(m_menus.mnuHelpSearch, &QAction::triggered, this, &AccountScreen::showHelp);
+    connect(m_menus.mnuHelpSearch, &QAction::triggered, this, &AccountScreen::showHelpSearch);
     connect(m_menus.mnuHelpAbout, &QAction::triggered, this, &AccountScreen::showAbout);
 }
 
@@ -617,26 +621,37 @@ void AccountScreen::sendToAgency()
 
 void AccountScreen::showHelp()
 {
-    const QString helpFile = m_settings->helpFile();
-    DesktopServices &services = m_context.services();
-    if (helpFile.isEmpty()) {
-        services.message(
+    HelpDesk *help = m_context.help();
+    if (!help) {
+        m_context.services().message(
             tr("Unable to display Help Contents. There is no Help associated with this project."),
             windowTitle(), MessageIcon::Information);
         return;
     }
-    if (!services.openUrl(QUrl::fromLocalFile(helpFile)))
-        services.message(tr("The help file %1 could not be opened.").arg(helpFile));
+    // The page of the window the user works in: this screen, or one of its
+    // windows beside it whose own F1 reached the menu.
+    const QWidget *active = QApplication::activeWindow();
+    help->showHelpFor((active ? active : this)->objectName());
+}
+
+void AccountScreen::showHelpSearch()
+{
+    if (HelpDesk *help = m_context.help())
+        help->showHelpSearch();
+    else
+        showHelp();
 }
 
 void AccountScreen::showAbout()
 {
-    m_context.services().message(tr("%1\nVersion %2\n\nThe collector's workbench for the overdue receivables "
-                                    "of an air-cargo client.\n\n"
-                                    "Licensed to the collection agency for its own use. All rights reserved.")
-                                     .arg(DesktopServices::programName(), QStringLiteral(TORVALE_VERSION)),
-                                 tr("About %1").arg(DesktopServices::programName()),
-                                 MessageIcon::Information);
+    if (m_about)
+        m_about->close();
+    Connection *connection = m_context.hasSharedConnection() ? m_context.sharedConnection().get() : nullptr;
+    m_about = new AboutWindow(programInfo(m_context.connectionString(), connection), this);
+    m_about->setAttribute(Qt::WA_DeleteOnClose);
+    m_about->show();
+    m_about->raise();
+    m_about->activateWindow();
 }
 
 } // namespace torvale

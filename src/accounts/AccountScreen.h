@@ -19,6 +19,7 @@ class QTimer;
 
 namespace torvale {
 
+class AboutWindow;
 class AccountSession;
 class AppContext;
 class CalculatorWindow;
@@ -131,6 +132,7 @@ private:
     void showPosition();
     void setEditSwitch(bool on);
     void showHelp();
+    void showHelpSearch();
     void showAbout();
     void showOptions();
     void showCalculator();
@@ -150,6 +152,7 @@ private:
     ListKeyFilter *m_keys = nullptr;
     QTimer *m_timer1 = nullptr;
     QPointer<CalculatorWindow> m_calculator;
+    QPointer<AboutWindow> m_about;
     std::unique_ptr<QPrinter> m_printer;
     PageSetupRunner m_pageSetup;
     DialogRunner m_runDialog;

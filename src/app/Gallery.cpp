@@ -33,6 +33,10 @@
 #include "core/platform/AppContext.h"
 #include "core/platform/Clock.h"
 #include "core/platform/DesktopServices.h"
+#include "core/platform/ProgramInfo.h"
+#include "ui/AboutWindow.h"
+#include "ui/HelpService.h"
+#include "ui/HelpWindow.h"
 #include "core/db/RecordSet.h"
 #include "ui/ReportPreviewDialog.h"
 #include "ui/ReportSource.h"
@@ -40,6 +44,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPrinter>
 #include <QWidget>
 
@@ -209,6 +214,22 @@ int renderGallery(const QString &dataFolder, const QString &connectionString, co
         ok = save(&contacts, folder) && ok;
         AddContactsWindow addContacts(context, screen.shownAccount(), &screen);
         ok = save(&addContacts, folder) && ok;
+
+        // The help window at the collector's page, then searching; the About window.
+        {
+            HelpService help(services);
+            help.showPage(QStringLiteral("collector.md"));
+            ok = save(help.window(), folder) && ok;
+            help.showHelpSearch();
+            help.window()->txtSearch()->setText(QStringLiteral("work"));
+            help.window()->setObjectName(QStringLiteral("frmHelp_Search"));
+            ok = save(help.window(), folder) && ok;
+        }
+        {
+            AboutWindow about(programInfo(context.connectionString(), context.sharedConnection().get()),
+                              &screen);
+            ok = save(&about, folder) && ok;
+        }
 
         // Each area's windows, one line per area:
         const GalleryPage page{screen, context, folder};

@@ -2,7 +2,9 @@
 
 #include "accounts/AccountScreenExtensions.h"
 #include "aging/AgingCommands.h"
+#include "core/platform/ProgramInfo.h"
 #include "exchange/ExchangeCommands.h"
+#include "exchange/FtpSession.h"
 #include "ledger/LedgerCommands.h"
 #include "mail/MailCommands.h"
 #include "payments/PaymentCommands.h"
@@ -25,6 +27,8 @@ void registerSubsystems()
     addAccountScreenExtension("mail", [](AccountScreen &screen) { installMail(screen); });
     addAccountScreenExtension("exchange", [](AccountScreen &screen) { installExchange(screen); });
     addAccountScreenExtension("ledger", &installLedger);
+    // The libraries the areas link beyond the core, for the About window.
+    addLibraryNotice(FtpSession::libraryNotice());
 }
 
 bool saveGalleryShot(QWidget *window, const QString &folder)

@@ -4,6 +4,7 @@
 #include "Gallery.h"
 #include "Subsystems.h"
 
+#include "accounts/ProgramHelp.h"
 #include "accounts/ProgramSettings.h"
 #include "accounts/ProgramShell.h"
 #include "core/platform/AppContext.h"
@@ -67,6 +68,8 @@ int main(int argc, char **argv)
     QtDesktopServices services(settings.editorCommand());
     SystemClock clock;
     AppContext context(services, clock, dataFolder, connection);
+    // The Help menu and F1 in every window, modal dialogs included.
+    ProgramHelp help(context);
 
     ProgramShell shell(context);
     QObject::connect(&shell, &ProgramShell::finished, &app, &QCoreApplication::quit, Qt::QueuedConnection);

@@ -2,6 +2,7 @@
 
 #include "core/platform/FailureLog.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QSaveFile>
 #include <QTimer>
@@ -353,6 +354,13 @@ int FtpSession::progressCallback(void *self, long long, long long downNow, long 
         }
     }
     return 0;
+}
+
+LibraryNotice FtpSession::libraryNotice()
+{
+    const curl_version_info_data *info = curl_version_info(CURLVERSION_NOW);
+    return {QStringLiteral("libcurl"), info && info->version ? QString::fromLatin1(info->version) : QString(),
+            QCoreApplication::translate("FtpSession", "curl licence (MIT-style)")};
 }
 
 } // namespace torvale

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/platform/ProgramInfo.h"
 #include "exchange/ExchangeRules.h"
 
 #include <QByteArray>
@@ -43,6 +44,9 @@ public:
 
     explicit FtpSession(QObject *parent = nullptr);
     ~FtpSession() override;
+
+    // libcurl, with the version the program runs with, for the About window.
+    static LibraryNotice libraryNotice();
 
     // Prepares the connection (signing on happens with the first job).
     // Forgets jobs and a connection of an earlier login.

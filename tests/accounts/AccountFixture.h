@@ -4,6 +4,7 @@
 // the account screen's tests.
 
 #include "accounts/AccountScreen.h"
+#include "accounts/ProgramHelp.h"
 #include "core/platform/AppContext.h"
 #include "core/platform/Clock.h"
 #include "core/db/Connection.h"
@@ -74,10 +75,13 @@ public:
         if (m_db.isValid() && withAccounts)
             fillAccounts(*m_db.open());
         m_context = std::make_unique<AppContext>(services, clock, m_folder.path(), m_db.connectionString());
+        // As at start-up: the Help menu and F1 in every window.
+        help = std::make_unique<ProgramHelp>(*m_context);
     }
     ~AccountFixture()
     {
         screen.reset();
+        help.reset();
         QDir::setCurrent(m_previousFolder);
     }
 
@@ -108,6 +112,7 @@ public:
     FakeDesktopServices services;
     FakeClock clock;
     std::unique_ptr<AccountScreen> screen;
+    std::unique_ptr<ProgramHelp> help;
     int pageSetups = 0;
 
 private:

@@ -9,8 +9,12 @@
 #include "accounts/ProgramShell.h"
 #include "accounts/RiskSummaryPanel.h"
 #include "accounts/SplashWindow.h"
+#include "core/db/ConnectionString.h"
 #include "core/db/RecordSet.h"
+#include "core/db/Schema.h"
+#include "ui/AboutWindow.h"
 #include "ui/FlexGrid.h"
+#include "ui/HelpWindow.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -22,7 +26,9 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QTableWidget>
 #include <QTest>
+#include <QTextBrowser>
 #include <QTimer>
 #include <QToolButton>
 
@@ -737,25 +743,53 @@ void TestAccountScreen::helpAndAbout()
     QVERIFY2(f.isValid(), qPrintable(f.error()));
     QVERIFY(f.loadScreen());
     AccountScreen &s = *f.screen;
+    // F1 on the screen: the collector's page of the guide built into the program.
+    QTest::keyClick(&s, Qt::Key_F1);
+    HelpWindow *help = f.help->window();
+    QVERIFY(help && help->isVisible());
+    QCOMPARE(help->txtPage()->source(), QUrl(QStringLiteral("qrc:/guide/collector.md")));
+    QCOMPARE(help->windowTitle(), QStringLiteral("Torvale Help"));
+    help->close();
+    help->showPage(QStringLiteral("index.md"));
     s.menus().mnuHelpContext->trigger();
+    QVERIFY(help->isVisible());
+    QCOMPARE(help->currentPage(), QStringLiteral("collector.md"));
+    help->close();
+    // The search: the help window with its search box ready.
     s.menus().mnuHelpSearch->trigger();
-    QCOMPARE(f.services.messages().size(), 2);
-    for (const FakeDesktopServices::Call &call : f.services.calls()) {
-        if (call.kind != Kind::Message)
-            continue;
-        QCOMPARE(call.text,
-                 QStringLiteral(
-                     "Unable to display Help Contents. There is no Help associated with this project."));
-        QCOMPARE(call.title, s.windowTitle());
-        QCOMPARE(call.icon, MessageIcon::Information);
-    }
-    f.services.clear();
-    s.menus().mnuHelpAbout->trigger();
-    QCOMPARE(f.services.messages().size(), 1);
-    QVERIFY(f.services.messages().first().startsWith(QStringLiteral("Torvale")));
-    QVERIFY(f.services.messages().first().contains(QStringLiteral(TORVALE_VERSION)));
+    QVERIFY(help->isVisible());
+    QCOMPARE(help->focusWidget(), help->txtSearch());
+    help->close();
+    // A window of the collector's beside the screen has the same page.
+    help->showPage(QStringLiteral("index.md"));
+    s.menus().mnuCalculator->trigger();
+    auto *calculator = s.findChild<QWidget *>(QStringLiteral("frmCalculator"));
+    QVERIFY(calculator && calculator->isVisible());
+    QTest::keyClick(calculator, Qt::Key_F1);
+    QCOMPARE(help->currentPage(), QStringLiteral("collector.md"));
+    help->close();
+    calculator->close();
+    QVERIFY(f.services.messages().isEmpty());
+    QCOMPARE(f.services.count(Kind::Url), 0);
 
-    f.services.clear();
+    // About: the program, the database and its schema, the libraries.
+    s.menus().mnuHelpAbout->trigger();
+    auto *about = s.findChild<AboutWindow *>();
+    QVERIFY(about && about->isVisible());
+    QCOMPARE(about->objectName(), QStringLiteral("frmAbout"));
+    QCOMPARE(about->windowTitle(), QStringLiteral("About Torvale"));
+    QCOMPARE(about->lblProgram()->text(), QStringLiteral("Torvale " TORVALE_VERSION));
+    const ConnectionString connection = ConnectionString::parse(f.context().connectionString());
+    const QString where =
+        connection.provider() == Provider::Sqlite ? connection.dataSource() : connection.database();
+    QVERIFY2(about->lblDatabase()->text().contains(where), qPrintable(about->lblDatabase()->text()));
+    QCOMPARE(about->lblSchema()->text(), QString::number(Schema::currentVersion));
+    QCOMPARE(about->grdLibraries()->item(0, 0)->text(), QStringLiteral("Qt 6"));
+    QCOMPARE(about->grdLibraries()->item(0, 1)->text(), QString::fromLatin1(qVersion()));
+    about->close();
+    QVERIFY(f.services.messages().isEmpty());
+
+    // The installation's own help file replaces the guide, for both items and F1.
     {
         QSettings ini(f.context().settingsFile(), QSettings::IniFormat);
         ini.setValue(QStringLiteral("Help/File"), QStringLiteral("/opt/torvale/help/index.html"));
@@ -763,6 +797,29 @@ void TestAccountScreen::helpAndAbout()
     s.menus().mnuHelpContext->trigger();
     QCOMPARE(f.services.count(Kind::Url), 1);
     QCOMPARE(lastUrl(f.services), QStringLiteral("file:///opt/torvale/help/index.html"));
+    s.menus().mnuHelpSearch->trigger();
+    QTest::keyClick(&s, Qt::Key_F1);
+    QCOMPARE(f.services.count(Kind::Url), 3);
+    QVERIFY(!help->isVisible());
+    f.services.clear();
+    f.services.setOpenResult(false);
+    s.menus().mnuHelpContext->trigger();
+    QCOMPARE(f.services.messages(),
+             QStringList{QStringLiteral("The help file /opt/torvale/help/index.html could not be opened.")});
+
+    // Without any help at all, the menu says so.
+    f.help.reset();
+    f.services.clear();
+    s.menus().mnuHelpContext->trigger();
+    s.menus().mnuHelpSearch->trigger();
+    QCOMPARE(f.services.messages().size(), 2);
+    for (const FakeDesktopServices::Call &call : f.services.calls()) {
+        QCOMPARE(call.text,
+                 QStringLiteral(
+                     "Unable to display Help Contents. There is no Help associated with this project."));
+        QCOMPARE(call.title, s.windowTitle());
+        QCOMPARE(call.icon, MessageIcon::Information);
+    }
 }
 
 void TestAccountScreen::menusAndClash()

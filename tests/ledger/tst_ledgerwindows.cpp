@@ -17,6 +17,7 @@
 #include "ledger/CheckResultsWindow.h"
 #include "ledger/UpdateCheckWindow.h"
 #include "ui/FlexGrid.h"
+#include "ui/HelpWindow.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -25,6 +26,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTextBrowser>
 
 using namespace torvale;
 
@@ -92,6 +94,7 @@ private slots:
     void cashReceipts();
     void ledgerMenus();
     void accountScreenEntries();
+    void helpInTheModalLedger();
 };
 
 void TestLedgerWindows::emptyLedgerThenFirstEntry_data()
@@ -835,6 +838,36 @@ void TestLedgerWindows::accountScreenEntries()
     QCOMPARE(script.opened(), (QStringList{"frmLedger", "frmShowCheck"}));
     a.screen->close();
     a.screen.reset();
+}
+
+// F1 in the ledger, a modal dialog, opens the bookkeeper's page of the guide
+// in a help window that can be used while the ledger waits.
+void TestLedgerWindows::helpInTheModalLedger()
+{
+    TORVALE_BACKEND();
+    AccountFixture a(backend);
+    QVERIFY2(a.isValid(), qPrintable(a.error()));
+    fillLedger(*a.open());
+    QVERIFY(a.loadScreen());
+    installLedgerCommands(*a.screen); // the program's own runner: QDialog::exec()
+    bool helped = false;
+    whenModal([&](QWidget *modal) {
+        QCOMPARE(modal->objectName(), QStringLiteral("frmLedger"));
+        auto *ledger = static_cast<LedgerWindow *>(modal);
+        QTest::keyClick(ledger, Qt::Key_F1);
+        HelpWindow *help = a.help->window();
+        QVERIFY(help && help->isVisible());
+        QCOMPARE(help->txtPage()->source(), QUrl(QStringLiteral("qrc:/guide/bookkeeper.md")));
+        QCOMPARE(QApplication::activeModalWidget(), help);
+        help->close();
+        QCOMPARE(QApplication::activeModalWidget(), modal);
+        helped = true;
+        ledger->close();
+    });
+    a.screen->menus().mnuLedgerBook->trigger();
+    QVERIFY(helped);
+    QVERIFY(a.services.messages().isEmpty());
+    a.screen->close();
 }
 
 QTEST_MAIN(TestLedgerWindows)

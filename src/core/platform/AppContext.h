@@ -9,9 +9,11 @@ namespace torvale {
 class Clock;
 class Connection;
 class DesktopServices;
+class HelpDesk;
 
 // What every window of the program is handed: the desktop services, the
-// clock, where the data lives, and the program-wide shared connection.
+// clock, the user guide, where the data lives, and the program-wide shared
+// connection.
 // Windows never reach these through globals, so tests hand in fakes.
 class AppContext
 {
@@ -21,6 +23,9 @@ public:
 
     DesktopServices &services() const { return m_services; }
     const Clock &clock() const { return m_clock; }
+    // The user guide; none until the program (or a test) hands one in.
+    HelpDesk *help() const { return m_help; }
+    void setHelp(HelpDesk *help) { m_help = help; }
 
     // The folder holding the embedded database and the program's settings file.
     const QString &dataFolder() const { return m_dataFolder; }
@@ -44,6 +49,7 @@ public:
 private:
     DesktopServices &m_services;
     Clock &m_clock;
+    HelpDesk *m_help = nullptr;
     QString m_dataFolder;
     QString m_connectionString;
     std::shared_ptr<Connection> m_shared;

@@ -1,0 +1,108 @@
+// The two programs' command lines: --version prints the project's version,
+// --help the options, and the admin tool's commands still read as before.
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTest>
+
+namespace {
+
+struct Run
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+Run run(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    Run result;
+    if (!process.waitForFinished(60000)) {
+        process.kill();
+        process.waitForFinished();
+        return result;
+    }
+    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    result.out = QString::fromLocal8Bit(process.readAllStandardOutput());
+    result.err = QString::fromLocal8Bit(process.readAllStandardError());
+    return result;
+}
+
+const QString torvale = QStringLiteral(TORVALE_PROGRAM);
+const QString admin = QStringLiteral(TORVALE_ADMIN);
+
+} // namespace
+
+class TestCommandLine : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void version_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QString>("option");
+        QTest::addColumn<QString>("printed");
+        QTest::newRow("torvale --version") << torvale << "--version"
+                                           << "Torvale " TORVALE_VERSION "\n";
+        QTest::newRow("torvale -v") << torvale << "-v"
+                                    << "Torvale " TORVALE_VERSION "\n";
+        QTest::newRow("torvale-admin --version") << admin << "--version"
+                                                 << "torvale-admin " TORVALE_VERSION "\n";
+        QTest::newRow("torvale-admin -v") << admin << "-v"
+                                          << "torvale-admin " TORVALE_VERSION "\n";
+    }
+    void version()
+    {
+        QFETCH(QString, program);
+        QFETCH(QString, option);
+        QFETCH(QString, printed);
+        const Run r = run(program, {option});
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.out, printed);
+        QVERIFY2(QRegularExpression(QStringLiteral("^\\S+ \\d+\\.\\d+\\.\\d+\n$")).match(r.out).hasMatch(),
+                 qPrintable(r.out));
+    }
+
+    void help_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QStringList>("listed");
+        QTest::newRow("torvale") << torvale << QStringList{"--help"}
+                                 << QStringList{"--data", "--connection", "--gallery", "--version", "--help"};
+        QTest::newRow("torvale-admin")
+            << admin << QStringList{"--help"}
+            << QStringList{"init", "demo", "load", "loads", "--data", "--connection", "--version", "--help"};
+        QTest::newRow("torvale-admin, after a command")
+            << admin << QStringList{"load", "-h"} << QStringList{"load TABLE FILE", "--report"};
+    }
+    void help()
+    {
+        QFETCH(QString, program);
+        QFETCH(QStringList, arguments);
+        QFETCH(QStringList, listed);
+        const Run r = run(program, arguments);
+        QCOMPARE(r.exitCode, 0);
+        for (const QString &text : listed)
+            QVERIFY2(r.out.contains(text), qPrintable(text + QStringLiteral(" in:\n") + r.out));
+    }
+
+    // The admin tool's commands and errors read as before.
+    void adminCommandsStay()
+    {
+        Run r = run(admin, {QStringLiteral("sideways")});
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.contains(QStringLiteral("Unknown command \"sideways\"")), qPrintable(r.err));
+        r = run(admin, {QStringLiteral("--verbose")});
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.contains(QStringLiteral("Unknown option --verbose")), qPrintable(r.err));
+        r = run(admin, {});
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.startsWith(QStringLiteral("Usage: torvale-admin")), qPrintable(r.err));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCommandLine)
+#include "tst_commandline.moc"
