@@ -35,7 +35,7 @@ InvoiceViewer::InvoiceViewer(AppContext &context, const QString &account, QWidge
               Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       m_context(context)
 {
-    setObjectName(QStringLiteral("InvoiceViewer"));
+    setObjectName(QStringLiteral("FrmShowViewer"));
     setWindowTitle(tr("Invoice Viewer"));
     setModal(false);
 

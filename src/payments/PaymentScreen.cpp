@@ -82,7 +82,7 @@ PaymentScreen::PaymentScreen(AppContext &context, QWidget *parent)
               Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       m_context(context)
 {
-    setObjectName(QStringLiteral("PaymentScreen"));
+    setObjectName(QStringLiteral("FrmMakePayment"));
     setWindowTitle(tr("Halvard Airlines Payment Screen"));
     setModal(false);
     buildForm();

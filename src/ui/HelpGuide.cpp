@@ -38,9 +38,8 @@ const PageWindows pageWindows[] = {
     // Payments, the invoice viewer, the batch audit, the ledger book and its
     // searches, the cash receipts, the payment and adjustment browsers.
     {"bookkeeper.md",
-     {"PaymentScreen", "frmMakePayment", "InvoiceViewer", "frmShowViewer", "AuditInvoicesWindow",
-      "frmAuditInvoices", "frmLedger", "frmSearchCheck", "frmFindCheck", "frmShowCheck", "frmUpdateCheck",
-      "frmDates", "frmShowPaid", "frmShowAdjustments"}},
+     {"FrmMakePayment", "FrmShowViewer", "AuditInvoicesWindow", "frmLedger", "frmSearchCheck", "frmFindCheck",
+      "frmShowCheck", "frmUpdateCheck", "frmDates", "frmShowPaid", "frmShowAdjustments"}},
     // The file exchange and the program's options.
     {"administrator.md", {"frmDownload", "frmOptions"}},
 };

@@ -13,6 +13,7 @@
 #include "payments/PaymentCommands.h"
 #include "payments/PaymentStore.h"
 #include "ui/FlexGrid.h"
+#include "ui/HelpGuide.h"
 
 #include <QAction>
 #include <QFile>
@@ -218,6 +219,10 @@ void TestMakePayment::loadAndActivation()
     }
     QVERIFY(s.load());
     QCOMPARE(s.w->windowTitle(), caption);
+    // Its name is the gallery's and the accessibility tree's; F1 opens the
+    // bookkeeper's page of the guide.
+    QCOMPARE(s.w->objectName(), QStringLiteral("FrmMakePayment"));
+    QCOMPARE(HelpGuide::pageForWindow(s.w->objectName()), QStringLiteral("bookkeeper.md"));
     QCOMPARE(s.w->panelText(2), QStringLiteral("Ready."));
     QCOMPARE(s.text("lblPage"), page);
     QCOMPARE(s.text("txtTotal"), total);

@@ -119,10 +119,10 @@ private slots:
                                               << "supervisor.md";
         QTest::newRow("placed accounts") << "AfrmPlacedAccounts"
                                          << "supervisor.md";
-        QTest::newRow("payment screen") << "PaymentScreen"
+        QTest::newRow("payment screen") << "FrmMakePayment"
                                         << "bookkeeper.md";
-        QTest::newRow("payment screen, its first name") << "frmMakePayment"
-                                                        << "bookkeeper.md";
+        QTest::newRow("invoice viewer") << "FrmShowViewer"
+                                        << "bookkeeper.md";
         QTest::newRow("ledger") << "frmLedger"
                                 << "bookkeeper.md";
         QTest::newRow("adjustments") << "frmShowAdjustments"
