@@ -126,7 +126,7 @@ private slots:
 
     void loadRoutine_data() { TestDatabase::addBackendRows(); }
 
-    // The README's daily routine: a fresh database, the sample files loaded
+    // The daily routine of the user guide (routines.md): a fresh database, the sample files loaded
     // one table after the other, a second load refused until --again, and
     // the load log listing what came in.
     void loadRoutine()

@@ -13,7 +13,7 @@ class DbError;
 // empty, a timer that tries again on its next tick, closing at the end) are
 // logged here, one warning line each, so a fault in the field leaves a
 // trace. The category is "torvale.failures"; QT_LOGGING_RULES switches it
-// (README, "Logging").
+// (the administrator's page of the user guide, "Logging").
 Q_DECLARE_LOGGING_CATEGORY(lcFailures)
 
 // "<what> failed and was ignored: <the error's description> (code N)".
