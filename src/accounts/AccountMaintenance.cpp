@@ -124,7 +124,7 @@ void AccountMaintenance::editAccount()
         return;
     }
     DialogResults &results = m_session.dialogResults();
-    results.setValue(0, QString());
+    results.clear();
     EditAccountDialog dialog(services, results, m_screen.dialogParent());
     QStringList values;
     for (int i = 0; i <= Rules::BalanceField; ++i)
@@ -196,7 +196,7 @@ void AccountMaintenance::editFields(int item)
     if (numbers.isEmpty() || !m_session.hasShownAccount())
         return;
     DialogResults &results = m_session.dialogResults();
-    results.setValue(0, QString());
+    results.clear();
     QStringList current;
     for (int n : numbers)
         current << m_screen.shownText(n);
@@ -342,6 +342,7 @@ void AccountMaintenance::listAllAccounts()
         list->open(m_session.context().sharedConnection(), AccountListQuery::all().sql(), {},
                    LockType::Optimistic, QStringLiteral("Account"));
         m_screen.setPanelText(2, QStringLiteral("ALL"));
+        m_session.setListFilter(QString());
     } catch (const DbError &e) {
         logIgnoredFailure(QStringLiteral("Opening the list of all accounts"), e);
         // the screen shows an empty list

@@ -238,6 +238,7 @@ bool AccountScreen::OpenTable()
         m_accounts->open(m_context.sharedConnection(), AccountListQuery::all().sql(), {},
                          LockType::Optimistic, QStringLiteral("Account"));
         setPanelText(2, QStringLiteral("ALL"));
+        m_session->setListFilter(QString());
     } catch (const DbError &e) {
         m_context.services().message(e.number() == DbError::NotFound ? tr("The database is not found!")
                                                                      : e.description());

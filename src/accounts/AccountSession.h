@@ -45,6 +45,12 @@ public:
     const QString &modeName() const { return m_modeName; }
     void setModeName(const QString &name);
 
+    // What the account list shows when it leaves accounts out (a filter's
+    // description, "collector TRV's accounts"); empty when it holds every
+    // account.
+    const QString &listFilter() const { return m_listFilter; }
+    void setListFilter(const QString &description) { m_listFilter = description; }
+
     // The dialog result slots (lblConnectStatus, lblConnectValue(0) and (1)).
     DialogResults &dialogResults() const { return *m_results; }
 
@@ -76,6 +82,7 @@ private:
     QString m_company;
     QString m_collector;
     QString m_modeName;
+    QString m_listFilter;
     QString m_connectionString;
     QString m_userName;
 };

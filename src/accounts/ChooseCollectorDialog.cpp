@@ -4,6 +4,7 @@
 #include "accounts/DialogResults.h"
 #include "core/db/Connection.h"
 #include "core/db/DbError.h"
+#include "core/platform/DesktopServices.h"
 #include "core/platform/FailureLog.h"
 
 #include <QComboBox>
@@ -13,8 +14,9 @@
 namespace torvale {
 
 ChooseCollectorDialog::ChooseCollectorDialog(DialogResults &results,
-                                             const std::shared_ptr<Connection> &connection, QWidget *parent)
-    : QDialog(parent), m_results(results)
+                                             const std::shared_ptr<Connection> &connection, QWidget *parent,
+                                             DesktopServices *services)
+    : QDialog(parent), m_results(results), m_services(services)
 {
     setObjectName(QStringLiteral("frmChooseCollector"));
     setWindowTitle(tr("Filter"));
@@ -68,6 +70,13 @@ void ChooseCollectorDialog::setButtonCaption(const QString &caption)
 
 void ChooseCollectorDialog::useFilter()
 {
+    if (m_services && m_collectors->currentIndex() == 0) {
+        // "Select One" names no collector: nothing is filtered.
+        m_services->message(tr("Choose a collector in the list first."), windowTitle(),
+                            MessageIcon::Information);
+        m_collectors->setFocus();
+        return;
+    }
     m_results.setValue(0, m_collectors->currentText());
     accept();
 }

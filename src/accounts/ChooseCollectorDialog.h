@@ -11,6 +11,7 @@ class QPushButton;
 namespace torvale {
 
 class Connection;
+class DesktopServices;
 class DialogResults;
 
 // frmChooseCollector, "Filter": picks a collector ID from "Select One" and
@@ -23,8 +24,10 @@ class ChooseCollectorDialog : public QDialog
 
 public:
     // Reads the IDs on `connection`; a list that cannot be read stays at "Select One".
+    // Given `services`, "Use Filter" on "Select One" asks for a collector
+    // and the window stays open; without, it closes accepted with "Select One".
     ChooseCollectorDialog(DialogResults &results, const std::shared_ptr<Connection> &connection,
-                          QWidget *parent = nullptr);
+                          QWidget *parent = nullptr, DesktopServices *services = nullptr);
 
     void setButtonCaption(const QString &caption);
     QComboBox *collectorBox() const { return m_collectors; }
@@ -37,6 +40,7 @@ private:
     void useFilter();
 
     DialogResults &m_results;
+    DesktopServices *m_services = nullptr;
     QComboBox *m_collectors = nullptr;
     QPushButton *m_doFilter = nullptr;
 };

@@ -15,7 +15,7 @@ class CodeListDialog : public QDialog
 
 public:
     enum class Outcome {
-        Closed,    // the close box or Escape: nothing chosen, nothing cancelled
+        Closed,    // the close box or Escape: nothing chosen, the note is not written
         Chosen,    // "&OK", a double click or Enter in the list
         Cancelled, // "&Cancel"
     };

@@ -9,8 +9,9 @@ namespace torvale {
 
 // The account screen's dialog result slots: a status word and two values
 // through which modal dialogs hand their outcome back. The opening command
-// clears or sets them, opens the dialog and reads them after it closes; a
-// dialog closed without a choice leaves them as they were.
+// empties them (clear()) before its first dialog opens, so nothing an earlier
+// window left can pass for a choice, opens the dialog and reads them after it
+// closes; a dialog closed without a choice leaves them empty.
 class DialogResults : public QObject
 {
     Q_OBJECT

@@ -9,12 +9,12 @@
 #include "accounts/FiltersDialog.h"
 #include "accounts/SearchList.h"
 #include "accounts/TimeZones.h"
-#include "core/platform/AppContext.h"
 #include "core/db/Connection.h"
 #include "core/db/DbError.h"
+#include "core/db/RecordSet.h"
+#include "core/platform/AppContext.h"
 #include "core/platform/DesktopServices.h"
 #include "core/platform/FailureLog.h"
-#include "core/db/RecordSet.h"
 
 #include <QLabel>
 
@@ -51,8 +51,7 @@ void FilterCommands::filter()
 {
     DialogResults &results = m_session.dialogResults();
     // A window closed without a choice must find nothing to act on.
-    results.setStatus(QString());
-    results.setValue(0, QString());
+    results.clear();
     int result = QDialog::Rejected;
     FiltersDialog::Next next = FiltersDialog::Next::None;
     {
@@ -64,7 +63,8 @@ void FilterCommands::filter()
         FiltersDialog zones(results, m_screen.dialogParent()); // the status makes it open in zone mode
         result = m_run(zones);
     } else if (result == QDialog::Accepted && next == FiltersDialog::Next::ChooseCollector) {
-        ChooseCollectorDialog chooser(results, sharedOrNone(m_session.context()), m_screen.dialogParent());
+        ChooseCollectorDialog chooser(results, sharedOrNone(m_session.context()), m_screen.dialogParent(),
+                                      &m_session.context().services());
         result = m_run(chooser);
     }
     if (result == QDialog::Accepted) {
@@ -89,14 +89,14 @@ void FilterCommands::filter()
 void FilterCommands::changeCollector()
 {
     DialogResults &results = m_session.dialogResults();
-    results.setStatus(QString());
-    results.setValue(0, QString());
+    results.clear();
     {
         ChangeCollectorDialog change(results, m_screen.dialogParent());
         if (m_run(change) != QDialog::Accepted)
             return;
     }
-    ChooseCollectorDialog chooser(results, sharedOrNone(m_session.context()), m_screen.dialogParent());
+    ChooseCollectorDialog chooser(results, sharedOrNone(m_session.context()), m_screen.dialogParent(),
+                                  &m_session.context().services());
     if (m_run(chooser) == QDialog::Accepted && results.status() == QLatin1String("collector"))
         SetFilter(results.value(0));
     results.setStatus(QString());
@@ -107,7 +107,7 @@ void FilterCommands::assignAccounts()
     if (!m_session.hasShownAccount())
         return;
     DialogResults &results = m_session.dialogResults();
-    results.setStatus(QString());
+    results.clear();
     AssignCollectorWindow window(m_session.context(), results, m_session.shownAccount(),
                                  m_screen.dialogParent());
     if (!window.load())
@@ -153,6 +153,7 @@ void FilterCommands::showList(const AccountListQuery &query)
 {
     m_current = query;
     m_screen.setPanelText(2, query.name());
+    m_session.setListFilter(query.filterDescription());
     m_screen.FillBoxes();
     RecordSet &list = m_session.accounts();
     try {
@@ -271,6 +272,7 @@ void FilterCommands::restore(const AccountListQuery &previous, const QString &ac
     }
     m_current = previous;
     m_screen.setPanelText(2, previous.name());
+    m_session.setListFilter(previous.filterDescription());
     m_screen.FillBoxes();
     try {
         const int row =

@@ -34,6 +34,24 @@ QString AccountListQuery::name() const
     return QString();
 }
 
+QString AccountListQuery::filterDescription() const
+{
+    switch (kind) {
+    case Kind::Collector:
+        return QStringLiteral("collector %1's accounts").arg(value);
+    case Kind::Zone:
+        return QStringLiteral("the accounts in the %1 time zone").arg(value);
+    case Kind::Oldest:
+        return QStringLiteral("the accounts that were worked");
+    case Kind::All:
+    case Kind::Alpha:
+    case Kind::Numeric:
+    case Kind::Balance:
+        break;
+    }
+    return QString();
+}
+
 QString AccountListQuery::sql() const
 {
     QString s = QString::fromLatin1(accountColumns);

@@ -24,6 +24,9 @@ struct AccountListQuery
     // "ALL", the collector ID, the zone name, "Alpha Sort", "Numeric Sort",
     // "High to Low Balance" or "Oldest Date".
     QString name() const;
+    // What a list that leaves accounts out shows ("collector TRV's
+    // accounts"); empty for the lists that hold every account.
+    QString filterDescription() const;
     // The statement over Account with the columns the screen binds; values
     // (the collector ID, the zone's states) are parameters.
     QString sql() const;

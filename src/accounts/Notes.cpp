@@ -6,10 +6,10 @@
 #include "accounts/DialogResults.h"
 #include "accounts/EditNoteDialog.h"
 #include "accounts/ZoomNotesWindow.h"
-#include "core/platform/AppContext.h"
-#include "core/platform/Clock.h"
 #include "core/db/Connection.h"
 #include "core/db/DbError.h"
+#include "core/platform/AppContext.h"
+#include "core/platform/Clock.h"
 #include "core/platform/DesktopServices.h"
 #include "core/values/NoteCodes.h"
 #include "core/values/TextHelpers.h"
@@ -119,14 +119,16 @@ void Notes::ShowNoteData(FlexGrid &grid)
 bool Notes::addNote(QWidget *parent, const QString &account, const QString &userName, DialogResults &results)
 {
     {
+        // Nothing left by an earlier window (a collector chosen for a
+        // report) may become the note's code.
+        results.clear();
         CodeListDialog codeList(parent);
-        results.setStatus(addNoteWord); // as the code list loads
         run(codeList);
+        // Only a choice goes on to the note; "&Cancel", Escape and the close
+        // box all cancel it.
         if (codeList.outcome() == CodeListDialog::Outcome::Chosen) {
             results.setStatus(addNoteWord);
             results.setValue(0, codeList.code());
-        } else if (codeList.outcome() == CodeListDialog::Outcome::Cancelled) {
-            results.setStatus(QString());
         }
     }
     if (results.status() != addNoteWord)

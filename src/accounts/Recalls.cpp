@@ -307,7 +307,7 @@ void Recalls::raiseDueRecall()
     const QString account = m_list->value(QStringLiteral("Account")).toString();
 
     DialogResults &results = m_session.dialogResults();
-    results.setStatus(QString());
+    results.clear();
     {
         HandleTaskDialog task(results, tr("Call Account ") + account, owner());
         m_run(task);

@@ -8,10 +8,10 @@
 #include "accounts/SearchCompaniesDialog.h"
 #include "accounts/SearchKinds.h"
 #include "accounts/SearchOthersDialog.h"
-#include "core/platform/AppContext.h"
 #include "core/db/DbError.h"
-#include "core/platform/DesktopServices.h"
 #include "core/db/RecordSet.h"
+#include "core/platform/AppContext.h"
+#include "core/platform/DesktopServices.h"
 
 namespace torvale {
 
@@ -25,7 +25,7 @@ void SearchCommands::search()
 {
     DialogResults &results = m_session.dialogResults();
     // Only a chosen kind may start a search, never a word left from before.
-    results.setStatus(QString());
+    results.clear();
     GetSearchDialog chooser(results, m_screen.dialogParent());
     if (m_run(chooser) != QDialog::Accepted)
         return;
@@ -49,6 +49,7 @@ void SearchCommands::StartToSearch(const QString &kind)
 void SearchCommands::SearchAccounts()
 {
     DialogResults &results = m_session.dialogResults();
+    results.clear(); // only what is typed now is searched for
     SearchAccountDialog dialog(results, m_screen.dialogParent());
     if (m_run(dialog) != QDialog::Accepted)
         return;
@@ -66,6 +67,7 @@ void SearchCommands::SearchAccounts()
 void SearchCommands::SearchCompany()
 {
     DialogResults &results = m_session.dialogResults();
+    results.clear(); // only what is typed now is searched for
     SearchCompaniesDialog dialog(results, m_screen.dialogParent());
     if (m_run(dialog) != QDialog::Accepted)
         return;
@@ -79,6 +81,7 @@ void SearchCommands::SearchOthers(const QString &field)
     if (!kind)
         return;
     DialogResults &results = m_session.dialogResults();
+    results.clear(); // only what is typed now is searched for
     SearchOthersDialog dialog(results, m_screen.dialogParent());
     dialog.setKind(*kind);
     if (m_run(dialog) != QDialog::Accepted)
@@ -142,8 +145,16 @@ bool SearchCommands::findInList(const QStringList &fields, const QString &value,
             if (!found)
                 list->moveFirst();
         }
-        if (!found)
-            services.message(notFound);
+        if (!found) {
+            // The account may well exist outside a filtered list.
+            const QString filter = m_session.listFilter();
+            services.message(filter.isEmpty()
+                                 ? notFound
+                                 : notFound + QLatin1Char('\n') +
+                                       tr("The list is filtered: it shows only %1. Choose ALL under Filter "
+                                          "to search every account.")
+                                           .arg(filter));
+        }
     } catch (const DbError &e) {
         services.message(e.description());
     }

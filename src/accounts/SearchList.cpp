@@ -9,6 +9,19 @@
 
 namespace torvale::SearchList {
 
+namespace {
+
+// Apostrophes are stored as backticks (a typed note or company has its
+// apostrophes turned into backticks), so in a search the two are one letter.
+QString withApostrophes(QStringView text)
+{
+    QString s = text.toString();
+    s.replace(QLatin1Char('`'), QLatin1Char('\''));
+    return s;
+}
+
+} // namespace
+
 bool isNumber(const QString &text)
 {
     static const QRegularExpression number(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)$"));
@@ -49,24 +62,26 @@ int findRow(const RecordSet &list, const QString &field, const QString &value, C
         return -1;
     }
     case Compare::Text: {
-        const QString sought = value.trimmed();
+        const QString sought = withApostrophes(value.trimmed());
         for (int row = fromRow; row < rows; ++row) {
             const QVariant v = list.valueAt(row, column);
             if (v.isNull())
                 continue;
             const QString stored = v.toString();
-            if (QStringView(stored).trimmed().compare(sought, Qt::CaseInsensitive) == 0)
+            if (withApostrophes(QStringView(stored).trimmed()).compare(sought, Qt::CaseInsensitive) == 0)
                 return row;
         }
         return -1;
     }
-    case Compare::Exact:
+    case Compare::Exact: {
+        const QString sought = withApostrophes(value);
         for (int row = fromRow; row < rows; ++row) {
             const QVariant v = list.valueAt(row, column);
-            if (!v.isNull() && v.toString() == value)
+            if (!v.isNull() && withApostrophes(v.toString()) == sought)
                 return row;
         }
         return -1;
+    }
     }
     return -1;
 }

@@ -8,7 +8,9 @@ class RecordSet;
 
 // Looks through an open list for the first row whose field equals a typed
 // value. The value is only ever compared, so any character may be typed,
-// quotes and percent signs included. Needs QtCore and the record set only.
+// quotes and percent signs included. An apostrophe and a backtick are the
+// same letter in every comparison: apostrophes are stored as backticks, so
+// "O'Hara" finds "O`Hara". Needs QtCore and the record set only.
 namespace SearchList {
 
 enum class Compare {

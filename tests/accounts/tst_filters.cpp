@@ -160,6 +160,8 @@ private slots:
     void changeCollector();
     void closingChangesNothing_data();
     void closingChangesNothing();
+    void selectOneChangesNothing_data();
+    void selectOneChangesNothing();
     void failedOrderKeepsTheList_data();
     void failedOrderKeepsTheList();
     void pendingChangeGoesFirst_data();
@@ -215,7 +217,11 @@ void TestFilters::filterWindow_data()
     QTest::newRow("collector") << collector("TRV") << "TRV" << QList<int>{7, 108} << r7 << "";
     QTest::newRow("collector stored in small letters")
         << collector("ABC") << "ABC" << QList<int>{42, 520} << r42 << "";
-    QTest::newRow("Select One") << collector("Select One") << "ALL" << allAccounts << r7 << "No filter";
+    // "Use Filter" on "Select One" asks for a collector, the window stays open
+    // (the script then closes it), and the list stays as it was.
+    QTest::newRow("Select One") << collector("Select One") << "High to Low Balance"
+                                << QList<int>{108, 215, 7, 300, 520, 42} << ""
+                                << "Choose a collector in the list first.";
     QTest::newRow("pacific") << zone("PACIFIC") << "PACIFIC" << QList<int>{42, 108} << r42 << "";
     QTest::newRow("mountain shares OR with pacific")
         << zone("MOUNTAIN") << "MOUNTAIN" << QList<int>{7, 108} << r7 << "";
@@ -254,8 +260,10 @@ void TestFilters::filterWindow()
     QCOMPARE(s.f.services.messages(), message.isEmpty() ? QStringList() : QStringList{message});
     for (const FakeDesktopServices::Call &call : s.f.services.calls()) {
         if (call.kind == FakeDesktopServices::Kind::Message)
-            QCOMPARE(call.icon, message.contains(QLatin1String("time zone")) ? MessageIcon::Information
-                                                                             : MessageIcon::None);
+            QCOMPARE(call.icon, message.contains(QLatin1String("time zone")) ||
+                                        message.startsWith(QLatin1String("Choose a collector"))
+                                    ? MessageIcon::Information
+                                    : MessageIcon::None);
     }
     QVERIFY(s.screen().dialogResults().status().isEmpty());
 }
@@ -328,6 +336,50 @@ void TestFilters::closingChangesNothing()
     QCOMPARE(s.shown(), QStringLiteral("108"));
     QCOMPARE(s.collectorOf(108), QStringLiteral("TRV"));
     QVERIFY(s.f.services.messages().isEmpty());
+}
+
+void TestFilters::selectOneChangesNothing_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("first"); // the step before the chooser
+    QTest::newRow("filter") << "filter"
+                            << "frmFilters:cmdFilter_4";
+    QTest::newRow("change collector") << "change"
+                                      << "frmChangeCollector:cmdFilter_4";
+}
+
+void TestFilters::selectOneChangesNothing()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, first);
+    TORVALE_BACKEND();
+    FilterScreen s(backend);
+    QVERIFY(s.start());
+    s.screen().dialogResults().setStatus(QStringLiteral("collector"));
+    s.filters->SetFilter(QStringLiteral("TRV"));
+    s.list().setAbsolutePosition(2);
+    s.play({first});
+    bool stayedOpen = false;
+    s.script.then(QStringLiteral("frmChooseCollector"), [&](QDialog &d) {
+        act(QStringLiteral("combo=Select One"))(d);
+        stayedOpen = d.isVisible();
+        // "Use Filter" as well as Enter in the list
+        auto *use = d.findChild<QAbstractButton *>(QStringLiteral("cmdDoFilter"));
+        QVERIFY(use);
+        use->click();
+        stayedOpen = stayedOpen && d.isVisible();
+        d.close();
+    });
+    (command == QLatin1String("filter") ? s.screen().menus().mnuFilter
+                                        : s.screen().menus().mnuChangeCollector)
+        ->trigger();
+    QVERIFY(s.script.finished());
+    QVERIFY(stayedOpen);
+    const QString ask = QStringLiteral("Choose a collector in the list first.");
+    QCOMPARE(s.f.services.messages(), (QStringList{ask, ask}));
+    QCOMPARE(s.panel(), QStringLiteral("TRV"));
+    QCOMPARE(s.accounts(), (QList<int>{7, 108}));
+    QCOMPARE(s.shown(), QStringLiteral("108"));
 }
 
 void TestFilters::failedOrderKeepsTheList_data()

@@ -6,9 +6,9 @@
 #include "accounts/EditNoteDialog.h"
 #include "accounts/Notes.h"
 #include "accounts/ZoomNotesWindow.h"
+#include "core/db/Connection.h"
 #include "core/platform/AppContext.h"
 #include "core/platform/Clock.h"
-#include "core/db/Connection.h"
 #include "support/FakeDesktopServices.h"
 #include "support/TestDatabase.h"
 #include "ui/FlexGrid.h"
@@ -31,7 +31,7 @@ using namespace torvale;
 namespace {
 
 // How the user leaves a dialog in a test row.
-enum class Leave { Ok, Enter, DoubleClick, Cancel, CloseBox };
+enum class Leave { Ok, Enter, DoubleClick, Cancel, CloseBox, Escape };
 
 struct Fixture
 {
@@ -115,6 +115,9 @@ void leaveCodeList(CodeListDialog &dialog, const QString &code, Leave how)
     case Leave::CloseBox:
         dialog.close();
         break;
+    case Leave::Escape:
+        QTest::keyClick(list, Qt::Key_Escape);
+        break;
     }
 }
 
@@ -134,6 +137,9 @@ void leaveEditNote(EditNoteDialog &dialog, const QString &text, Leave how)
         break;
     case Leave::CloseBox:
         dialog.close();
+        break;
+    case Leave::Escape:
+        QTest::keyClick(box, Qt::Key_Escape);
         break;
     }
 }
@@ -257,10 +263,21 @@ void TestNotes::addNote_data()
                                         << "" << false << "";
     QTest::newRow("close box of the note") << "" << paid << Leave::Ok << "x" << Leave::CloseBox << 2 << ""
                                            << "" << false << "";
-    // The code list's close box leaves the status of its loading and the code slot as it was.
-    QTest::newRow("close box of the code list")
-        << "Rebill Account" << paid << Leave::CloseBox << "x" << Leave::Ok << 2 << "Guest - x"
-        << "Rebill Account" << false << "add note";
+    QTest::newRow("Escape in the note") << "" << paid << Leave::Ok << "x" << Leave::Escape << 2 << ""
+                                        << "" << false << "";
+    // Escape or the close box on the code list cancels the note; a value an
+    // earlier window left in the slots (a collector chosen for a report)
+    // never becomes its code.
+    QTest::newRow("Escape in the code list, a collector left from a report")
+        << "JTS" << paid << Leave::Escape << "x" << Leave::Ok << 1 << ""
+        << "" << false << "";
+    QTest::newRow("close box of the code list, a code left from before")
+        << "Rebill Account" << paid << Leave::CloseBox << "x" << Leave::Ok << 1 << ""
+        << "" << false << "";
+    QTest::newRow("Escape in the code list, nothing selected")
+        << "JTS"
+        << "" << Leave::Escape << "x" << Leave::Ok << 1 << ""
+        << "" << false << "";
 }
 
 void TestNotes::addNote()

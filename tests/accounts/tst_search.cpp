@@ -147,6 +147,9 @@ private slots:
     void sharedCompanyFollowsTheOrder_data();
     void sharedCompanyFollowsTheOrder();
     void emptyList();
+    void notFoundInAFilteredList_data();
+    void notFoundInAFilteredList();
+    void apostropheFindsTheStoredBacktick();
     void windowsNameTheirControls();
     void chooserTakesEveryWayOfChoosing_data();
     void chooserTakesEveryWayOfChoosing();
@@ -452,6 +455,89 @@ void TestSearch::emptyList()
     QCOMPARE(s.f.services.messages(),
              (QStringList{QStringLiteral("'Alpha' not found!"), QStringLiteral("Account 7 not found!"),
                           QStringLiteral("'1 Runway Road' not found!")}));
+}
+
+void TestSearch::notFoundInAFilteredList_data()
+{
+    QTest::addColumn<QString>("list"); // "collector MJK", "zone PACIFIC" or "balance"
+    QTest::addColumn<QString>("kind"); // "account" or "company"
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("message"); // empty: found
+    const QString filtered = QStringLiteral(
+        "\nThe list is filtered: it shows only %1. Choose ALL under Filter to search every account.");
+    QTest::newRow("account outside the collector's list")
+        << "collector MJK"
+        << "account"
+        << "7"
+        << QStringLiteral("Account 7 not found!") + filtered.arg(QStringLiteral("collector MJK's accounts"));
+    QTest::newRow("company outside the collector's list")
+        << "collector MJK"
+        << "company"
+        << "Alpha Air Freight"
+        << QStringLiteral("'Alpha Air Freight' not found!") +
+               filtered.arg(QStringLiteral("collector MJK's accounts"));
+    QTest::newRow("account outside the zone's list")
+        << "zone PACIFIC"
+        << "account"
+        << "7"
+        << QStringLiteral("Account 7 not found!") +
+               filtered.arg(QStringLiteral("the accounts in the PACIFIC time zone"));
+    QTest::newRow("account in the collector's list") << "collector MJK"
+                                                     << "account"
+                                                     << "42"
+                                                     << "";
+    QTest::newRow("another order holds every account") << "balance"
+                                                       << "account"
+                                                       << "999" << QStringLiteral("Account 999 not found!");
+    QTest::newRow("the filter taken off again") << "collector MJK, then ALL"
+                                                << "account"
+                                                << "999" << QStringLiteral("Account 999 not found!");
+}
+
+void TestSearch::notFoundInAFilteredList()
+{
+    QFETCH(QString, list);
+    QFETCH(QString, kind);
+    QFETCH(QString, value);
+    QFETCH(QString, message);
+    TORVALE_BACKEND();
+    SearchScreen s(backend);
+    s.f.open()->exec(QStringLiteral("UPDATE account SET collector = 'MJK', state = 'CA' WHERE account = 42"));
+    QVERIFY(s.start());
+    DialogResults &results = s.screen().dialogResults();
+    if (list.startsWith(QLatin1String("collector"))) {
+        results.setStatus(QStringLiteral("collector"));
+        s.filters->SetFilter(QStringLiteral("MJK"));
+    } else if (list.startsWith(QLatin1String("zone"))) {
+        s.filters->ZoneFilter(QStringLiteral("PACIFIC"));
+    } else {
+        s.filters->BalanceSort();
+    }
+    if (list.endsWith(QLatin1String("ALL"))) {
+        results.setStatus(QStringLiteral("filter"));
+        s.filters->SetFilter(QStringLiteral("ALL"));
+    }
+    QVERIFY(s.f.services.messages().isEmpty());
+    const bool found =
+        kind == QLatin1String("account") ? s.search->FindAccount(value) : s.search->FindCompany(value);
+    QCOMPARE(found, message.isEmpty());
+    QCOMPARE(s.f.services.messages(), message.isEmpty() ? QStringList() : QStringList{message});
+}
+
+void TestSearch::apostropheFindsTheStoredBacktick()
+{
+    TORVALE_BACKEND();
+    SearchScreen s(backend);
+    // As the add-account window stores it.
+    s.f.open()->exec(QStringLiteral("UPDATE account SET company = 'O`Brien Cargo' WHERE account = 42"));
+    QVERIFY(s.start());
+    s.goTo(5);
+    s.script.then(QStringLiteral("frmGetSearch"), choosing(1));
+    s.script.then(QStringLiteral("frmSearchCompanies"), typing(QStringLiteral("O'Brien Cargo")));
+    QTest::mouseClick(s.screen().form().cmdSearch, Qt::LeftButton);
+    QVERIFY(s.script.finished());
+    QCOMPARE(s.shown(), QStringLiteral("42"));
+    QVERIFY(s.f.services.messages().isEmpty());
 }
 
 void TestSearch::windowsNameTheirControls()

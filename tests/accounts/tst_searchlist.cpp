@@ -32,6 +32,7 @@ void fill(Connection &c)
         {108, "Shared Name Inc", "55 Dock St", "PO Box 12", "(206) 555-0108", nullptr},
         {215, "  shared name inc ", "77 Gate Ave", "Building 9", "(305) 555-0215", "ar@shared.test"},
         {300, "Zulu 100% Freight", "3 Tower Rd", "", nullptr, "ap@zulu.test"},
+        {410, "Petrakis & O`Hara Shipping Inc", "12 Pier`s End", nullptr, nullptr, "o`hara@petrakis.test"},
     };
     for (const Row &r : rows) {
         auto text = [](const char *s) { return s ? QVariant(QString::fromUtf8(s)) : QVariant(); };
@@ -90,6 +91,20 @@ void TestSearchList::findRow_data()
                                             << "Zulu%" << C::Text << 0 << -1;
     QTest::newRow("quote is a character") << "Company"
                                           << "O\"Brien Cargo" << C::Text << 0 << -1;
+    QTest::newRow("apostrophe finds the stored backtick")
+        << "Company"
+        << "Petrakis & O'Hara Shipping Inc" << C::Text << 0 << 5;
+    QTest::newRow("apostrophe, other case, blanks")
+        << "Company"
+        << " petrakis & o'hara shipping inc " << C::Text << 0 << 5;
+    QTest::newRow("backtick as stored") << "Company"
+                                        << "Petrakis & O`Hara Shipping Inc" << C::Text << 0 << 5;
+    QTest::newRow("backtick finds a stored apostrophe") << "Company"
+                                                        << "O`Brien Cargo" << C::Text << 0 << 1;
+    QTest::newRow("apostrophe in an address") << "ADDRESS1"
+                                              << "12 Pier's End" << C::Text << 0 << 5;
+    QTest::newRow("apostrophe in an exact search") << "Email"
+                                                   << "o'hara@petrakis.test" << C::Exact << 0 << 5;
     QTest::newRow("phone in the stored shape") << "Phone"
                                                << "(713) 555-0101" << C::Exact << 0 << 0;
     QTest::newRow("phone as bare digits") << "Phone"
@@ -123,7 +138,7 @@ void TestSearchList::findRow()
               {}, LockType::Optimistic, QStringLiteral("Account"));
     list.moveLast();
     QCOMPARE(SearchList::findRow(list, field, value, how, fromRow), row);
-    QCOMPARE(list.currentIndex(), 4); // looking does not move the list
+    QCOMPARE(list.currentIndex(), 5); // looking does not move the list
 }
 
 void TestSearchList::isNumber_data()
