@@ -3,9 +3,9 @@
 #include "core/db/Connection.h"
 #include "core/db/DbError.h"
 #include "core/db/Dialect.h"
-#include "core/platform/FailureLog.h"
 #include "core/db/RecordSet.h"
 #include "core/db/Schema.h"
+#include "core/platform/FailureLog.h"
 #include "core/values/ValueText.h"
 
 #include <QStringList>
@@ -30,6 +30,11 @@ QString text(const RecordSet &rows, int row, const QString &column)
 
 } // namespace
 
+QString collectorKey(const QString &collector)
+{
+    return collector.toUpper();
+}
+
 QString collectorReportSql(const Dialect &d, CollectorReport kind)
 {
     // [current] is a reserved word in PostgreSQL; the aliases keep their letters.
@@ -40,14 +45,14 @@ QString collectorReportSql(const Dialect &d, CollectorReport kind)
                            d.title(QStringLiteral("Balance")), d.title(QStringLiteral("CollectorID")));
     if (kind == CollectorReport::Balance)
         sql += QStringLiteral("%1 <> 0 and balx <> 0 and ").arg(d.ident(QStringLiteral("current")));
-    sql += QStringLiteral("colid = ?");
+    sql += QStringLiteral("upper(colid) = ?");
     return sql;
 }
 
 QString lastWorkedSql(const Dialect &d)
 {
     return QStringLiteral("select colid as %1, Start, %2 as %3, comtype as %4, outid as %5 from CONTACT1 "
-                          "where colid = ? and %2 <> 0")
+                          "where upper(colid) = ? and %2 <> 0")
         .arg(d.title(QStringLiteral("Collector")), d.ident(QStringLiteral("current")),
              d.title(QStringLiteral("Placed Amnt")), d.title(QStringLiteral("Cust Name")),
              d.title(QStringLiteral("Acc #")));

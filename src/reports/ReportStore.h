@@ -23,12 +23,18 @@ enum class CollectorReport {
     Debtor,  // every row of the collector
 };
 
+// The collector as the reports compare it: without regard to case, as the
+// filters do ("mbh" is MBH's account). The one parameter of the two
+// statements below.
+QString collectorKey(const QString &collector);
+
 // Start, CustName, Account#, Com, PlacedAmnt, Balance, Status, CollectorID of
-// CONTACT1 for one collector (one text parameter).
+// CONTACT1 for one collector (one parameter: collectorKey()).
 QString collectorReportSql(const Dialect &dialect, CollectorReport kind);
 
 // Collector, Start, Placed Amnt, Cust Name, Acc # of CONTACT1 for the
-// collector given (one text parameter), rows whose placed amount is not 0.
+// collector given (one parameter: collectorKey()), rows whose placed amount
+// is not 0.
 QString lastWorkedSql(const Dialect &dialect);
 
 // Account, AccountName, ItemNumber, CustomerPaymentAmount, CashDate of Paid

@@ -1,13 +1,13 @@
 #include "reports/ReportWindows.h"
 
 #include "accounts/AddAccountDialog.h"
-#include "core/platform/AppContext.h"
-#include "core/platform/Clock.h"
 #include "core/db/Connection.h"
 #include "core/db/DbError.h"
+#include "core/db/RecordSetModel.h"
+#include "core/platform/AppContext.h"
+#include "core/platform/Clock.h"
 #include "core/platform/DesktopServices.h"
 #include "core/platform/FailureLog.h"
-#include "core/db/RecordSetModel.h"
 #include "ui/ReportSource.h"
 #include "ui/Twips.h"
 #include "ui/ValueLabel.h"
@@ -165,7 +165,7 @@ bool CollectorReportWindow::load()
         return false;
     }
     const bool ok = openRecords(connection, ReportStore::collectorReportSql(connection->dialect(), m_kind),
-                                {m_collector}, QStringLiteral("CONTACT1"));
+                                {ReportStore::collectorKey(m_collector)}, QStringLiteral("CONTACT1"));
     showTotal();
     return ok;
 }
@@ -188,8 +188,8 @@ bool LastWorkedWindow::load()
     const std::shared_ptr<Connection> connection = openOwnConnection();
     if (!connection)
         return false;
-    const bool ok = openRecords(connection, ReportStore::lastWorkedSql(connection->dialect()), {m_collector},
-                                QStringLiteral("CONTACT1"));
+    const bool ok = openRecords(connection, ReportStore::lastWorkedSql(connection->dialect()),
+                                {ReportStore::collectorKey(m_collector)}, QStringLiteral("CONTACT1"));
     showTotal();
     return ok;
 }

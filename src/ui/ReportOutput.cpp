@@ -14,6 +14,25 @@
 
 namespace torvale {
 
+namespace {
+
+// A number stays a number in the export, its sign included.
+bool isNumber(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+        return true;
+    default:
+        return Money::isMoney(value);
+    }
+}
+
+} // namespace
+
 ReportOutput::PrintResult ReportOutput::printDirect(const ReportDocument &report, const QDateTime &printedAt,
                                                     const QString &pdfFolder)
 {
@@ -82,21 +101,28 @@ QString ReportOutput::pdfPathFor(const QString &folder, const QString &title, co
     return path;
 }
 
+QString ReportOutput::csvCell(QString text)
+{
+    // A spreadsheet takes a cell starting with one of these for a formula;
+    // the apostrophe makes it plain text there.
+    static const QString formulaStarts = QStringLiteral("=+-@\t\r");
+    if (!text.isEmpty() && formulaStarts.contains(text.front()))
+        text.prepend(QLatin1Char('\''));
+    if (text.contains(QLatin1Char(',')) || text.contains(QLatin1Char('"')) ||
+        text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'))) {
+        text.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+        return QLatin1Char('"') + text + QLatin1Char('"');
+    }
+    return text;
+}
+
 QStringList ReportOutput::csvLines(const ReportDocument &report)
 {
-    auto field = [](QString text) {
-        if (text.contains(QLatin1Char(',')) || text.contains(QLatin1Char('"')) ||
-            text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'))) {
-            text.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-            return QLatin1Char('"') + text + QLatin1Char('"');
-        }
-        return text;
-    };
     const ReportRenderer renderer(report, QDateTime());
     QStringList lines;
     QStringList titles;
     for (const QString &title : report.columnTitles)
-        titles << field(title);
+        titles << csvCell(title);
     lines << titles.join(QLatin1Char(','));
     for (const QVariantList &row : report.rows) {
         QStringList cells;
@@ -105,8 +131,10 @@ QStringList ReportOutput::csvLines(const ReportDocument &report)
             const auto amount = report.amountColumns.contains(c) ? Money::fromValue(v) : std::nullopt;
             if (amount)
                 cells << amount->toDecimalString();
+            else if (isNumber(v))
+                cells << renderer.cellText(c, v);
             else
-                cells << field(renderer.cellText(c, v));
+                cells << csvCell(renderer.cellText(c, v));
         }
         lines << cells.join(QLatin1Char(','));
     }
@@ -115,7 +143,11 @@ QStringList ReportOutput::csvLines(const ReportDocument &report)
 
 bool ReportOutput::writeCsv(const ReportDocument &report, const QString &path, QString *error)
 {
-    return TextFile::writeText(path, csvLines(report), error);
+    // UTF-8 with a byte-order mark, so a spreadsheet reads every name as it is.
+    QByteArray bytes("\xEF\xBB\xBF");
+    for (const QString &line : csvLines(report))
+        bytes += line.toUtf8() + "\r\n";
+    return TextFile::writeBytes(path, bytes, error);
 }
 
 } // namespace torvale

@@ -40,8 +40,14 @@ public:
 
     // The column titles and rows as comma-separated lines (fields with commas,
     // quotes or line breaks quoted); amounts with two decimals and no grouping.
+    // A text starting with =, +, -, @, a tab or a carriage return gets a
+    // leading apostrophe, so a spreadsheet never runs it as a formula;
+    // numbers stay as they are.
     static QStringList csvLines(const ReportDocument &report);
-    // Writes csvLines() as a text file of the program (CR LF, whole or not at all).
+    // One text field as csvLines() writes it.
+    static QString csvCell(QString text);
+    // Writes csvLines() in UTF-8 with a byte-order mark, each line ended by
+    // CR LF, whole or not at all.
     static bool writeCsv(const ReportDocument &report, const QString &path, QString *error = nullptr);
 };
 

@@ -1,4 +1,6 @@
 #include "ui/ReportRenderer.h"
+
+#include "core/values/DateEntry.h"
 #include "core/values/Money.h"
 #include "core/values/ValueText.h"
 
@@ -82,10 +84,8 @@ QString ReportRenderer::labelCaption(const QString &labelName)
 
 QString ReportRenderer::printedText() const
 {
-    const QLocale locale;
-    return QStringLiteral("Printed %1 %2")
-        .arg(locale.toString(m_printedAt.date(), QLocale::ShortFormat),
-             locale.toString(m_printedAt.time(), QLocale::ShortFormat));
+    // The program's one way of showing a date (and time), whatever the locale.
+    return QStringLiteral("Printed ") + DateEntry::formatDateTime(m_printedAt);
 }
 
 QString ReportRenderer::cellText(int column, const QVariant &value) const

@@ -6,9 +6,9 @@
 
 #include "core/db/Connection.h"
 #include "core/db/DbError.h"
-#include "core/values/Money.h"
 #include "core/db/RecordSet.h"
 #include "core/db/Schema.h"
+#include "core/values/Money.h"
 #include "reports/ReportSources.h"
 #include "reports/ReportStore.h"
 
@@ -30,8 +30,9 @@ QVariant amount(const char *text)
     return Money::parse(QString::fromLatin1(text)).value().toVariant();
 }
 
-// CONTACT1: collector MBH with zero, empty and exact-cent amounts; collector
-// TRV with one row; collector ZZZ exists in nothing.
+// CONTACT1: collector MBH with zero, empty and exact-cent amounts, one of its
+// rows delivered as "mbh"; collector TRV with one row; collector ZZZ exists
+// in nothing.
 void fillContacts(Connection &c)
 {
     struct Row
@@ -42,9 +43,9 @@ void fillContacts(Connection &c)
         const char *balx;
     };
     const Row rows[] = {
-        {101, "MBH", "100.10", "0.10"},  {102, "MBH", "0", "55.00"},    {103, "MBH", "20.00", "0"},
-        {104, "MBH", nullptr, "7.00"},   {105, "MBH", "3.00", nullptr}, {106, "MBH", "0.20", "0.20"},
-        {201, "TRV", "999.99", "12.34"},
+        {101, "MBH", "100.10", "0.10"}, {102, "MBH", "0", "55.00"},      {103, "MBH", "20.00", "0"},
+        {104, "MBH", nullptr, "7.00"},  {105, "MBH", "3.00", nullptr},   {106, "MBH", "0.20", "0.20"},
+        {107, "mbh", "40.00", "4.00"},  {201, "TRV", "999.99", "12.34"},
     };
     for (const Row &r : rows)
         c.exec(QStringLiteral("INSERT INTO CONTACT1 (outid, comtype, %1, balx, colid, Start, Com, Status) "
@@ -109,11 +110,16 @@ void TestReportStore::collectorReports_data()
     QTest::addColumn<QString>("total");
 
     // Zero placed amounts and zero balances stay out of the balance report,
-    // and so do empty ones (they are not "not 0").
+    // and so do empty ones (they are not "not 0"). The collector is compared
+    // without regard to case, as the filters compare it.
     QTest::newRow("balance, zeros left out")
-        << CollectorReport::Balance << "MBH" << QList<qlonglong>{101, 106} << "0.3";
+        << CollectorReport::Balance << "MBH" << QList<qlonglong>{101, 106, 107} << "4.3";
     QTest::newRow("debtor, every row")
-        << CollectorReport::Debtor << "MBH" << QList<qlonglong>{101, 102, 103, 104, 105, 106} << "62.3";
+        << CollectorReport::Debtor << "MBH" << QList<qlonglong>{101, 102, 103, 104, 105, 106, 107} << "66.3";
+    QTest::newRow("balance, asked in small letters")
+        << CollectorReport::Balance << "mbh" << QList<qlonglong>{101, 106, 107} << "4.3";
+    QTest::newRow("debtor, asked in mixed letters")
+        << CollectorReport::Debtor << "Mbh" << QList<qlonglong>{101, 102, 103, 104, 105, 106, 107} << "66.3";
     QTest::newRow("balance, another collector")
         << CollectorReport::Balance << "TRV" << QList<qlonglong>{201} << "12.34";
     QTest::newRow("balance, no accounts")
@@ -133,8 +139,8 @@ void TestReportStore::collectorReports()
     fillContacts(*c);
 
     RecordSet rs;
-    rs.open(c, ReportStore::collectorReportSql(c->dialect(), kind), {collector}, LockType::Optimistic,
-            QStringLiteral("CONTACT1"));
+    rs.open(c, ReportStore::collectorReportSql(c->dialect(), kind), {ReportStore::collectorKey(collector)},
+            LockType::Optimistic, QStringLiteral("CONTACT1"));
     QCOMPARE(titles(rs), (QStringList{"Start", "CustName", "Account#", "Com", "PlacedAmnt", "Balance",
                                       "Status", "CollectorID"}));
     QCOMPARE(sorted(column(rs, QStringLiteral("Account#"))), accounts);
@@ -146,8 +152,10 @@ void TestReportStore::lastWorked_data()
     QTest::addColumn<QString>("collector");
     QTest::addColumn<QList<qlonglong>>("accounts");
     QTest::addColumn<QString>("total");
-    // Rows with a zero placed amount are left out; an empty one is too.
-    QTest::newRow("MBH") << "MBH" << QList<qlonglong>{101, 103, 105, 106} << "123.3";
+    // Rows with a zero placed amount are left out; an empty one is too. The
+    // collector is compared without regard to case.
+    QTest::newRow("MBH") << "MBH" << QList<qlonglong>{101, 103, 105, 106, 107} << "163.3";
+    QTest::newRow("mbh") << "mbh" << QList<qlonglong>{101, 103, 105, 106, 107} << "163.3";
     QTest::newRow("TRV") << "TRV" << QList<qlonglong>{201} << "999.99";
     QTest::newRow("no accounts") << "ZZZ" << QList<qlonglong>{} << "Total:";
 }
@@ -162,7 +170,7 @@ void TestReportStore::lastWorked()
     fillContacts(*c);
 
     RecordSet rs;
-    rs.open(c, ReportStore::lastWorkedSql(c->dialect()), {collector});
+    rs.open(c, ReportStore::lastWorkedSql(c->dialect()), {ReportStore::collectorKey(collector)});
     QCOMPARE(titles(rs), (QStringList{"Collector", "Start", "Placed Amnt", "Cust Name", "Acc #"}));
     QCOMPARE(sorted(column(rs, QStringLiteral("Acc #"))), accounts);
     QCOMPARE(ReportStore::totalText(ReportStore::columnTotal(rs, QStringLiteral("Placed Amnt"))), total);

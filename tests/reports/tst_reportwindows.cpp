@@ -11,9 +11,9 @@
 
 #include "accounts/AddAccountDialog.h"
 #include "accounts/DialogResults.h"
-#include "core/values/Money.h"
 #include "core/db/RecordSet.h"
 #include "core/db/Schema.h"
+#include "core/values/Money.h"
 #include "reports/ReportCommands.h"
 #include "reports/ReportWindows.h"
 #include "ui/ReportRenderer.h"
@@ -41,7 +41,7 @@ QVariant amount(const char *text)
 }
 
 // Collectors TRV and MBH; CONTACT1 rows of both, one of TRV with nothing
-// placed; payments of account 10; adjustments of accounts 10 and 20.
+// placed, one of MBH delivered as "mbh"; payments of account 10; adjustments of accounts 10 and 20.
 void fillReports(Connection &c)
 {
     for (const char *id : {"MBH", "TRV", "ZZZ"})
@@ -57,7 +57,8 @@ void fillReports(Connection &c)
     const Contact contacts[] = {{10, "TRV", "100.00", "90.50"},
                                 {20, "TRV", "0", "40.00"},
                                 {30, "TRV", "250.25", "250.25"},
-                                {40, "MBH", "70.00", "0.05"}};
+                                {40, "MBH", "70.00", "0.05"},
+                                {50, "mbh", "5.00", "1.00"}};
     for (const Contact &r : contacts)
         c.exec(QStringLiteral("INSERT INTO CONTACT1 (outid, comtype, %1, balx, colid, Start, Com, Status) "
                               "VALUES (?, ?, ?, ?, ?, ?, ?, ?)")
@@ -209,6 +210,10 @@ void TestReportWindows::collectorReports_data()
         << CollectorReport::Debtor << "TRV"
         << "frmDebtorReport"
         << "HV DEBTOR REPORT" << QStringList{"10", "20", "30"} << "380.75";
+    QTest::newRow("balance counts the collector in small letters")
+        << CollectorReport::Balance << "MBH"
+        << "frmBalanceReport"
+        << "BALANCE REPORT" << QStringList{"40", "50"} << "1.05";
     QTest::newRow("a collector without accounts") << CollectorReport::Balance << "ZZZ"
                                                   << "frmBalanceReport"
                                                   << "BALANCE REPORT" << QStringList{} << "Total:";
@@ -322,7 +327,7 @@ void TestReportWindows::lastWorkedFollowsTheAccountOnScreen()
         QString total;
     };
     const Case cases[] = {{QStringLiteral("10"), {"10", "30"}, QStringLiteral("350.25")},
-                          {QStringLiteral("40"), {"40"}, QStringLiteral("70")}};
+                          {QStringLiteral("40"), {"40", "50"}, QStringLiteral("75")}};
     for (const Case &k : cases) {
         showAccount(*f.screen, k.account);
         QCOMPARE(f.screen->shownAccount(), k.account);

@@ -2,8 +2,8 @@
 // CSV lines, the PDF that a direct print writes on a machine without a
 // printer, and the preview with its two extra commands.
 #include "core/db/Connection.h"
-#include "core/values/Money.h"
 #include "core/db/RecordSet.h"
+#include "core/values/Money.h"
 #include "support/FakeDesktopServices.h"
 #include "support/TestDatabase.h"
 #include "ui/QtDesktopServices.h"
@@ -94,6 +94,10 @@ private slots:
     void cellText();
     void csvLines_data();
     void csvLines();
+    void csvTitlesAreNeutralisedToo();
+    void csvFileMatchesGolden();
+    void printedLineFollowsTheDateRule_data();
+    void printedLineFollowsTheDateRule();
     void directPrintWithoutPrinterWritesPdf();
     void printWithoutAPrinterReturnsThePdf();
     void longReportsRunOverPages();
@@ -169,6 +173,21 @@ void TestReport::csvLines_data()
     QTest::newRow("quote doubled") << QVariantList{7, QStringLiteral("The \"Big\" One"), QVariant()}
                                    << "7,\"The \"\"Big\"\" One\",";
     QTest::newRow("line break quoted") << QVariantList{7, QStringLiteral("a\nb"), 1.0} << "7,\"a\nb\",1.00";
+    // A text that a spreadsheet would take for a formula gets an apostrophe
+    // in front; numbers (a negative amount included) stay numbers.
+    QTest::newRow("equals sign") << QVariantList{7, QStringLiteral("=1+2"), 1.0} << "7,'=1+2,1.00";
+    QTest::newRow("plus sign") << QVariantList{7, QStringLiteral("+1 Freight"), 1.0} << "7,'+1 Freight,1.00";
+    QTest::newRow("minus sign") << QVariantList{7, QStringLiteral("-Minus Air"), 1.0} << "7,'-Minus Air,1.00";
+    QTest::newRow("at sign") << QVariantList{7, QStringLiteral("@SUM(A1)"), 1.0} << "7,'@SUM(A1),1.00";
+    QTest::newRow("tab") << QVariantList{7, QStringLiteral("\t=1"), 1.0} << "7,'\t=1,1.00";
+    QTest::newRow("carriage return, quoted after the apostrophe")
+        << QVariantList{7, QStringLiteral("\r=1"), 1.0} << "7,\"'\r=1\",1.00";
+    QTest::newRow("formula with a comma and quotes")
+        << QVariantList{7, QStringLiteral("=HYPERLINK(\"x\",\"y\")"), 1.0}
+        << "7,\"'=HYPERLINK(\"\"x\"\",\"\"y\"\")\",1.00";
+    QTest::newRow("sign inside the text") << QVariantList{7, QStringLiteral("A=B-C"), 1.0} << "7,A=B-C,1.00";
+    QTest::newRow("negative numbers stay numbers")
+        << QVariantList{-7, QStringLiteral("Acme"), -5.0} << "-7,Acme,-5.00";
 }
 
 void TestReport::csvLines()
@@ -181,6 +200,68 @@ void TestReport::csvLines()
     QCOMPARE(lines.size(), 2);
     QCOMPARE(lines.at(0), QStringLiteral("Account,Company,Balance"));
     QCOMPARE(lines.at(1), line);
+}
+
+void TestReport::csvTitlesAreNeutralisedToo()
+{
+    ReportDocument report = accounts(1);
+    report.columnTitles[1] = QStringLiteral("=Company");
+    QCOMPARE(ReportOutput::csvLines(report).value(0), QStringLiteral("Account,'=Company,Balance"));
+}
+
+// The exported file byte for byte: UTF-8 with a byte-order mark (names
+// outside Windows-1252 kept), CR LF, formula-looking texts neutralised.
+void TestReport::csvFileMatchesGolden()
+{
+    ReportDocument report = accounts(0);
+    const auto money = [](const char *text) { return Money::parse(QString::fromLatin1(text))->toVariant(); };
+    report.rows = {
+        {1000, QStringLiteral("Z\u00fcrich \u0141\u00f3d\u017a Cargo, Ltd."), money("1234.5")},
+        {1001, QStringLiteral("=HYPERLINK(\"http://example.com\")"), money("-7")},
+        {1002, QStringLiteral("+1 Freight"), money("0.1")},
+        {1003, QStringLiteral("-Minus Air"), QVariant()},
+        {1004, QStringLiteral("@Home Cargo"), money("5")},
+        {1005, QStringLiteral("\tTabbed Lines"), money("1")},
+        {1006, QStringLiteral("\rReturned Freight"), money("2")},
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("export.csv"));
+    QString error;
+    QVERIFY2(ReportOutput::writeCsv(report, path, &error), qPrintable(error));
+    const QByteArray golden =
+        readAll(qEnvironmentVariable("TORVALE_TEST_DATA") + QStringLiteral("/ui/report_export.csv"));
+    QVERIFY(!golden.isEmpty());
+    QCOMPARE(readAll(path), golden);
+
+    // A file that cannot be written is reported, and nothing is left behind.
+    const QString blocked = dir.filePath(QStringLiteral("export.csv/inside.csv"));
+    QVERIFY(!ReportOutput::writeCsv(report, blocked, &error));
+    QVERIFY(!error.isEmpty());
+    QCOMPARE(readAll(path), golden);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("export.csv")});
+}
+
+void TestReport::printedLineFollowsTheDateRule_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::newRow("C") << "C";
+    QTest::newRow("en_US") << "en_US";
+    QTest::newRow("de_DE") << "de_DE";
+}
+
+// "Printed" shows the date as every screen does (month/day/two-digit year),
+// whatever the locale.
+void TestReport::printedLineFollowsTheDateRule()
+{
+    QFETCH(QString, locale);
+    const QLocale before;
+    QLocale::setDefault(QLocale(locale));
+    const QString printed =
+        ReportRenderer(accounts(1), QDateTime(QDate(2026, 1, 5), QTime(14, 7))).printedText();
+    const QString early = ReportRenderer(accounts(1), printedAt).printedText();
+    QLocale::setDefault(before);
+    QCOMPARE(printed, QStringLiteral("Printed 1/5/26 2:07 PM"));
+    QCOMPARE(early, QStringLiteral("Printed 1/5/26 9:30 AM"));
 }
 
 void TestReport::directPrintWithoutPrinterWritesPdf()
@@ -309,7 +390,8 @@ void TestReport::previewOffersPdfAndCsv()
     QVERIFY(pdfSaved && csvSaved);
     QVERIFY(readAll(dir.filePath(QStringLiteral("r.pdf"))).startsWith("%PDF-"));
     QCOMPARE(readAll(dir.filePath(QStringLiteral("r.csv"))),
-             QByteArray("Account,Company,Balance\r\n1000,\"Company 0, Inc.\",1000.50\r\n"
+             QByteArray("\xEF\xBB\xBF"
+                        "Account,Company,Balance\r\n1000,\"Company 0, Inc.\",1000.50\r\n"
                         "1001,\"Company 1, Inc.\",1001.50\r\n1002,\"Company 2, Inc.\",1002.50\r\n"));
 }
 
@@ -338,7 +420,8 @@ void TestReport::previewAsksForFilesThroughTheServices()
     QCOMPARE(asked.filter, QStringLiteral("CSV files (*.csv)"));
     QCOMPARE(services.calls().last().filter, QStringLiteral("PDF files (*.pdf)"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), (QStringList{"chosen.csv", "chosen.pdf"}));
-    QVERIFY(readAll(csv).startsWith("Account,Company,Balance\r\n1000,"));
+    QVERIFY(readAll(csv).startsWith("\xEF\xBB\xBF"
+                                    "Account,Company,Balance\r\n1000,"));
     QVERIFY(readAll(pdf).startsWith("%PDF-"));
     QVERIFY(services.messages().isEmpty());
 }
