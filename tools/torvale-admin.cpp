@@ -33,7 +33,7 @@ const char kUsage[] = "Usage: torvale-admin <command> [arguments] [options]\n"
                       "          not hold any accounts yet. Also creates the placement register\n"
                       "          (Register.db) beside an SQLite database, or in the current folder\n"
                       "          for PostgreSQL, and writes Settings.ini and HVDATA.INI into the\n"
-                      "          current folder unless they exist.\n"
+                      "          data folder unless they exist.\n"
                       "  load TABLE FILE...\n"
                       "          Load CSV files into TABLE (Invoice, Paid, ContainerInvoice,\n"
                       "          AdjustmentTable, Account or GreenBook). The header row names the\n"
@@ -55,7 +55,7 @@ const char kUsage[] = "Usage: torvale-admin <command> [arguments] [options]\n"
                       "                      with its reason to FILE instead of stopping at the\n"
                       "                      first (a refused file still loads nothing).\n"
                       "  --user NAME         load only: who loads, for the load log. Default: the\n"
-                      "                      first line of Settings.ini in the current folder.\n"
+                      "                      first line of Settings.ini in the data folder.\n"
                       "  -h, --help          Show this help.\n"
                       "  -v, --version       Show the program's version.\n";
 
@@ -250,9 +250,9 @@ bool parseSize(const QString &text, DemoSize *size)
 }
 
 // Writes a one-line settings file into the current folder unless it is there.
-bool writeSettingFile(const QString &name, const QString &line)
+bool writeSettingFile(const QString &folder, const QString &name, const QString &line)
 {
-    const QString path = QDir::current().filePath(name);
+    const QString path = QDir(folder).filePath(name);
     if (QFileInfo::exists(path)) {
         printOut(QStringLiteral("Kept the existing %1.").arg(QDir::toNativeSeparators(path)));
         return true;
@@ -322,8 +322,14 @@ int runDemo(const Options &options)
                      .arg(QDir::toNativeSeparators(registerPath)));
     }
 
-    if (!writeSettingFile(QStringLiteral("Settings.ini"), QString::fromLatin1(kDemoUser)) ||
-        !writeSettingFile(QStringLiteral("HVDATA.INI"), QString::fromLatin1(kHighValueCollector)))
+    // The program reads them from its data folder, whatever the current folder is.
+    const QString folder = dataFolder(options);
+    if (!QDir().mkpath(folder)) {
+        printErr(QStringLiteral("The data folder %1 could not be made.").arg(QDir::toNativeSeparators(folder)));
+        return 1;
+    }
+    if (!writeSettingFile(folder, QStringLiteral("Settings.ini"), QString::fromLatin1(kDemoUser)) ||
+        !writeSettingFile(folder, QStringLiteral("HVDATA.INI"), QString::fromLatin1(kHighValueCollector)))
         return 1;
     return 0;
 }
@@ -371,7 +377,7 @@ int runLoad(const Options &options)
     }
     QString user = options.user;
     if (user.isEmpty()) {
-        const LocalFiles::UserName name = LocalFiles::loadUserName();
+        const LocalFiles::UserName name = LocalFiles::loadUserName(dataFolder(options));
         if (!name.ok) {
             printErr(name.error);
             return kRefused;

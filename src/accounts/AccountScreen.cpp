@@ -209,7 +209,7 @@ bool AccountScreen::load()
 
 bool AccountScreen::LoadSettings()
 {
-    const LocalFiles::UserName user = LocalFiles::loadUserName();
+    const LocalFiles::UserName user = LocalFiles::loadUserName(m_context.dataFolder());
     if (!user.ok) {
         DesktopServices &services = m_context.services();
         services.message(tr("There was a problem loading the settings."));
@@ -589,7 +589,7 @@ QPrinter *AccountScreen::printer()
 
 void AccountScreen::showOptions()
 {
-    OptionsDialog dialog(m_context.services(), this);
+    OptionsDialog dialog(m_context.services(), m_context.dataFolder(), this);
     if (const auto dir = dialog.loadedEditorDir())
         m_editorDir = *dir;
     m_runDialog(dialog);

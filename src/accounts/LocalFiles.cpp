@@ -2,9 +2,20 @@
 
 #include "core/files/TextFile.h"
 
+#include <QDir>
+
 #include <algorithm>
 
 namespace torvale::LocalFiles {
+
+namespace {
+
+QString inFolder(const QString &folder, const QString &name)
+{
+    return QDir(folder).filePath(name);
+}
+
+} // namespace
 
 QString settingsFileName()
 {
@@ -16,9 +27,9 @@ QString optionsFileName()
     return QStringLiteral("Options.Dat");
 }
 
-UserName loadUserName()
+UserName loadUserName(const QString &dataFolder)
 {
-    const TextFile::LineResult line = TextFile::readFirstLine(settingsFileName());
+    const TextFile::LineResult line = TextFile::readFirstLine(inFolder(dataFolder, settingsFileName()));
     switch (line.status) {
     case TextFile::Status::Ok: {
         // A name with control characters (a file saved as UTF-16 without its
@@ -40,9 +51,9 @@ UserName loadUserName()
     return UserName{false, QString(), line.error};
 }
 
-std::optional<QString> readEditorDir()
+std::optional<QString> readEditorDir(const QString &dataFolder)
 {
-    const TextFile::LineResult line = TextFile::readFirstLine(optionsFileName());
+    const TextFile::LineResult line = TextFile::readFirstLine(inFolder(dataFolder, optionsFileName()));
     if (!line.ok())
         return std::nullopt;
     return line.text;
@@ -53,9 +64,10 @@ QString withFinalBackslash(const QString &directory)
     return directory.endsWith(QLatin1Char('\\')) ? directory : directory + QLatin1Char('\\');
 }
 
-bool writeEditorDir(const QString &directory, QString *error)
+bool writeEditorDir(const QString &dataFolder, const QString &directory, QString *error)
 {
-    return TextFile::writeText(optionsFileName(), {withFinalBackslash(directory)}, error);
+    return TextFile::writeText(inFolder(dataFolder, optionsFileName()), {withFinalBackslash(directory)},
+                               error);
 }
 
 } // namespace torvale::LocalFiles

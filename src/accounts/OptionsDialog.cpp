@@ -31,8 +31,8 @@ QLineEdit *tab(QTabWidget *tabs, const QString &title, const QString &label, con
 
 } // namespace
 
-OptionsDialog::OptionsDialog(DesktopServices &services, QWidget *parent)
-    : QDialog(parent), m_services(services)
+OptionsDialog::OptionsDialog(DesktopServices &services, const QString &dataFolder, QWidget *parent)
+    : QDialog(parent), m_services(services), m_dataFolder(dataFolder)
 {
     setObjectName(QStringLiteral("frmOptions"));
     setWindowTitle(tr("Options"));
@@ -71,7 +71,7 @@ OptionsDialog::OptionsDialog(DesktopServices &services, QWidget *parent)
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     // The text box keeps its initial text; the file only tells the caller.
-    m_loaded = LocalFiles::readEditorDir();
+    m_loaded = LocalFiles::readEditorDir(m_dataFolder);
 }
 
 void OptionsDialog::ok()
@@ -79,7 +79,7 @@ void OptionsDialog::ok()
     const QString directory = LocalFiles::withFinalBackslash(m_wordDir->text());
     m_wordDir->setText(directory);
     QString error;
-    if (!LocalFiles::writeEditorDir(directory, &error))
+    if (!LocalFiles::writeEditorDir(m_dataFolder, directory, &error))
         m_services.message(error);
     accept();
 }

@@ -13,14 +13,14 @@ namespace torvale {
 class DesktopServices;
 
 // frmOptions: the program options. Only the word-processor directory is
-// stored (Options.Dat in the current folder); the e-mail program and the fax
+// stored (Options.Dat in the data folder); the e-mail program and the fax
 // server are shown and not stored.
 class OptionsDialog : public QDialog
 {
     Q_OBJECT
 
 public:
-    explicit OptionsDialog(DesktopServices &services, QWidget *parent = nullptr);
+    OptionsDialog(DesktopServices &services, const QString &dataFolder, QWidget *parent = nullptr);
 
     // The directory line read from Options.Dat when the window loaded; none
     // when the file is missing or unreadable. The caller keeps it (EditorDir).
@@ -35,6 +35,7 @@ public:
 
 private:
     DesktopServices &m_services;
+    QString m_dataFolder;
     std::optional<QString> m_loaded;
     QTabWidget *m_tabs = nullptr;
     QLineEdit *m_wordDir = nullptr;

@@ -133,7 +133,7 @@ int renderGallery(const QString &dataFolder, const QString &connectionString, co
         screen.resize(1366, 728);
         ok = save(&screen, folder) && ok;
 
-        OptionsDialog options(context.services(), &screen);
+        OptionsDialog options(context.services(), context.dataFolder(), &screen);
         ok = save(&options, folder) && ok;
 
         CalculatorWindow calculator(&screen);

@@ -108,6 +108,7 @@ DownloadWindow::DownloadWindow(AppContext &context, const ExchangeSettings &sett
 
     lstData = new QListWidget(this);
     lstData->setObjectName(QStringLiteral("lstData"));
+    lstData->setAccessibleName(tr("Files"));
     lstData->setSelectionMode(QAbstractItemView::ExtendedSelection);
     lstData->setAcceptDrops(true);
     lstData->viewport()->setAcceptDrops(true);

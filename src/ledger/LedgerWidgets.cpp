@@ -22,6 +22,7 @@ bool MaskedDateBox::isEmptyDate() const
 CheckResultList::CheckResultList(QWidget *parent) : QTreeWidget(parent)
 {
     setObjectName(QStringLiteral("lvwResults"));
+    setAccessibleName(tr("Checks found"));
     setRootIsDecorated(false);
     setUniformRowHeights(true);
     setAllColumnsShowFocus(true);

@@ -79,6 +79,7 @@ UpdateCheckWindow::UpdateCheckWindow(AppContext &context, QWidget *parent)
 
     m_grid = new FlexGrid(this);
     m_grid->setObjectName(QStringLiteral("grdUpdate"));
+    m_grid->setAccessibleName(tr("Ledger entries"));
     QStringList titles{QStringLiteral(" ")};
     for (const QString &name : LedgerStore::columns())
         titles << name;

@@ -47,6 +47,7 @@ InvoiceViewer::InvoiceViewer(AppContext &context, const QString &account, QWidge
 
     m_grid = new FlexGrid(this);
     m_grid->setObjectName(QStringLiteral("MSFlexGrid1"));
+    m_grid->setAccessibleName(tr("Invoice lines"));
     outer->addWidget(m_grid, 1);
 
     auto *row = new QHBoxLayout;
@@ -61,6 +62,7 @@ InvoiceViewer::InvoiceViewer(AppContext &context, const QString &account, QWidge
     row->addWidget(label);
     m_txtAccount = new QLineEdit(account, this);
     m_txtAccount->setObjectName(QStringLiteral("txtAccount"));
+    m_txtAccount->setAccessibleName(tr("Account Number"));
     QFont big = bold;
     big.setPointSize(12);
     m_txtAccount->setFont(big);
@@ -68,6 +70,7 @@ InvoiceViewer::InvoiceViewer(AppContext &context, const QString &account, QWidge
     row->addWidget(m_txtAccount);
     m_find = new QPushButton(buttonPicture(Picture::Search), QString(), this);
     m_find->setObjectName(QStringLiteral("CmdFindAccount"));
+    m_find->setAccessibleName(tr("Find Account"));
     m_find->setToolTip(tr("List the account's invoice lines"));
     m_find->setAutoDefault(false);
     row->addWidget(m_find);

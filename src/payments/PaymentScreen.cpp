@@ -296,7 +296,8 @@ bool PaymentScreen::load()
         services.message(e.description());
         return false;
     }
-    const TextFile::LineResult dataPath = TextFile::readFirstLine(QStringLiteral("HVDATA.INI"));
+    const TextFile::LineResult dataPath =
+        TextFile::readFirstLine(QDir(m_context.dataFolder()).filePath(QStringLiteral("HVDATA.INI")));
     if (dataPath.ok() && !dataPath.text.isEmpty()) {
         m_dataPath = dataPath.text;
         setWindowTitle(tr("Payment Screen - ") + m_dataPath);
@@ -807,7 +808,7 @@ void PaymentScreen::viewPage()
         endProgram(e.description());
         return;
     }
-    const QString path = QDir::current().absoluteFilePath(QStringLiteral("page.txt"));
+    const QString path = QDir(m_context.dataFolder()).absoluteFilePath(QStringLiteral("page.txt"));
     QString error;
     if (!TextFile::writeText(path, pageListing(rows, *page), &error)) {
         services.message(tr("The page listing could not be written: %1").arg(error));

@@ -17,7 +17,7 @@
 namespace torvale {
 
 RemitCommands::RemitCommands(AppContext &context, QWidget *parent)
-    : RemitCommands(context, parent, QDir::currentPath())
+    : RemitCommands(context, parent, context.dataFolder())
 {
 }
 
@@ -54,6 +54,8 @@ void RemitCommands::printReport()
             return;
         }
         ui.message(written.message);
+        emit statusPanels(QString(), QStringLiteral("The files were written to %1")
+                                         .arg(QDir::toNativeSeparators(QDir(m_folder).absolutePath())));
         if (!ui.openInEditor(pathOf(RemitFiles::reportFileName())))
             ui.message(QStringLiteral("%1 was written but no text editor could be started to show it.")
                            .arg(QDir::toNativeSeparators(pathOf(RemitFiles::reportFileName()))),

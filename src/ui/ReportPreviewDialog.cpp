@@ -5,8 +5,12 @@
 #include "ui/ReportRenderer.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QGraphicsView>
+#include <QLineEdit>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QToolBar>
 
@@ -32,6 +36,15 @@ ReportPreviewDialog::ReportPreviewDialog(const ReportDocument &report, const QDa
     m_exportCsv->setObjectName(QStringLiteral("mnuExportCsv"));
     m_exportCsv->setToolTip(tr("Export the report's rows as a CSV file"));
     connect(m_exportCsv, &QAction::triggered, this, &ReportPreviewDialog::askAndExportCsv);
+    // The preview's own page box and page view, named for screen readers.
+    for (QLineEdit *box : findChildren<QLineEdit *>()) {
+        if (box->accessibleName().isEmpty() && !qobject_cast<QComboBox *>(box->parentWidget()))
+            box->setAccessibleName(tr("Page number"));
+    }
+    if (auto *pages = findChild<QPrintPreviewWidget *>()) {
+        for (QGraphicsView *view : pages->findChildren<QGraphicsView *>())
+            view->setAccessibleName(tr("Report pages"));
+    }
     // The preview's own tool bar gets the two commands at its end.
     if (QToolBar *bar = findChild<QToolBar *>()) {
         bar->addSeparator();

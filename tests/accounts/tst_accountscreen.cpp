@@ -179,7 +179,16 @@ void TestAccountScreen::settingsGiveTheCaption()
     QVERIFY2(f.isValid(), qPrintable(f.error()));
     if (present)
         f.writeFile(QStringLiteral("Settings.ini"), content);
+    // The file is the data folder's: one in the folder the program was
+    // started from is not read.
+    QTemporaryDir elsewhere;
+    QFile decoy(QDir(elsewhere.path()).filePath(QStringLiteral("Settings.ini")));
+    QVERIFY(decoy.open(QIODevice::WriteOnly));
+    decoy.write("Someone Else\r\n");
+    decoy.close();
+    QVERIFY(QDir::setCurrent(elsewhere.path()));
     QVERIFY(f.loadScreen());
+    QVERIFY(QDir::setCurrent(f.folder()));
     QCOMPARE(f.screen->windowTitle(), caption);
     QCOMPARE(f.screen->UserName(), caption.mid(QStringLiteral("Account - ").size()));
     QVERIFY(f.services.messages().isEmpty());

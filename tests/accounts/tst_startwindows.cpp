@@ -47,6 +47,7 @@ private slots:
     void optionsReadTheFileOnLoad();
     void optionsWriteFailure();
     void optionsOnAFullDisk();
+    void optionsLiveInTheDataFolder();
     void calculatorFromTheKeyboard();
 
 private:
@@ -85,7 +86,7 @@ void TestStartWindows::optionsOk()
     QFETCH(QByteArray, file);
     writeAll(QStringLiteral("Options.Dat"), "old line\r\n");
     FakeDesktopServices services;
-    OptionsDialog dialog(services);
+    OptionsDialog dialog(services, QDir::currentPath());
     QCOMPARE(dialog.txtWordDir()->text(), QStringLiteral("Microsoft Word"));
     if (!typed.isNull())
         dialog.txtWordDir()->setText(typed);
@@ -111,7 +112,7 @@ void TestStartWindows::optionsApplyAndCancelStoreNothing()
     QFETCH(QStringList, messages);
     FakeDesktopServices services;
     {
-        OptionsDialog dialog(services);
+        OptionsDialog dialog(services, QDir::currentPath());
         dialog.txtWordDir()->setText(QStringLiteral("C:\\Elsewhere"));
         dialog.show();
         QTest::mouseClick(dialog.findChild<QPushButton *>(button), Qt::LeftButton);
@@ -121,7 +122,7 @@ void TestStartWindows::optionsApplyAndCancelStoreNothing()
     QVERIFY(!QFile::exists(QStringLiteral("Options.Dat")));
     writeAll(QStringLiteral("Options.Dat"), "C:\\Word\\\r\n");
     {
-        OptionsDialog dialog(services);
+        OptionsDialog dialog(services, QDir::currentPath());
         dialog.txtWordDir()->setText(QStringLiteral("C:\\Elsewhere"));
         dialog.show();
         QTest::mouseClick(dialog.findChild<QPushButton *>(button), Qt::LeftButton);
@@ -134,11 +135,11 @@ void TestStartWindows::optionsReadTheFileOnLoad()
 {
     FakeDesktopServices services;
     {
-        OptionsDialog dialog(services);
+        OptionsDialog dialog(services, QDir::currentPath());
         QVERIFY(!dialog.loadedEditorDir().has_value()); // missing file: nothing stored
     }
     writeAll(QStringLiteral("Options.Dat"), "E:\\Writer\\\r\nignored\r\n");
-    OptionsDialog dialog(services);
+    OptionsDialog dialog(services, QDir::currentPath());
     QCOMPARE(dialog.loadedEditorDir().value_or(QString()), QStringLiteral("E:\\Writer\\"));
     QCOMPARE(dialog.txtWordDir()->text(), QStringLiteral("Microsoft Word")); // not filled from the file
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Options"));
@@ -148,7 +149,7 @@ void TestStartWindows::optionsWriteFailure()
 {
     QVERIFY(QDir().mkdir(QStringLiteral("Options.Dat"))); // cannot be written as a file
     FakeDesktopServices services;
-    OptionsDialog dialog(services);
+    OptionsDialog dialog(services, QDir::currentPath());
     dialog.show();
     dialog.ok();
     QCOMPARE(services.messages().size(), 1);
@@ -169,7 +170,7 @@ void TestStartWindows::optionsOnAFullDisk()
     QVERIFY(disk.fill());
     FakeDesktopServices services;
     {
-        OptionsDialog dialog(services);
+        OptionsDialog dialog(services, QDir::currentPath());
         dialog.txtWordDir()->setText(QStringLiteral("C:\\Elsewhere"));
         dialog.show();
         QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("cmdOK")), Qt::LeftButton);
@@ -180,6 +181,29 @@ void TestStartWindows::optionsOnAFullDisk()
              qPrintable(services.messages().first()));
     QVERIFY(!services.messages().contains(QStringLiteral("Saved!")));
     QCOMPARE(readAll(QStringLiteral("Options.Dat")), QByteArray("C:\\Word\\\r\n"));
+}
+
+// Options.Dat is the data folder's, whatever the current folder is.
+void TestStartWindows::optionsLiveInTheDataFolder()
+{
+    QTemporaryDir data;
+    const QString stored = QDir(data.path()).filePath(QStringLiteral("Options.Dat"));
+    QFile file(stored);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("E:\\Writer\\\r\n");
+    file.close();
+    writeAll(QStringLiteral("Options.Dat"), "C:\\Current\\\r\n"); // in the current folder
+    FakeDesktopServices services;
+    OptionsDialog dialog(services, data.path());
+    QCOMPARE(dialog.loadedEditorDir().value_or(QString()), QStringLiteral("E:\\Writer\\"));
+    dialog.txtWordDir()->setText(QStringLiteral("D:\\Office"));
+    dialog.show();
+    dialog.ok();
+    QVERIFY(!dialog.isVisible());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("D:\\Office\\\r\n"));
+    QCOMPARE(readAll(QStringLiteral("Options.Dat")), QByteArray("C:\\Current\\\r\n"));
+    QVERIFY(services.messages().isEmpty());
 }
 
 void TestStartWindows::calculatorFromTheKeyboard()

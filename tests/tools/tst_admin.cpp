@@ -67,23 +67,47 @@ class TestAdmin : public QObject
     Q_OBJECT
 
 private slots:
-    // The settings files go into the current folder; on a full disk they
-    // are not written, and the tool says so instead of "Wrote ...".
-    void demoWithAFullCurrentFolder()
+    // The settings files go into the data folder, wherever the tool is
+    // started, since the program reads them there; files of those names in
+    // the current folder are neither read nor written.
+    void demoWritesTheSettingsIntoTheDataFolder()
+    {
+        QTemporaryDir current;
+        QTemporaryDir data;
+        const Run run = admin({QStringLiteral("demo"), QStringLiteral("--size"), QStringLiteral("3"),
+                               QStringLiteral("--data"), data.path()},
+                              current.path());
+        QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
+        for (const char *name : {"Settings.ini", "HVDATA.INI"}) {
+            const QString file = QString::fromLatin1(name);
+            QVERIFY2(QFileInfo::exists(data.filePath(file)), name);
+            QVERIFY2(!QFileInfo::exists(current.filePath(file)), name);
+            QVERIFY2(run.out.contains(QStringLiteral("Wrote ") + QDir::toNativeSeparators(data.filePath(file))),
+                     qPrintable(run.out));
+        }
+        QVERIFY(!readBytes(data.filePath(QStringLiteral("Settings.ini"))).trimmed().isEmpty());
+    }
+
+    // On a full data folder the settings files are not written, and the
+    // tool says so instead of "Wrote ...".
+    void demoWithAFullDataFolder()
     {
         SmallFileSystem disk;
         if (!disk.mounted())
             QSKIP(qPrintable(disk.reason()));
         QVERIFY(disk.fill());
-        QTemporaryDir data;
+        QTemporaryDir database;
+        QTemporaryDir current;
         const Run run = admin({QStringLiteral("demo"), QStringLiteral("--size"), QStringLiteral("3"),
-                               QStringLiteral("--data"), data.path()},
-                              disk.path());
+                               QStringLiteral("--data"), disk.path(), QStringLiteral("--connection"),
+                               ConnectionString::forDataFolder(database.path())},
+                              current.path());
         QVERIFY2(run.exitCode == 1, qPrintable(run.out + run.err));
         QVERIFY2(!run.out.contains(QStringLiteral("Wrote ") + disk.filePath(QStringLiteral("Settings.ini"))),
                  qPrintable(run.out));
         QVERIFY2(run.err.contains(QStringLiteral("Settings.ini")), qPrintable(run.err));
         QVERIFY(!QFileInfo::exists(disk.filePath(QStringLiteral("Settings.ini"))));
+        QVERIFY(!QFileInfo::exists(current.filePath(QStringLiteral("Settings.ini"))));
     }
 
     void initRefusesAnotherProgramsDatabase()
