@@ -38,6 +38,57 @@ const std::array<AgingBucket, bucketCount> &buckets()
     return all;
 }
 
+int bucketOf(std::optional<int> age, UnagedReason *reason)
+{
+    const auto &all = buckets();
+    UnagedReason why = UnagedReason::NoDate;
+    if (age) {
+        for (int k = 0; k < bucketCount; ++k) {
+            const AgingBucket &b = all[std::size_t(k)];
+            if (*age > b.lower && *age < b.upper)
+                return k;
+        }
+        why = *age <= all.front().lower ? UnagedReason::BilledTodayOrLater : UnagedReason::OlderThanLastBand;
+    }
+    if (reason)
+        *reason = why;
+    return -1;
+}
+
+QString bucketTotalText(Money total)
+{
+    return QStringLiteral("Total\n") + total.toGroupedString();
+}
+
+QString unagedText(const UnagedSummary &unaged)
+{
+    QStringList lines;
+    for (int r = 0; r < unagedReasonCount; ++r) {
+        const UnagedLines &u = unaged[std::size_t(r)];
+        if (u.lines == 0)
+            continue;
+        QString why;
+        switch (UnagedReason(r)) {
+        case UnagedReason::BilledTodayOrLater:
+            why = QStringLiteral("billed today or later");
+            break;
+        case UnagedReason::OlderThanLastBand:
+            why = QStringLiteral("older than the last band (%1 days or more)").arg(buckets().back().upper);
+            break;
+        case UnagedReason::NoDate:
+            why = QStringLiteral("without a date");
+            break;
+        }
+        lines << QStringLiteral("%1 %2 %3: %4")
+                     .arg(u.lines)
+                     .arg(u.lines == 1 ? QStringLiteral("line") : QStringLiteral("lines"), why,
+                          u.amount.toGroupedString());
+    }
+    if (lines.isEmpty())
+        return QStringLiteral("Not aged: none");
+    return QStringLiteral("Not aged:\n") + lines.join(QLatin1Char('\n'));
+}
+
 QStringList invoiceWorkTables()
 {
     return {QStringLiteral("AgeInvoice"), QStringLiteral("AgePaid"), QStringLiteral("AgeMatched"),

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/values/Money.h"
+
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -28,6 +30,35 @@ constexpr int bucketCount = 5;
 
 // The five buckets, youngest first ("0-30" ... "121 +").
 const std::array<AgingBucket, bucketCount> &buckets();
+
+// Why a line is in no bucket.
+enum class UnagedReason {
+    BilledTodayOrLater, // its age is 0 days or less
+    OlderThanLastBand,  // as old as the last bucket's upper bound, or older
+    NoDate              // it has no (usable) invoice date
+};
+constexpr int unagedReasonCount = 3;
+
+// The bucket (from 0) a line of `age` days falls in, as the run's bucket
+// statements place it; -1 for a line in none, with the reason in *reason.
+// No age is a line without a date.
+int bucketOf(std::optional<int> age, UnagedReason *reason = nullptr);
+
+// The lines in no bucket for one reason, and their charges.
+struct UnagedLines
+{
+    int lines = 0;
+    Money amount;
+    bool operator==(const UnagedLines &o) const { return lines == o.lines && amount == o.amount; }
+};
+using UnagedSummary = std::array<UnagedLines, unagedReasonCount>;
+
+// What the aging window shows beside a bucket: "Total" over the sum of the
+// charges it lists, two decimals.
+QString bucketTotalText(Money total);
+// What it shows under the buckets: "Not aged: none", or "Not aged:" and a
+// line per reason that has lines ("2 lines billed today or later: 215.00").
+QString unagedText(const UnagedSummary &unaged);
 
 // The work tables each run drops first, invoice side then container side,
 // in the order the run drops them. Some are never created (see agedNeverMade).

@@ -62,6 +62,42 @@ QVector<QVariantList> readBucket(Connection &c, const QString &sql, const QVecto
     return rows;
 }
 
+// Adds the charge in column `charge` of every row to `total`.
+void addCharges(const QVector<QVariantList> &rows, int charge, Money &total)
+{
+    for (const QVariantList &row : rows) {
+        if (const auto amount = Money::fromValue(row.value(charge)))
+            total += *amount;
+    }
+}
+
+// The lines of a copied table (grouped as the buckets list them) that the
+// run put in no bucket: their age counted to `agedOn` as the bucket
+// statements count it.
+void addUnaged(Connection &c, const QString &grouped, const QString &table, const QDate &agedOn,
+               AgingRules::UnagedSummary &unaged)
+{
+    const QString sql =
+        QStringLiteral("SELECT %1, g.TotalCharge FROM (%2) g")
+            .arg(c.dialect().dayDiff(QStringLiteral("g.InvoiceDate"), QStringLiteral("?")), grouped);
+    try {
+        const QueryResult result = c.query(sql, {agedOn});
+        for (const QVariantList &row : result.rows) {
+            const QVariant age = row.value(0);
+            AgingRules::UnagedReason reason{};
+            if (AgingRules::bucketOf(age.isNull() ? std::nullopt : std::optional<int>(age.toInt()),
+                                     &reason) >= 0)
+                continue;
+            AgingRules::UnagedLines &lines = unaged[std::size_t(reason)];
+            ++lines.lines;
+            if (const auto amount = Money::fromValue(row.value(1)))
+                lines.amount += *amount;
+        }
+    } catch (const DbError &e) {
+        logIgnoredFailure(QStringLiteral("counting the lines not aged in %1").arg(table), e);
+    }
+}
+
 // The savepoint a PostgreSQL run keeps open before each step.
 const char stepSavepoint[] = "aging_step";
 
@@ -330,16 +366,24 @@ AgingGrids loadAgingGrids(Connection &connection, qlonglong account,
             if (beforeInvoiceBucket)
                 beforeInvoiceBucket(k);
             const QString table = buckets[std::size_t(k)].invoiceTable;
-            for (const QVariantList &row :
-                 readBucket(connection, invoiceBucketSql(table), invoiceTypes, table))
+            const QVector<QVariantList> rows =
+                readBucket(connection, invoiceBucketSql(table), invoiceTypes, table);
+            for (const QVariantList &row : rows)
                 grids.invoiceRows[std::size_t(k)] << AgingRules::invoiceRowText(row);
+            addCharges(rows, 8, grids.bucketTotals[std::size_t(k)]);
         }
         for (int k = 0; k < AgingRules::bucketCount; ++k) {
             const QString table = buckets[std::size_t(k)].containerTable;
-            for (const QVariantList &row :
-                 readBucket(connection, containerBucketSql(table), containerTypes, table))
+            const QVector<QVariantList> rows =
+                readBucket(connection, containerBucketSql(table), containerTypes, table);
+            for (const QVariantList &row : rows)
                 grids.containerRows[std::size_t(k)] << AgingRules::containerRowText(row);
+            addCharges(rows, 4, grids.bucketTotals[std::size_t(k)]);
         }
+        addUnaged(connection, invoiceBucketSql(QStringLiteral("AgeInvoice")), QStringLiteral("AgeInvoice"),
+                  before.agedOn, grids.unaged);
+        addUnaged(connection, containerBucketSql(QStringLiteral("AgeACInvoice")),
+                  QStringLiteral("AgeACInvoice"), before.agedOn, grids.unaged);
         const AgingMarker after = readAgingMarker(connection);
         if (after == before) {
             grids.holdsAccount = true;
@@ -350,6 +394,8 @@ AgingGrids loadAgingGrids(Connection &connection, qlonglong account,
     // Runs kept replacing the tables while they were read.
     grids.invoiceRows = {};
     grids.containerRows = {};
+    grids.bucketTotals = {};
+    grids.unaged = {};
     return grids;
 }
 

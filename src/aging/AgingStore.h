@@ -111,9 +111,15 @@ struct AgingGrids
     // Per bucket: the invoice rows, then the container rows, as grid text.
     std::array<QStringList, AgingRules::bucketCount> invoiceRows;
     std::array<QStringList, AgingRules::bucketCount> containerRows;
+    // Per bucket: the sum of the charges of the rows it lists.
+    std::array<Money, AgingRules::bucketCount> bucketTotals{};
+    // The account's lines in no bucket (invoice and container lines, counted
+    // as the buckets list lines: identical rows once), by reason.
+    AgingRules::UnagedSummary unaged{};
 };
 
-// Reads the ten bucket tables for `account`, checking the marker before and
+// Reads the ten bucket tables for `account`, their totals and the lines
+// the run left out of every bucket, checking the marker before and
 // after: rows are handed back only when the tables held `account` all
 // along. A run that replaced the tables meanwhile makes it read again (a few
 // times) before it gives up and reports them replaced. `beforeInvoiceBucket`

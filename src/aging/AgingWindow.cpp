@@ -77,7 +77,17 @@ AgingWindow::AgingWindow(AppContext &context, qlonglong account, ConnectionOpene
         bold.setBold(true);
         title->setFont(bold);
         title->setMinimumWidth(twipsToPixels(700, this));
-        band->addWidget(title, 1, 0, Qt::AlignTop);
+        // The band's total stands under its title.
+        auto *side = new QVBoxLayout;
+        side->setSpacing(0);
+        side->addWidget(title);
+        auto *total = new QLabel(this);
+        total->setObjectName(QStringLiteral("lblBucketTotal%1").arg(k));
+        total->setAccessibleName(tr("Total of invoices %1 days old").arg(buckets[std::size_t(k)].title));
+        side->addWidget(total);
+        side->addStretch();
+        m_totals[std::size_t(k)] = total;
+        band->addLayout(side, 1, 0);
 
         auto *grid = new FlexGrid(this);
         grid->setObjectName(QStringLiteral("msfDataGrid%1").arg(k));
@@ -108,6 +118,12 @@ AgingWindow::AgingWindow(AppContext &context, qlonglong account, ConnectionOpene
         band->addWidget(grid, 1, 1);
         layout->addLayout(band);
     }
+
+    // Under the bands: the lines in none, and why.
+    m_unaged = new QLabel(this);
+    m_unaged->setObjectName(QStringLiteral("lblNotAged"));
+    m_unaged->setAccessibleName(tr("Lines not aged"));
+    layout->addWidget(m_unaged);
 
     m_replaced = new QLabel(this);
     m_replaced->setObjectName(QStringLiteral("lblReplaced"));
@@ -239,6 +255,10 @@ void AgingWindow::LoadAgingTables()
         for (const QString &row : grids.containerRows[std::size_t(k)])
             grid->addItem(row);
     }
+    for (int k = 0; k < AgingRules::bucketCount; ++k)
+        m_totals[std::size_t(k)]->setText(
+            grids.holdsAccount ? AgingRules::bucketTotalText(grids.bucketTotals[std::size_t(k)]) : QString());
+    m_unaged->setText(grids.holdsAccount ? AgingRules::unagedText(grids.unaged) : QString());
     if (grids.holdsAccount) {
         m_replaced->hide();
         m_replaced->clear();

@@ -73,6 +73,8 @@ private:
     std::array<FlexGrid *, 5> m_grids{};
     std::array<QLabel *, 3> m_panels{};
     QLabel *m_replaced = nullptr;
+    std::array<QLabel *, 5> m_totals{};
+    QLabel *m_unaged = nullptr;
     QPushButton *m_back = nullptr;
     bool m_loading = false; // an activation is going on
     bool m_filling = false; // the grids are being read

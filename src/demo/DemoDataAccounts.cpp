@@ -112,13 +112,14 @@ int writeContact1(Connection &conn, FillTransaction &chunks, Rng &rng,
 {
     Inserter ins(conn, chunks, QStringLiteral("CONTACT1"),
                  {"outid", "comtype", "current", "balx", "colid", "Start", "Com", "Status"});
-    static const char *const types[] = {"STD", "STD", "STD", "LGL", "FWD"};
+    // The reports read comtype as the customer's name, current as the
+    // amount placed with us and balx as what is still owed of it: the
+    // account's balance, after whatever was collected since placement.
     for (const AccountInfo &a : accounts) {
         if (!rng.chance(95))
             continue;
         const qint64 placed = a.balanceCents + (rng.chance(40) ? rng.between64(0, 250000) : 0);
-        const qint64 balx = rng.chance(5) ? 0 : placed;
-        ins.add({a.number, latin(rng.pick(types)), amount(a.balanceCents), amount(balx),
+        ins.add({a.number, a.company, amount(placed), amount(a.balanceCents),
                  latin(kCollectors[a.collector].id), a.start, latin(kPortfolios[a.portfolio]),
                  latin(kStatuses[a.status])});
     }

@@ -24,25 +24,30 @@ int serialFor(int k)
 
 } // namespace
 
+QDate demoInvoiceDate(Rng &rng, const QDate &today)
+{
+    // Billed over the last two years, most of it in the last six months
+    // (every band of the aging has lines); none today or later.
+    if (rng.chance(kRecentInvoicePercent))
+        return dayBetween(rng, today.addDays(-kRecentInvoiceDays), today.addDays(-1));
+    return dayBetween(rng, today.addDays(-kInvoiceSpanDays), today.addDays(-kRecentInvoiceDays - 1));
+}
+
 std::vector<LinePlan> planLines(Rng &rng, const std::vector<AccountInfo> &accounts, int count,
                                 const QDate &today)
 {
     std::vector<LinePlan> lines;
     lines.reserve(std::size_t(count));
     const std::vector<int> perAccount = spread(rng, count, int(accounts.size()));
-    const QDate earliest = today.addDays(-5 * 365);
     int invoiceNumber = 4700000;
     for (std::size_t i = 0; i < accounts.size(); ++i) {
         const AccountInfo &a = accounts[i];
         const Place &home = kPlaces[a.place];
-        // Invoices run up in the year before the account came to us.
-        const QDate from = std::max(earliest, a.start.addDays(-365));
-        const QDate to = std::max(from, std::min(today.addDays(-1), a.start));
         int left = perAccount[i];
         while (left > 0) {
             const int onInvoice = std::min(left, rng.between(1, 6));
             invoiceNumber += rng.between(1, 9);
-            const QDate invoiceDate = dayBetween(rng, from, to);
+            const QDate invoiceDate = demoInvoiceDate(rng, today);
             for (int l = 0; l < onInvoice; ++l) {
                 LinePlan line;
                 line.account = int(i);

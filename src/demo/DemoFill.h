@@ -247,6 +247,11 @@ int writeRecalls(Connection &conn, FillTransaction &chunks, Rng &rng,
                  const std::vector<AccountInfo> &accounts, int count, const QDate &today);
 
 // DemoDataReceivables.cpp
+// Invoice dates: the last two years, most of them in the last six months.
+inline constexpr int kInvoiceSpanDays = 730;
+inline constexpr int kRecentInvoiceDays = 182;
+inline constexpr int kRecentInvoicePercent = 70;
+QDate demoInvoiceDate(Rng &rng, const QDate &today);
 std::vector<LinePlan> planLines(Rng &rng, const std::vector<AccountInfo> &accounts, int count,
                                 const QDate &today);
 std::vector<PaymentPlan> planPayments(Rng &rng, std::vector<LinePlan> &lines, int accountCount, int count,

@@ -45,6 +45,76 @@ private slots:
         QCOMPARE(dropped.size(), 18);
     }
 
+    void bucketOfAnAge_data()
+    {
+        QTest::addColumn<int>("age"); // -9999: no date
+        QTest::addColumn<int>("bucket");
+        QTest::addColumn<int>("reason"); // when in no bucket
+        using R = AgingRules::UnagedReason;
+        const struct
+        {
+            const char *name;
+            int age;
+            int bucket;
+            R reason;
+        } rows[] = {{"a year ahead", -365, -1, R::BilledTodayOrLater},
+                    {"tomorrow", -1, -1, R::BilledTodayOrLater},
+                    {"today", 0, -1, R::BilledTodayOrLater},
+                    {"1", 1, 0, R::NoDate},
+                    {"30", 30, 0, R::NoDate},
+                    {"31", 31, 1, R::NoDate},
+                    {"60", 60, 1, R::NoDate},
+                    {"61", 61, 2, R::NoDate},
+                    {"91", 91, 3, R::NoDate},
+                    {"120", 120, 3, R::NoDate},
+                    {"121", 121, 4, R::NoDate},
+                    {"2999", 2999, 4, R::NoDate},
+                    {"3000", 3000, -1, R::OlderThanLastBand},
+                    {"40000", 40000, -1, R::OlderThanLastBand},
+                    {"no date", -9999, -1, R::NoDate}};
+        for (const auto &r : rows)
+            QTest::newRow(r.name) << r.age << r.bucket << int(r.reason);
+    }
+
+    void bucketOfAnAge()
+    {
+        QFETCH(int, age);
+        QFETCH(int, bucket);
+        QFETCH(int, reason);
+        // A reason the call must overwrite when the line is in no bucket.
+        auto why = AgingRules::UnagedReason(reason == 0 ? 2 : 0);
+        const std::optional<int> given = age == -9999 ? std::nullopt : std::optional<int>(age);
+        QCOMPARE(AgingRules::bucketOf(given, &why), bucket);
+        if (bucket < 0)
+            QCOMPARE(int(why), reason);
+        QCOMPARE(AgingRules::bucketOf(given), bucket);
+    }
+
+    void totalAndUnagedTexts()
+    {
+        const QLocale previous;
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        const QString total = AgingRules::bucketTotalText(Money::fromCents(123456750));
+        const QString zero = AgingRules::bucketTotalText(Money());
+        const QString none = AgingRules::unagedText({});
+        AgingRules::UnagedSummary some{};
+        some[0] = {2, Money::fromCents(21500)};
+        some[2] = {1, Money::fromCents(10)};
+        const QString two = AgingRules::unagedText(some);
+        some[1] = {3, Money::fromCents(-500)};
+        const QString three = AgingRules::unagedText(some);
+        QLocale::setDefault(previous);
+
+        QCOMPARE(total, QStringLiteral("Total\n1,234,567.50"));
+        QCOMPARE(zero, QStringLiteral("Total\n0.00"));
+        QCOMPARE(none, QStringLiteral("Not aged: none"));
+        QCOMPARE(two, QStringLiteral("Not aged:\n2 lines billed today or later: 215.00\n"
+                                     "1 line without a date: 0.10"));
+        QCOMPARE(three, QStringLiteral("Not aged:\n2 lines billed today or later: 215.00\n"
+                                       "3 lines older than the last band (3000 days or more): -5.00\n"
+                                       "1 line without a date: 0.10"));
+    }
+
     void columnTitlesAndWidths()
     {
         QCOMPARE(AgingRules::columnTitles(),

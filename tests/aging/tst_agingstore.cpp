@@ -50,19 +50,33 @@ private slots:
         QTest::addColumn<int>("daysBefore");
         QTest::addColumn<bool>("dated");
         QTest::addColumn<int>("bucket"); // -1: none
+        QTest::addColumn<int>("reason"); // why none
+        const int later = int(AgingRules::UnagedReason::BilledTodayOrLater);
+        const int older = int(AgingRules::UnagedReason::OlderThanLastBand);
+        const int undated = int(AgingRules::UnagedReason::NoDate);
         const struct
         {
             const char *name;
             int days;
             bool dated;
             int bucket;
-        } rows[] = {{"today", 0, true, -1},     {"1", 1, true, 0},        {"30", 30, true, 0},
-                    {"31", 31, true, 1},        {"60", 60, true, 1},      {"61", 61, true, 2},
-                    {"90", 90, true, 2},        {"91", 91, true, 3},      {"120", 120, true, 3},
-                    {"121", 121, true, 4},      {"2999", 2999, true, 4},  {"3000", 3000, true, -1},
-                    {"tomorrow", -1, true, -1}, {"no date", 0, false, -1}};
+            int reason;
+        } rows[] = {{"today", 0, true, -1, later},
+                    {"1", 1, true, 0, 0},
+                    {"30", 30, true, 0, 0},
+                    {"31", 31, true, 1, 0},
+                    {"60", 60, true, 1, 0},
+                    {"61", 61, true, 2, 0},
+                    {"90", 90, true, 2, 0},
+                    {"91", 91, true, 3, 0},
+                    {"120", 120, true, 3, 0},
+                    {"121", 121, true, 4, 0},
+                    {"2999", 2999, true, 4, 0},
+                    {"3000", 3000, true, -1, older},
+                    {"tomorrow", -1, true, -1, later},
+                    {"no date", 0, false, -1, undated}};
         for (const auto &r : rows)
-            QTest::newRow(r.name) << r.days << r.dated << r.bucket;
+            QTest::newRow(r.name) << r.days << r.dated << r.bucket << r.reason;
     }
 
     void agesLandInTheirBucket()
@@ -71,6 +85,7 @@ private slots:
         QFETCH(int, daysBefore);
         QFETCH(bool, dated);
         QFETCH(int, bucket);
+        QFETCH(int, reason);
         auto c = db.open();
         const QDate day = dated ? agingToday().addDays(-daysBefore) : QDate();
         addInvoice(*c, 10, QStringLiteral("501"), day, 11111111);
@@ -85,6 +100,19 @@ private slots:
         if (bucket >= 0)
             expected[bucket] = QStringLiteral("22222222");
         QCOMPARE(bucketContents(*c, true), expected);
+
+        // The bucket's total holds both lines' charges (100.00 and 75.00); a
+        // line in no bucket is counted with its reason instead.
+        const AgingGrids grids = loadAgingGrids(*c, 10);
+        QVERIFY(grids.holdsAccount);
+        std::array<Money, AgingRules::bucketCount> totals{};
+        AgingRules::UnagedSummary unaged{};
+        if (bucket >= 0)
+            totals[std::size_t(bucket)] = Money::fromCents(17500);
+        else
+            unaged[std::size_t(reason)] = {2, Money::fromCents(17500)};
+        QVERIFY(grids.bucketTotals == totals);
+        QVERIFY(grids.unaged == unaged);
     }
 
     void accountWithoutInvoicesGivesTenEmptyTables()
@@ -209,8 +237,9 @@ private slots:
         QCOMPARE(columnOf(*c, QStringLiteral("AgeMatched"), QStringLiteral("InvoiceNumber")),
                  (QStringList{"1"}));
         const auto payOf = [&](const char *number) {
-            return c->scalar(QStringLiteral("SELECT Pay FROM DAYS0 WHERE InvoiceNumber = ?"),
-                             {QString::fromLatin1(number)})
+            return c
+                ->scalar(QStringLiteral("SELECT Pay FROM DAYS0 WHERE InvoiceNumber = ?"),
+                         {QString::fromLatin1(number)})
                 .toString();
         };
         QVERIFY(payOf("1").isEmpty());
@@ -398,6 +427,31 @@ private slots:
         QVERIFY(c->scalar(QStringLiteral("SELECT count(*) FROM AgePaid WHERE ItemSerialNumber NOT IN "
                                          "(SELECT ItemSerialNumber FROM AgeInvoice)"))
                     .toInt() >= 1);
+        // The boundary lines in no bucket (ages 0 and tomorrow, 3000, no
+        // date) are counted with their charges; the generated lines of the
+        // account lie in the buckets.
+        const AgingGrids grids = loadAgingGrids(*c, account);
+        QVERIFY(grids.holdsAccount);
+        QCOMPARE(grids.unaged[0].lines, 2);
+        QCOMPARE(grids.unaged[0].amount, Money::fromCents(10000 + 11500));
+        QCOMPARE(grids.unaged[1].lines, 1);
+        QCOMPARE(grids.unaged[1].amount, Money::fromCents(11375));
+        QCOMPARE(grids.unaged[2].lines, 1);
+        QCOMPARE(grids.unaged[2].amount, Money::fromCents(11625));
+        // Each bucket's total is the sum of the charges in its two tables
+        // (every demo line has a serial of its own, so no row is listed once
+        // for two).
+        for (int k = 0; k < AgingRules::bucketCount; ++k) {
+            const AgingBucket &b = AgingRules::buckets()[std::size_t(k)];
+            Money sum;
+            for (const QString &table : {b.invoiceTable, b.containerTable}) {
+                for (const QVariantList &row :
+                     c->query(QStringLiteral("SELECT TotalCharge FROM %1").arg(table)).rows)
+                    sum += Money::fromValue(row.at(0)).value_or(Money());
+            }
+            QVERIFY(!sum.isZero());
+            QCOMPARE(grids.bucketTotals[std::size_t(k)], sum);
+        }
         // Container lines of 15, 45 and 130 days.
         QCOMPARE(rowsOf(*c, QStringLiteral("DAYSAC0 WHERE ItemSerialNumber = 99000051")), 1);
         QCOMPARE(rowsOf(*c, QStringLiteral("DAYSAC30 WHERE ItemSerialNumber = 99000052")), 1);

@@ -58,7 +58,16 @@ struct Seen
     QStringList titles;
     QString focus;
     QString replaced;
+    QStringList totals;
+    QString unaged;
 };
+
+// A label's text; "<missing>" when the window has no such label.
+QString labelText(const QWidget &w, const QString &name)
+{
+    const auto *label = w.findChild<QLabel *>(name);
+    return label ? label->text() : QStringLiteral("<missing>");
+}
 
 Seen look(AgingWindow &w)
 {
@@ -71,7 +80,9 @@ Seen look(AgingWindow &w)
         s.column0 << firstCells(w.msfDataGrid(k), 0);
         s.column1 << firstCells(w.msfDataGrid(k), 1);
         s.titles << w.findChild<QLabel *>(QStringLiteral("lblBucket%1").arg(k))->text();
+        s.totals << labelText(w, QStringLiteral("lblBucketTotal%1").arg(k));
     }
+    s.unaged = labelText(w, QStringLiteral("lblNotAged"));
     s.focus = QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
     s.replaced = w.replacedText();
     return s;
@@ -116,6 +127,9 @@ private slots:
         AccountFixture f(backend);
         QVERIFY2(f.isValid(), qPrintable(f.error()));
         seed(*f.open());
+        // Two lines in no band: one billed tomorrow, one without a date.
+        addInvoice(*f.open(), 10, QStringLiteral("105"), agingToday().addDays(1), 1005, QVariant(), 2550);
+        addInvoice(*f.open(), 10, QStringLiteral("106"), QDate(), 1006, QVariant(), 123456789);
         f.clock.set(QDateTime(agingToday(), QTime(10, 0)));
         f.clock.setAutoAdvanceMs(50);
         QVERIFY(f.loadScreen());
@@ -171,6 +185,14 @@ private slots:
         QCOMPARE(first.column1.at(4), QStringList{"104"});
         QCOMPARE(first.focus, QStringLiteral("msfDataGrid4"));
         QCOMPARE(first.replaced, QString());
+        // Each band's total (its lines as listed, container lines included),
+        // and under the bands the lines in none.
+        QCOMPARE(first.totals, (QStringList{"Total\n275.00", "Total\n100.00", "Total\n0.00", "Total\n0.00",
+                                            "Total\n100.00"}));
+        QCOMPARE(first.unaged, QStringLiteral("Not aged:\n1 line billed today or later: 25.50\n"
+                                              "1 line without a date: %1")
+                                   .arg(Money::fromCents(123456789).toGroupedString()));
+        QCOMPARE(again.totals, first.totals);
         // Activated again: the same rows, not doubled.
         QCOMPARE(again.column0, first.column0);
         QCOMPARE(again.column1, first.column1);

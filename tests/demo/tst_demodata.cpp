@@ -1,8 +1,9 @@
 #include "core/db/Connection.h"
 #include "core/db/ConnectionString.h"
 #include "core/db/DbError.h"
-#include "demo/DemoData.h"
 #include "core/db/Schema.h"
+#include "core/values/Money.h"
+#include "demo/DemoData.h"
 
 #include <QCryptographicHash>
 #include <QTemporaryDir>
@@ -196,6 +197,63 @@ private slots:
             const QString q = QString::fromLatin1(sql);
             QCOMPARE(digest(*again, q), digest(*m_conn, q));
         }
+    }
+
+    // The reports read CONTACT1's comtype as the customer's name, current as
+    // the amount placed and balx as the balance: each column holds that.
+    void contactColumnsHoldWhatTheyMean()
+    {
+        const QString current = m_conn->dialect().ident(QStringLiteral("current"));
+        const QueryResult rows = m_conn->query(
+            QStringLiteral("SELECT c.comtype, a.company, c.%1, c.balx, a.balance FROM contact1 c "
+                           "JOIN account a ON a.account = c.outid")
+                .arg(current));
+        QVERIFY(rows.rows.size() > 40);
+        int collectedSome = 0;
+        for (const QVariantList &row : rows.rows) {
+            const QString name = row.at(0).toString();
+            QCOMPARE(name, row.at(1).toString());
+            const Money placed = Money::fromValue(row.at(2)).value();
+            const Money balance = Money::fromValue(row.at(3)).value();
+            QCOMPARE(balance, Money::fromValue(row.at(4)).value());
+            QVERIFY2(placed >= balance, qPrintable(name));
+            if (placed > balance)
+                ++collectedSome;
+        }
+        // Some accounts have paid part of what was placed.
+        QVERIFY(collectedSome > 0);
+        QCOMPARE(m_conn
+                     ->scalar(QStringLiteral("SELECT count(*) FROM contact1 WHERE comtype IN "
+                                             "('STD', 'LGL', 'FWD')"))
+                     .toInt(),
+                 0);
+    }
+
+    // Invoices were billed over the last two years, most in the last six
+    // months, so every band of the aging has lines; none is dated today or
+    // later. The aging's boundary lines are left aside.
+    void invoiceDatesSpreadOverTwoYears()
+    {
+        const QueryResult rows = m_conn->query(
+            QStringLiteral("SELECT InvoiceDate FROM invoice WHERE InvoiceNumber NOT BETWEEN ? AND ?"),
+            {QString::number(DemoData::boundaryInvoiceNumber(0)),
+             QString::number(DemoData::boundaryInvoiceNumber(13))});
+        QVERIFY(rows.rows.size() > 100);
+        int recent = 0;
+        int bands[5] = {};
+        for (const QVariantList &row : rows.rows) {
+            const QDate day = row.at(0).toDate();
+            QVERIFY(day.isValid());
+            const qint64 age = day.daysTo(kToday);
+            QVERIFY2(age >= 1 && age <= 730, qPrintable(day.toString(Qt::ISODate)));
+            if (age <= 182)
+                ++recent;
+            ++bands[age <= 30 ? 0 : age <= 60 ? 1 : age <= 90 ? 2 : age <= 120 ? 3 : 4];
+        }
+        QVERIFY2(recent * 2 > int(rows.rows.size()), qPrintable(QString::number(recent)));
+        QVERIFY(recent < int(rows.rows.size()));
+        for (int band : bands)
+            QVERIFY(band > 0);
     }
 
     void paymentsOfBilledWaybillsBelongToTheirAccount()
