@@ -447,6 +447,132 @@ private slots:
                  40000000 + rows);
     }
 
+    // The load log holds the size of a file over 2 GiB; a database whose
+    // load log was made with a narrower column is widened by the schema's
+    // upgrade and keeps its rows.
+    void loadLogHoldsSizesOver2GiB()
+    {
+        TORVALE_FRESH_DATABASE(db, true);
+        auto conn = db.open();
+        const QString insert = QStringLiteral(
+            "INSERT INTO LoadLog (FileName, FileSize, Sha256, TableName, RowCount, LoadedAt, LoadedBy) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?)");
+        if (!conn->dialect().isSqlite()) {
+            conn->exec(QStringLiteral("ALTER TABLE loadlog ALTER COLUMN filesize TYPE INTEGER"));
+            conn->exec(insert, {QStringLiteral("old.csv"), 1234, QString(64, QLatin1Char('a')),
+                                QStringLiteral("Invoice"), 3, kNow, QStringLiteral("Lee Park")});
+            QStringList added;
+            QCOMPARE(Schema::init(*conn, &added), Schema::InitOutcome::Repaired);
+            QCOMPARE(added, QStringList{QStringLiteral("column type LoadLog.FileSize")});
+        }
+        const qint64 size = 5'000'000'123LL;
+        conn->exec(insert, {QStringLiteral("huge.csv"), size, QString(64, QLatin1Char('b')),
+                            QStringLiteral("Invoice"), 20000, kNow.addSecs(60), QStringLiteral("Lee Park")});
+        const QVector<CsvLoad::LogEntry> log = CsvLoad::loadLog(*conn);
+        QCOMPARE(log.last().fileName, QStringLiteral("huge.csv"));
+        QCOMPARE(log.last().fileSize, size);
+        if (!conn->dialect().isSqlite()) {
+            QCOMPARE(log.size(), 2);
+            QCOMPARE(log.first().fileSize, 1234);
+        }
+    }
+
+    // The rows go to the database's bulk load in batches bounded by rows and
+    // by bytes (a row bigger than the byte bound goes alone), and every row
+    // arrives whole, a text of several megabytes included.
+    void bulkLoadBatchesByRowsAndBytes_data()
+    {
+        QTest::addColumn<int>("batchRows");
+        QTest::addColumn<qint64>("batchBytes");
+        QTest::addColumn<int>("statements");
+        // Five rows of 1 KiB remarks (the file's lines are about 1,040 bytes).
+        QTest::newRow("one batch") << 20000 << qint64(64) * 1024 * 1024 << 1;
+        QTest::newRow("two rows a batch") << 2 << qint64(64) * 1024 * 1024 << 3;
+        QTest::newRow("two rows' bytes a batch") << 20000 << qint64(2000) << 3;
+        QTest::newRow("a row bigger than the bound") << 20000 << qint64(1) << 5;
+    }
+
+    void bulkLoadBatchesByRowsAndBytes()
+    {
+        QFETCH(int, batchRows);
+        QFETCH(qint64, batchBytes);
+        QFETCH(int, statements);
+        TORVALE_FRESH_DATABASE(db, true);
+        auto conn = db.open();
+        if (!conn->canCopy())
+            QSKIP("rows are written one by one on this engine");
+        conn->exec(QStringLiteral("CREATE TABLE copies (n INTEGER)"));
+        conn->exec(QStringLiteral("CREATE FUNCTION count_copy() RETURNS trigger LANGUAGE plpgsql AS "
+                                  "$$ BEGIN INSERT INTO copies VALUES (1); RETURN NULL; END $$"));
+        conn->exec(QStringLiteral("CREATE TRIGGER count_copy AFTER INSERT ON adjustmenttable "
+                                  "FOR EACH STATEMENT EXECUTE FUNCTION count_copy()"));
+        QByteArray bytes("ItemSerialNumber,Remarks\r\n");
+        for (int i = 1; i <= 5; ++i)
+            bytes += QByteArray::number(40000000 + i) + ',' + QByteArray(1024, char('a' + i)) + "\r\n";
+        FakeClock clock(kNow);
+        QTemporaryDir dir;
+        CsvLoad::Options options = optionsFor(QStringLiteral("AdjustmentTable"));
+        options.batchRows = batchRows;
+        options.batchBytes = batchBytes;
+        const CsvLoad::Result result =
+            CsvLoad::loadFile(*conn, clock, writeFile(dir, QStringLiteral("adjust.csv"), bytes), options);
+        QVERIFY2(result.loaded, qPrintable(result.refusal()));
+        QCOMPARE(result.rows, 5);
+        QCOMPARE(count(*conn, QStringLiteral("copies")), statements);
+        QCOMPARE(
+            conn->scalar(QStringLiteral("SELECT sum(length(Remarks)) FROM AdjustmentTable")).toLongLong(),
+            5 * 1024);
+
+        // One text of 3 MB, more than the bulk load sends to the server at once.
+        const QByteArray big(3 * 1024 * 1024 + 17, 'z');
+        const CsvLoad::Result large =
+            CsvLoad::loadFile(*conn, clock,
+                              writeFile(dir, QStringLiteral("large.csv"),
+                                        "ItemSerialNumber,Remarks\r\n40000099," + big + "\r\n"),
+                              options);
+        QVERIFY2(large.loaded, qPrintable(large.refusal()));
+        QCOMPARE(conn->scalar(QStringLiteral("SELECT Remarks FROM AdjustmentTable WHERE ItemSerialNumber = "
+                                             "40000099"))
+                     .toString(),
+                 QString::fromLatin1(big));
+    }
+
+    // The rows the database says it stored are checked against the rows sent
+    // before the load log is written: a row the database leaves out (here a
+    // trigger that skips it) refuses the file, and nothing is loaded or logged.
+    void rowsStoredCheckedAgainstRowsSent()
+    {
+        TORVALE_FRESH_DATABASE(db, true);
+        auto conn = db.open();
+        if (conn->dialect().isSqlite()) {
+            conn->exec(QStringLiteral("CREATE TRIGGER skip_row BEFORE INSERT ON AdjustmentTable "
+                                      "WHEN new.Remarks = 'skip' BEGIN SELECT RAISE(IGNORE); END"));
+        } else {
+            conn->exec(QStringLiteral("CREATE FUNCTION skip_row() RETURNS trigger LANGUAGE plpgsql AS "
+                                      "$$ BEGIN IF new.remarks = 'skip' THEN RETURN NULL; END IF; "
+                                      "RETURN new; END $$"));
+            conn->exec(QStringLiteral("CREATE TRIGGER skip_row BEFORE INSERT ON adjustmenttable "
+                                      "FOR EACH ROW EXECUTE FUNCTION skip_row()"));
+        }
+        FakeClock clock(kNow);
+        QTemporaryDir dir;
+        CsvLoad::Options options = optionsFor(QStringLiteral("AdjustmentTable"));
+        options.batchRows = 2;
+        const CsvLoad::Result result = CsvLoad::loadFile(
+            *conn, clock,
+            writeFile(dir, QStringLiteral("adjust.csv"),
+                      "ItemSerialNumber,Remarks\r\n1,keep\r\n2,keep\r\n3,keep\r\n4,skip\r\n5,keep\r\n"),
+            options);
+        QVERIFY(!result.loaded);
+        QCOMPARE(result.rows, 0);
+        QCOMPARE(result.refusal(),
+                 conn->canCopy()
+                     ? QStringLiteral("line 4: the database stored 1 of the 2 rows of lines 4 to 5")
+                     : QStringLiteral("line 5: the database did not store the row"));
+        QCOMPARE(count(*conn, QStringLiteral("AdjustmentTable")), 0);
+        QCOMPARE(count(*conn, QStringLiteral("LoadLog")), 0);
+    }
+
     void unknownTableRefused()
     {
         TORVALE_FRESH_DATABASE(db, true);
