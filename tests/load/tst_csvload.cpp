@@ -211,6 +211,12 @@ private slots:
         QTest::newRow("bad row after a line break in quotes")
             << "Invoice" << QByteArray("Account,CustomerName\r\n1,\"a\r\nb\"\r\n2x,c\r\n")
             << "line 4, column Account: \"2x\" is not a whole number";
+        QTest::newRow("CR-only line ends") << "Invoice" << QByteArray("Account,TotalCharge\r1,12.50\r2,12x\r")
+                                           << "line 3, column TotalCharge: \"12x\" is not an amount";
+        QTest::newRow("UTF-8 file with a stray byte")
+            << "Invoice" << QByteArray("Account,CustomerName\r\n1,Z\xC3\xBCrich\r\n2,Gen\xE8ve\r\n")
+            << "line 3: the file is UTF-8, but this line holds a byte that is not UTF-8 (0xE8); save the "
+               "file again as UTF-8";
         QTest::newRow("empty file") << "Invoice" << QByteArray()
                                     << "the file is empty; it needs a header row naming its columns";
     }
