@@ -531,21 +531,15 @@ void FileLoad::run(const QString &path)
         problem(0, QString(), QStringLiteral("the file cannot be read: %1").arg(file.errorString()));
         return;
     }
-    m_result.fileSize = file.size();
-    QByteArray readBytes;
-    const char *bytes = nullptr;
-    if (m_result.fileSize > 0) {
-        if (uchar *mapped = file.map(0, m_result.fileSize)) {
-            bytes = reinterpret_cast<const char *>(mapped);
-        } else {
-            readBytes = file.readAll();
-            if (readBytes.size() != m_result.fileSize) {
-                problem(0, QString(), QStringLiteral("the file cannot be read: %1").arg(file.errorString()));
-                return;
-            }
-            bytes = readBytes.constData();
-        }
+    // The file is read into memory, not mapped: a mapped file that another
+    // program cuts short ends the loader with a bus error.
+    const QByteArray readBytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        problem(0, QString(), QStringLiteral("the file cannot be read: %1").arg(file.errorString()));
+        return;
     }
+    m_result.fileSize = readBytes.size();
+    const char *bytes = readBytes.constData();
     m_result.sha256 = QString::fromLatin1(
         QCryptographicHash::hash(QByteArrayView(bytes, m_result.fileSize), QCryptographicHash::Sha256)
             .toHex());
@@ -614,6 +608,16 @@ void FileLoad::run(const QString &path)
         return;
     if (m_options.progress)
         m_options.progress(rows, reader.position());
+
+    const qint64 sizeNow = QFileInfo(path).size();
+    if (sizeNow != m_result.fileSize) {
+        problem(0, QString(),
+                QStringLiteral("the file changed while it was loaded (%1 bytes when read, %2 now); load it "
+                               "again once it is complete")
+                    .arg(m_result.fileSize)
+                    .arg(sizeNow));
+        return;
+    }
 
     try {
         m_connection.exec(

@@ -579,6 +579,35 @@ private slots:
         QCOMPARE(count(*conn, QStringLiteral("LoadLog")), 0);
     }
 
+    // A file cut short while it loads (another program still writing or
+    // truncating it) is refused in plain words, and nothing is loaded.
+    void fileCutShortWhileLoading()
+    {
+        TORVALE_FRESH_DATABASE(db, true);
+        auto conn = db.open();
+        FakeClock clock(kNow);
+        QByteArray bytes("Account,InvoiceNumber\r\n");
+        for (int i = 1; i <= 60000; ++i)
+            bytes += QByteArray::number(1000 + i % 50) + ',' + QByteArray::number(800000 + i) + "\r\n";
+        QTemporaryDir dir;
+        const QString path = writeFile(dir, QStringLiteral("growing.csv"), bytes);
+        CsvLoad::Options options = optionsFor(QStringLiteral("Invoice"));
+        bool cut = false;
+        options.progress = [&](qint64 rows, qint64) {
+            if (rows >= 50000 && !cut)
+                cut = QFile::resize(path, 4096);
+        };
+        const CsvLoad::Result result = CsvLoad::loadFile(*conn, clock, path, options);
+        QVERIFY(cut);
+        QVERIFY(!result.loaded);
+        QCOMPARE(result.refusal(),
+                 QStringLiteral("the file changed while it was loaded (%1 bytes when read, 4096 now); load it "
+                                "again once it is complete")
+                     .arg(bytes.size()));
+        QCOMPARE(count(*conn, QStringLiteral("Invoice")), 0);
+        QCOMPARE(count(*conn, QStringLiteral("LoadLog")), 0);
+    }
+
     void unknownTableRefused()
     {
         TORVALE_FRESH_DATABASE(db, true);
