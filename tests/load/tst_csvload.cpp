@@ -600,10 +600,11 @@ private slots:
         const CsvLoad::Result result = CsvLoad::loadFile(*conn, clock, path, options);
         QVERIFY(cut);
         QVERIFY(!result.loaded);
-        QCOMPARE(result.refusal(),
-                 QStringLiteral("the file changed while it was loaded (%1 bytes when read, 4096 now); load it "
-                                "again once it is complete")
-                     .arg(bytes.size()));
+        QCOMPARE(
+            result.refusal(),
+            QStringLiteral("the file changed while it was loaded (%1 bytes when read, 4096 now); load it "
+                           "again once it is complete")
+                .arg(bytes.size()));
         QCOMPARE(count(*conn, QStringLiteral("Invoice")), 0);
         QCOMPARE(count(*conn, QStringLiteral("LoadLog")), 0);
     }
