@@ -280,6 +280,30 @@ private slots:
         QCOMPARE(c->scalar(QStringLiteral("SELECT count(*) FROM Invoice")).toInt(), 2);
     }
 
+    // A report that fills the disk while it is written names the system's
+    // reason, and the file it reports on is still refused alone.
+    void reportThatFillsTheDisk()
+    {
+        SmallFileSystem disk;
+        if (!disk.mounted())
+            QSKIP(qPrintable(disk.reason()));
+        QTemporaryDir data;
+        QTemporaryDir files;
+        QByteArray bytes("Account,TotalCharge\r\n");
+        for (int i = 0; i < 3000; ++i)
+            bytes += QByteArray::number(i) + ",not-an-amount-at-all\r\n";
+        const QString bad = writeBytes(files, QStringLiteral("bad.csv"), bytes);
+        QCOMPARE(admin({QStringLiteral("init"), QStringLiteral("--data"), data.path()}, data.path()).exitCode,
+                 0);
+        const Run run = admin({QStringLiteral("load"), QStringLiteral("Invoice"), bad, QStringLiteral("--report"),
+                               disk.filePath(QStringLiteral("report.txt")), QStringLiteral("--data"), data.path()},
+                              data.path());
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains(QStringLiteral("No space left on device")), qPrintable(run.err));
+        QVERIFY2(!run.err.contains(QStringLiteral("Unknown error")), qPrintable(run.err));
+        QVERIFY(!QFileInfo::exists(disk.filePath(QStringLiteral("report.txt"))));
+    }
+
     void loadUsage_data()
     {
         QTest::addColumn<QStringList>("arguments");
