@@ -609,6 +609,37 @@ private slots:
         QCOMPARE(count(*conn, QStringLiteral("LoadLog")), 0);
     }
 
+    // A server that stops answering during a load is reported as such, not
+    // as a refusal of the rows, and nothing is loaded.
+    void serverGoneDuringALoad()
+    {
+        TORVALE_FRESH_DATABASE(db, true);
+        auto conn = db.open();
+        if (!conn->canCopy())
+            QSKIP("an SQLite database has no server");
+        auto admin = db.open();
+        const QVariant pid = conn->scalar(QStringLiteral("SELECT pg_backend_pid()"));
+        FakeClock clock(kNow);
+        QByteArray bytes("Account,InvoiceNumber\r\n");
+        for (int i = 1; i <= 60000; ++i)
+            bytes += QByteArray::number(1000 + i % 50) + ',' + QByteArray::number(800000 + i) + "\r\n";
+        QTemporaryDir dir;
+        CsvLoad::Options options = optionsFor(QStringLiteral("Invoice"));
+        options.progress = [&](qint64 rows, qint64) {
+            if (rows == 50000)
+                admin->scalar(QStringLiteral("SELECT pg_terminate_backend(?)"), {pid});
+        };
+        const CsvLoad::Result result =
+            CsvLoad::loadFile(*conn, clock, writeFile(dir, QStringLiteral("lost.csv"), bytes), options);
+        QVERIFY(!result.loaded);
+        QVERIFY2(result.refusal().startsWith(QStringLiteral(
+                     "line 40002: the database server stopped answering while the rows of lines 40002 to "
+                     "60001 were sent: ")),
+                 qPrintable(result.refusal()));
+        QCOMPARE(count(*admin, QStringLiteral("Invoice")), 0);
+        QCOMPARE(count(*admin, QStringLiteral("LoadLog")), 0);
+    }
+
     void unknownTableRefused()
     {
         TORVALE_FRESH_DATABASE(db, true);
