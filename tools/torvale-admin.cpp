@@ -411,6 +411,19 @@ int runLoad(const Options &options)
                 QStringLiteral("  %1: %2 rows read (%3 rows/s)")
                     .arg(shown, c.toString(read), c.toString(qint64(double(read) * 1000.0 / double(ms)))));
         };
+        const auto loadedLine = [&](qint64 count) {
+            return QStringLiteral("%1: loaded %2 rows into %3.").arg(shown).arg(count).arg(table);
+        };
+        if (!options.report.isEmpty()) {
+            // The report says what was loaded: it is written before the rows
+            // are committed, and a report that cannot be written loads nothing.
+            load.beforeCommit = [&](qint64 count) {
+                QString error;
+                if (TextFile::writeText(options.report, report + QStringList{loadedLine(count)}, &error))
+                    return QString();
+                return QStringLiteral("the report was not written (%1)").arg(error);
+            };
+        }
         const CsvLoad::Result result = CsvLoad::loadFile(*conn, clock, path, load);
         const double seconds = double(timer.elapsed()) / 1000.0;
         if (result.loaded) {
@@ -420,7 +433,7 @@ int runLoad(const Options &options)
                          .arg(c.toString(result.rows), shown, table)
                          .arg(seconds, 0, 'f', 1)
                          .arg(result.encoding, separatorName(result.separator)));
-            report << QStringLiteral("%1: loaded %2 rows into %3.").arg(shown).arg(result.rows).arg(table);
+            report << loadedLine(result.rows);
             continue;
         }
         QString line =

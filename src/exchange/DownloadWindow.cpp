@@ -67,7 +67,7 @@ DownloadWindow::DownloadWindow(AppContext &context, const ExchangeSettings &sett
         Label1[i] = new QLabel(tr(captions[i]), this);
         Label1[i]->setObjectName(QStringLiteral("Label1_%1").arg(i));
     }
-    const QString defaults[] = {settings.address, settings.loginName, QStringLiteral("********")};
+    const QString defaults[] = {settings.address, settings.loginName, QString()};
     auto *form = new QGridLayout;
     for (int i = 0; i < 3; ++i) {
         txt[i] = new QLineEdit(defaults[i], this);
@@ -78,6 +78,8 @@ DownloadWindow::DownloadWindow(AppContext &context, const ExchangeSettings &sett
         form->addWidget(txt[i], i, 1);
     }
     txt[2]->setEchoMode(QLineEdit::Password);
+    // The asterisks only show where the password goes; the box holds none.
+    txt[2]->setPlaceholderText(QStringLiteral("********"));
     txt[2]->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhNoPredictiveText | Qt::ImhSensitiveData);
     connect(txt[0], &QLineEdit::textChanged, this, &DownloadWindow::showLinkSecurity);
 
@@ -192,15 +194,8 @@ void DownloadWindow::showStatusDisplay()
 
 void DownloadWindow::showListCounts()
 {
-    int selected = -1;
-    for (int row = 0; row < lstData->count(); ++row) {
-        if (lstData->item(row)->isSelected()) {
-            selected = row;
-            break;
-        }
-    }
     sbrPanel[0]->setText(tr("Waiting: ") + QString::number(lstData->count()));
-    sbrPanel[1]->setText(tr("Processed: ") + QString::number(selected));
+    sbrPanel[1]->setText(tr("Processed: ") + QString::number(m_processedCount));
 }
 
 void DownloadWindow::setStatColour(bool pending)
@@ -263,6 +258,8 @@ void DownloadWindow::connectToServer()
     login.connectTimeoutSeconds = m_settings.connectTimeoutSeconds;
     m_signedOn = false;
     m_fetchedCount = m_sentCount = 0;
+    m_processedCount = 0;
+    showListCounts();
     m_session->open(login);
     setWorking(true);
     sbrPanel[3]->setText(tr("Connecting to %1").arg(address->host));
@@ -404,12 +401,16 @@ void DownloadWindow::listed(const QStringList &names)
 void DownloadWindow::fetched(const QString &, qint64 bytes)
 {
     ++m_fetchedCount;
+    ++m_processedCount;
+    showListCounts();
     lblBR->setText(QLocale().toString(bytes));
 }
 
 void DownloadWindow::sent(const QString &serverName, qint64 bytes)
 {
     ++m_sentCount;
+    ++m_processedCount;
+    showListCounts();
     for (qsizetype i = 0; i < m_queue.size(); ++i) {
         if (m_queue.at(i).sendName == serverName) {
             m_queue.removeAt(i);

@@ -96,6 +96,7 @@ private:
     bool m_working = false;
     int m_fetchedCount = 0;
     int m_sentCount = 0;
+    int m_processedCount = 0; // files fetched and sent since connecting
 
 public:
     // The controls, named as the window names them.

@@ -30,8 +30,6 @@ namespace Rules = AccountMaintenanceRules;
 const char *const kTables[] = {"Invoice",         "Paid",    "ContainerInvoice",
                                "AdjustmentTable", "Account", "GreenBook"};
 
-// Rows handed to the database's bulk load at a time.
-constexpr int kCopyBatch = 20000;
 // Rows between two progress reports.
 constexpr qint64 kProgressEvery = 50000;
 
@@ -277,8 +275,11 @@ private:
     // The row's values; false after noting its problems.
     bool rowValues(const CsvReader::Record &record, QVariantList *values);
     bool applyAccountRules(qint64 line, QStringList &texts);
-    void write(qint64 line, const QVariantList &values);
+    void write(qint64 line, qint64 bytes, const QVariantList &values);
     void flush();
+    // The refusal of rows the database did not take: the server gone, or a
+    // statement refused.
+    void refused(qint64 firstLine, qint64 lastLine, const DbError &error);
 
     Connection &m_connection;
     const Clock &m_clock;
@@ -298,6 +299,7 @@ private:
     QStringList m_columnNames;
     QVariantList m_batch;
     int m_batchRows = 0;
+    qint64 m_batchBytes = 0;
     qint64 m_batchFirstLine = 0;
     qint64 m_lastLine = 0;
 };
@@ -453,13 +455,31 @@ bool FileLoad::rowValues(const CsvReader::Record &record, QVariantList *values)
     return ok;
 }
 
-void FileLoad::write(qint64 line, const QVariantList &values)
+void FileLoad::refused(qint64 firstLine, qint64 lastLine, const DbError &error)
+{
+    const QString lines = firstLine == lastLine
+                              ? QStringLiteral("line %1").arg(firstLine)
+                              : QStringLiteral("lines %1 to %2").arg(firstLine).arg(lastLine);
+    if (error.number() == DbError::ConnectionLost) {
+        problem(firstLine, QString(),
+                QStringLiteral("the database server stopped answering while the rows of %1 were sent: %2")
+                    .arg(lines, error.description()));
+        return;
+    }
+    problem(firstLine, QString(),
+            firstLine == lastLine
+                ? QStringLiteral("the database refused the row: %1").arg(error.description())
+                : QStringLiteral("the database refused the rows of %1: %2").arg(lines, error.description()));
+}
+
+void FileLoad::write(qint64 line, qint64 bytes, const QVariantList &values)
 {
     if (!m_connection.canCopy()) {
         try {
-            m_connection.exec(m_insertSql, values);
+            if (m_connection.exec(m_insertSql, values) != 1)
+                problem(line, QString(), QStringLiteral("the database did not store the row"));
         } catch (const DbError &e) {
-            problem(line, QString(), QStringLiteral("the database refused the row: %1").arg(e.description()));
+            refused(line, line, e);
         }
         return;
     }
@@ -467,8 +487,9 @@ void FileLoad::write(qint64 line, const QVariantList &values)
         m_batchFirstLine = line;
     m_batch.append(values);
     ++m_batchRows;
+    m_batchBytes += bytes;
     m_lastLine = line;
-    if (m_batchRows >= kCopyBatch)
+    if (m_batchRows >= m_options.batchRows || m_batchBytes >= m_options.batchBytes)
         flush();
 }
 
@@ -477,16 +498,20 @@ void FileLoad::flush()
     if (m_batchRows == 0)
         return;
     try {
-        m_connection.copyRows(m_table, m_columnNames, m_batch);
+        const int stored = m_connection.copyRows(m_table, m_columnNames, m_batch);
+        if (stored != m_batchRows)
+            problem(m_batchFirstLine, QString(),
+                    QStringLiteral("the database stored %1 of the %2 rows of lines %3 to %4")
+                        .arg(stored)
+                        .arg(m_batchRows)
+                        .arg(m_batchFirstLine)
+                        .arg(m_lastLine));
     } catch (const DbError &e) {
-        problem(m_batchFirstLine, QString(),
-                QStringLiteral("the database refused the rows of lines %1 to %2: %3")
-                    .arg(m_batchFirstLine)
-                    .arg(m_lastLine)
-                    .arg(e.description()));
+        refused(m_batchFirstLine, m_lastLine, e);
     }
     m_batch.clear();
     m_batchRows = 0;
+    m_batchBytes = 0;
 }
 
 void FileLoad::run(const QString &path)
@@ -506,21 +531,15 @@ void FileLoad::run(const QString &path)
         problem(0, QString(), QStringLiteral("the file cannot be read: %1").arg(file.errorString()));
         return;
     }
-    m_result.fileSize = file.size();
-    QByteArray readBytes;
-    const char *bytes = nullptr;
-    if (m_result.fileSize > 0) {
-        if (uchar *mapped = file.map(0, m_result.fileSize)) {
-            bytes = reinterpret_cast<const char *>(mapped);
-        } else {
-            readBytes = file.readAll();
-            if (readBytes.size() != m_result.fileSize) {
-                problem(0, QString(), QStringLiteral("the file cannot be read: %1").arg(file.errorString()));
-                return;
-            }
-            bytes = readBytes.constData();
-        }
+    // The file is read into memory, not mapped: a mapped file that another
+    // program cuts short ends the loader with a bus error.
+    const QByteArray readBytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        problem(0, QString(), QStringLiteral("the file cannot be read: %1").arg(file.errorString()));
+        return;
     }
+    m_result.fileSize = readBytes.size();
+    const char *bytes = readBytes.constData();
     m_result.sha256 = QString::fromLatin1(
         QCryptographicHash::hash(QByteArrayView(bytes, m_result.fileSize), QCryptographicHash::Sha256)
             .toHex());
@@ -562,7 +581,10 @@ void FileLoad::run(const QString &path)
     CsvReader::Record record;
     QVariantList values;
     qint64 rows = 0;
+    qint64 recordEnd = reader.position();
     while (reader.next(&record)) {
+        const qint64 recordBytes = reader.position() - recordEnd;
+        recordEnd = reader.position();
         if (isAllEmpty(record.fields))
             continue;
         if (!rowValues(record, &values)) {
@@ -572,7 +594,7 @@ void FileLoad::run(const QString &path)
         }
         ++rows;
         if (m_result.problems.isEmpty())
-            write(record.line, values);
+            write(record.line, recordBytes, values);
         if (!m_result.problems.isEmpty() && !m_options.allProblems)
             return;
         if (m_options.progress && rows % kProgressEvery == 0)
@@ -587,12 +609,29 @@ void FileLoad::run(const QString &path)
     if (m_options.progress)
         m_options.progress(rows, reader.position());
 
+    const qint64 sizeNow = QFileInfo(path).size();
+    if (sizeNow != m_result.fileSize) {
+        problem(0, QString(),
+                QStringLiteral("the file changed while it was loaded (%1 bytes when read, %2 now); load it "
+                               "again once it is complete")
+                    .arg(m_result.fileSize)
+                    .arg(sizeNow));
+        return;
+    }
+
     try {
         m_connection.exec(
             QStringLiteral("INSERT INTO LoadLog (FileName, FileSize, Sha256, TableName, RowCount, "
                            "LoadedAt, LoadedBy) VALUES (?, ?, ?, ?, ?, ?, ?)"),
             {QFileInfo(path).fileName(), m_result.fileSize, m_result.sha256, m_table, rows, m_clock.now(),
              m_options.user});
+        if (m_options.beforeCommit) {
+            const QString reason = m_options.beforeCommit(rows);
+            if (!reason.isEmpty()) {
+                problem(0, QString(), reason);
+                return;
+            }
+        }
         transaction.commit();
     } catch (const DbError &e) {
         problem(0, QString(), QStringLiteral("the database refused the file: %1").arg(e.description()));

@@ -60,8 +60,17 @@ struct Options
     // first; nothing is loaded while there is any.
     bool allProblems = false;
     QString user;
+    // The most rows, and about the most bytes of the file, handed to the
+    // database's bulk load at a time (PostgreSQL's COPY); a row bigger than
+    // the byte bound goes alone.
+    int batchRows = 20000;
+    qint64 batchBytes = qint64(32) * 1024 * 1024;
     // Called now and then while rows are read (rows so far, bytes so far).
     std::function<void(qint64 rows, qint64 bytes)> progress;
+    // Called with the rows about to be committed, after the load log is
+    // written and before the commit (to write a report that must exist when
+    // the rows do): a reason refuses the file and the load is rolled back.
+    std::function<QString(qint64 rows)> beforeCommit;
 };
 
 struct Result

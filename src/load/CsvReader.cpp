@@ -51,6 +51,74 @@ bool isBlankLine(const char *line, qint64 size)
     return true;
 }
 
+// Where the line that starts at `from` ends, past its line end: LF, CR LF
+// or a CR alone.
+qint64 lineEnd(const char *bytes, qint64 from, qint64 size)
+{
+    const void *nl = std::memchr(bytes + from, '\n', size_t(size - from));
+    const qint64 lf = nl ? static_cast<const char *>(nl) - bytes : size;
+    const void *cr = std::memchr(bytes + from, '\r', size_t(lf - from));
+    if (cr) {
+        const qint64 at = static_cast<const char *>(cr) - bytes;
+        if (at + 1 != lf)
+            return at + 1;
+    }
+    return lf < size ? lf + 1 : size;
+}
+
+// Where the first byte that is not UTF-8 stands, or -1; *sequences says
+// whether the bytes hold a UTF-8 sequence of more than one byte anywhere.
+qint64 firstInvalidUtf8(const char *bytes, qint64 size, bool *sequences)
+{
+    *sequences = false;
+    qint64 first = -1;
+    const auto *begin = reinterpret_cast<const unsigned char *>(bytes);
+    const auto *p = begin;
+    const auto *end = p + size;
+    while (p < end) {
+        const unsigned char c = *p;
+        if (c < 0x80) {
+            ++p;
+            continue;
+        }
+        int extra = 0;
+        unsigned int code = 0;
+        if (c >= 0xC2 && c <= 0xDF) {
+            extra = 1;
+            code = c & 0x1F;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            extra = 2;
+            code = c & 0x0F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            extra = 3;
+            code = c & 0x07;
+        }
+        bool valid = end - p > extra;
+        for (int i = 1; valid && i <= extra; ++i) {
+            if ((p[i] & 0xC0) != 0x80)
+                valid = false;
+            code = (code << 6) | (p[i] & 0x3F);
+        }
+        // Over-long forms, surrogates and code points past U+10FFFF.
+        if (extra == 0 || (extra == 2 && code < 0x800) ||
+            (extra == 3 && (code < 0x10000 || code > 0x10FFFF)) || (code >= 0xD800 && code <= 0xDFFF))
+            valid = false;
+        if (!valid) {
+            if (first < 0)
+                first = p - begin;
+            if (*sequences)
+                return first;
+            ++p;
+            continue;
+        }
+        *sequences = true;
+        if (first >= 0)
+            return first;
+        p += extra + 1;
+    }
+    return first;
+}
+
 } // namespace
 
 CsvReader::CsvReader(const char *bytes, qint64 size)
@@ -62,16 +130,32 @@ CsvReader::CsvReader(const char *bytes, qint64 size)
     // The header is the first line that is not blank.
     qint64 start = m_pos;
     while (start < m_size) {
-        const void *nl = std::memchr(m_bytes + start, '\n', size_t(m_size - start));
-        const qint64 end = nl ? static_cast<const char *>(nl) - m_bytes : m_size;
+        const qint64 end = lineEnd(m_bytes, start, m_size);
         if (!isBlankLine(m_bytes + start, end - start)) {
             m_separator = detectSeparator(m_bytes + start, end - start);
             break;
         }
-        start = end + 1;
+        start = end;
     }
     csv_init(&m_parser->csv, CSV_STRICT | CSV_STRICT_FINI);
     csv_set_delim(&m_parser->csv, static_cast<unsigned char>(m_separator));
+    if (bom > 0 || m_encoding == Encoding::Windows1252) {
+        // UTF-8 text with a byte that is not UTF-8 is a damaged file, not
+        // Windows-1252: read so, every letter of it would come out wrong.
+        bool sequences = false;
+        const qint64 bad = firstInvalidUtf8(m_bytes, m_size, &sequences);
+        if (bad >= 0 && (sequences || bom > 0)) {
+            qint64 line = 1;
+            for (qint64 at = 0; (at = lineEnd(m_bytes, at, m_size)) <= bad;)
+                ++line;
+            m_errorLine = line;
+            m_error = QStringLiteral("the file is UTF-8, but this line holds a byte that is not UTF-8 (0x%1); "
+                                     "save the file again as UTF-8")
+                          .arg(QString::number(static_cast<unsigned char>(m_bytes[bad]), 16).toUpper());
+            m_finished = true;
+            m_pos = m_size;
+        }
+    }
 }
 
 CsvReader::~CsvReader()
@@ -172,8 +256,7 @@ bool CsvReader::feedLine()
         }
         return true;
     }
-    const void *nl = std::memchr(m_bytes + m_pos, '\n', size_t(m_size - m_pos));
-    const qint64 end = nl ? static_cast<const char *>(nl) - m_bytes + 1 : m_size;
+    const qint64 end = lineEnd(m_bytes, m_pos, m_size);
     const char *line = m_bytes + m_pos;
     const qint64 length = end - m_pos;
     m_pos = end;

@@ -17,7 +17,10 @@ namespace torvale {
 // unquoted field or a quote that never closes is an error.
 //
 // Encoding: a UTF-8 byte-order mark, or bytes that are valid UTF-8 through
-// and through, are read as UTF-8; anything else as Windows-1252.
+// and through, are read as UTF-8; anything else as Windows-1252, except a
+// file that holds UTF-8 sequences (or the mark) and also bytes that are not
+// UTF-8: that file is refused at the line of its first such byte.
+// Line ends: CR LF, LF or a CR alone.
 // Separator: the header row's comma or semicolon, whichever it has more of
 // outside quotes (a comma when it has neither).
 // Line numbers count physical lines from 1 (the header); a record's line is

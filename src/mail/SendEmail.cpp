@@ -41,7 +41,11 @@ void SendEmail::ComposeMessage(const QString &recipient, const QString &subject)
         return;
     }
     if (signingOn)
-        m_services.message(tr("Canceled Login"));
+        m_services.message(
+            tr("No mail program could be started, so no e-mail was written. Name one in Settings.ini: "
+               "under [Mail], Command= followed by the mail program's command (the address "
+               "is added as its last argument); or set up the desktop's mail program."),
+            QString(), MessageIcon::Warning);
     else
         logIgnoredFailure(QStringLiteral("Handing an e-mail to the mail program"));
 }

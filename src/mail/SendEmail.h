@@ -13,8 +13,9 @@ class DesktopServices;
 // The mail session of a run (frmSendEmail, never shown). The desktop's mail
 // program has no sign-on of its own: signing on is the first hand-off of a
 // message to it. A hand-off that the desktop refuses (no mail program, the
-// configured command does not start) while signing on counts as a cancelled
-// logon: "Canceled Login" is shown and the next command tries again. Once a
+// configured command does not start) while signing on says that no mail
+// program could be started and how to name one ([Mail] Command), and the
+// next command tries again. Once a
 // hand-off went through, the session is signed on for the rest of the run.
 class SendEmail : public QObject
 {

@@ -109,11 +109,14 @@ void TestDownloadWindow::statusDisplayAtLoad()
     DownloadWindow window(b.context, b.settings());
     QCOMPARE(window.windowTitle(), QStringLiteral("Download New Accounts"));
     QCOMPARE(window.panelText(1), QStringLiteral("Waiting: 0"));
-    QCOMPARE(window.panelText(2), QStringLiteral("Processed: -1"));
+    QCOMPARE(window.panelText(2), QStringLiteral("Processed: 0"));
     QCOMPARE(window.panelText(3), running);
     QCOMPARE(window.txt[0]->text(), QStringLiteral("000.000.000.000"));
     QCOMPARE(window.txt[1]->text(), ExchangeSettings::defaultLoginName());
-    QCOMPARE(window.txt[2]->text(), QStringLiteral("********"));
+    // No password is filled in: the asterisks only show where it goes, and
+    // nothing is sent as a password unless typed.
+    QVERIFY(window.txt[2]->text().isEmpty());
+    QCOMPARE(window.txt[2]->placeholderText(), QStringLiteral("********"));
     QCOMPARE(window.txt[2]->echoMode(), QLineEdit::Password);
     const QStringList labels{"FTP Site:", "Login Name:", "Password:", "Data Information"};
     for (int i = 0; i < 4; ++i)
@@ -220,6 +223,8 @@ void TestDownloadWindow::enterIsSwallowedInTheList()
     window.show();
     window.lstData->addItems({QStringLiteral("a.txt"), QStringLiteral("b.txt")});
     window.lstData->setCurrentRow(1);
+    // Choosing a file processes nothing.
+    QCOMPARE(window.panelText(2), QStringLiteral("Processed: 0"));
     QSignalSpy activated(window.lstData, &QListWidget::itemActivated);
     QTest::keyClick(window.lstData, Qt::Key_Return);
     QTest::keyClick(window.lstData, Qt::Key_Enter);
@@ -251,6 +256,8 @@ void TestDownloadWindow::textBoxesSelectTheirText()
     QVERIFY(QTest::qWaitForWindowActive(&window));
     window.lstData->setFocus();
     QLineEdit *edit = window.txt[box];
+    if (edit->text().isEmpty())
+        edit->setText(QStringLiteral("typed-before")); // the password box starts empty
     edit->deselect();
     edit->setFocus(Qt::MouseFocusReason); // a click selects nothing by itself
     QTRY_COMPARE(edit->selectedText(), edit->text());

@@ -173,6 +173,7 @@ void TestFtpTransfer::listsAndFetchesTwoFiles()
     QVERIFY(w->isSignedOn());
     QCOMPARE(sortedItems(*w->lstData), (QStringList{"NEW ACCTS.csv", "a.txt", "c.dat"}));
     QCOMPARE(w->panelText(1), QStringLiteral("Waiting: 3"));
+    QCOMPARE(w->panelText(2), QStringLiteral("Processed: 0"));
     QVERIFY(!m_services.isBusy());
 
     select(*w->lstData, {QStringLiteral("a.txt"), QStringLiteral("NEW ACCTS.csv")});
@@ -187,6 +188,7 @@ void TestFtpTransfer::listsAndFetchesTwoFiles()
     QCOMPARE(readAll(QDir(inbox()).filePath(QStringLiteral("a.txt"))), QByteArray("alpha\r\n"));
     QCOMPARE(readAll(QDir(inbox()).filePath(QStringLiteral("NEW ACCTS.csv"))), big);
     QVERIFY2(w->panelText(4).startsWith(QLatin1String("Fetched 2 file(s)")), qPrintable(w->panelText(4)));
+    QCOMPARE(w->panelText(2), QStringLiteral("Processed: 2"));
     QVERIFY(!m_services.isBusy());
     w->close();
 }
@@ -233,6 +235,7 @@ void TestFtpTransfer::sendsADroppedFileWithBlanks()
     QCOMPARE(sortedItems(*w->lstData), QStringList{QStringLiteral("My_File.txt")});
     QVERIFY(w->queuedFiles().isEmpty());
     QVERIFY2(w->panelText(4).contains(QLatin1String("ent 1 file(s)")), qPrintable(w->panelText(4)));
+    QCOMPARE(w->panelText(2), QStringLiteral("Processed: 1"));
     w->close();
 }
 

@@ -211,6 +211,12 @@ private slots:
         QTest::newRow("bad row after a line break in quotes")
             << "Invoice" << QByteArray("Account,CustomerName\r\n1,\"a\r\nb\"\r\n2x,c\r\n")
             << "line 4, column Account: \"2x\" is not a whole number";
+        QTest::newRow("CR-only line ends") << "Invoice" << QByteArray("Account,TotalCharge\r1,12.50\r2,12x\r")
+                                           << "line 3, column TotalCharge: \"12x\" is not an amount";
+        QTest::newRow("UTF-8 file with a stray byte")
+            << "Invoice" << QByteArray("Account,CustomerName\r\n1,Z\xC3\xBCrich\r\n2,Gen\xE8ve\r\n")
+            << "line 3: the file is UTF-8, but this line holds a byte that is not UTF-8 (0xE8); save the "
+               "file again as UTF-8";
         QTest::newRow("empty file") << "Invoice" << QByteArray()
                                     << "the file is empty; it needs a header row naming its columns";
     }
@@ -445,6 +451,193 @@ private slots:
         QCOMPARE(Money::fromValue(total).value(), Money::fromCents(cents));
         QCOMPARE(conn->scalar(QStringLiteral("SELECT max(ItemSerialNumber) FROM Invoice")).toLongLong(),
                  40000000 + rows);
+    }
+
+    // The load log holds the size of a file over 2 GiB; a database whose
+    // load log was made with a narrower column is widened by the schema's
+    // upgrade and keeps its rows.
+    void loadLogHoldsSizesOver2GiB()
+    {
+        TORVALE_FRESH_DATABASE(db, true);
+        auto conn = db.open();
+        const QString insert = QStringLiteral(
+            "INSERT INTO LoadLog (FileName, FileSize, Sha256, TableName, RowCount, LoadedAt, LoadedBy) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?)");
+        if (!conn->dialect().isSqlite()) {
+            conn->exec(QStringLiteral("ALTER TABLE loadlog ALTER COLUMN filesize TYPE INTEGER"));
+            conn->exec(insert, {QStringLiteral("old.csv"), 1234, QString(64, QLatin1Char('a')),
+                                QStringLiteral("Invoice"), 3, kNow, QStringLiteral("Lee Park")});
+            QStringList added;
+            QCOMPARE(Schema::init(*conn, &added), Schema::InitOutcome::Repaired);
+            QCOMPARE(added, QStringList{QStringLiteral("column type LoadLog.FileSize")});
+        }
+        const qint64 size = 5'000'000'123LL;
+        conn->exec(insert, {QStringLiteral("huge.csv"), size, QString(64, QLatin1Char('b')),
+                            QStringLiteral("Invoice"), 20000, kNow.addSecs(60), QStringLiteral("Lee Park")});
+        const QVector<CsvLoad::LogEntry> log = CsvLoad::loadLog(*conn);
+        QCOMPARE(log.last().fileName, QStringLiteral("huge.csv"));
+        QCOMPARE(log.last().fileSize, size);
+        if (!conn->dialect().isSqlite()) {
+            QCOMPARE(log.size(), 2);
+            QCOMPARE(log.first().fileSize, 1234);
+        }
+    }
+
+    // The rows go to the database's bulk load in batches bounded by rows and
+    // by bytes (a row bigger than the byte bound goes alone), and every row
+    // arrives whole, a text of several megabytes included.
+    void bulkLoadBatchesByRowsAndBytes_data()
+    {
+        QTest::addColumn<int>("batchRows");
+        QTest::addColumn<qint64>("batchBytes");
+        QTest::addColumn<int>("statements");
+        // Five rows of 1 KiB remarks (the file's lines are about 1,040 bytes).
+        QTest::newRow("one batch") << 20000 << qint64(64) * 1024 * 1024 << 1;
+        QTest::newRow("two rows a batch") << 2 << qint64(64) * 1024 * 1024 << 3;
+        QTest::newRow("two rows' bytes a batch") << 20000 << qint64(2000) << 3;
+        QTest::newRow("a row bigger than the bound") << 20000 << qint64(1) << 5;
+    }
+
+    void bulkLoadBatchesByRowsAndBytes()
+    {
+        QFETCH(int, batchRows);
+        QFETCH(qint64, batchBytes);
+        QFETCH(int, statements);
+        TORVALE_FRESH_DATABASE(db, true);
+        auto conn = db.open();
+        if (!conn->canCopy())
+            QSKIP("rows are written one by one on this engine");
+        conn->exec(QStringLiteral("CREATE TABLE copies (n INTEGER)"));
+        conn->exec(QStringLiteral("CREATE FUNCTION count_copy() RETURNS trigger LANGUAGE plpgsql AS "
+                                  "$$ BEGIN INSERT INTO copies VALUES (1); RETURN NULL; END $$"));
+        conn->exec(QStringLiteral("CREATE TRIGGER count_copy AFTER INSERT ON adjustmenttable "
+                                  "FOR EACH STATEMENT EXECUTE FUNCTION count_copy()"));
+        QByteArray bytes("ItemSerialNumber,Remarks\r\n");
+        for (int i = 1; i <= 5; ++i)
+            bytes += QByteArray::number(40000000 + i) + ',' + QByteArray(1024, char('a' + i)) + "\r\n";
+        FakeClock clock(kNow);
+        QTemporaryDir dir;
+        CsvLoad::Options options = optionsFor(QStringLiteral("AdjustmentTable"));
+        options.batchRows = batchRows;
+        options.batchBytes = batchBytes;
+        const CsvLoad::Result result =
+            CsvLoad::loadFile(*conn, clock, writeFile(dir, QStringLiteral("adjust.csv"), bytes), options);
+        QVERIFY2(result.loaded, qPrintable(result.refusal()));
+        QCOMPARE(result.rows, 5);
+        QCOMPARE(count(*conn, QStringLiteral("copies")), statements);
+        QCOMPARE(
+            conn->scalar(QStringLiteral("SELECT sum(length(Remarks)) FROM AdjustmentTable")).toLongLong(),
+            5 * 1024);
+
+        // One text of 3 MB, more than the bulk load sends to the server at once.
+        const QByteArray big(3 * 1024 * 1024 + 17, 'z');
+        const CsvLoad::Result large =
+            CsvLoad::loadFile(*conn, clock,
+                              writeFile(dir, QStringLiteral("large.csv"),
+                                        "ItemSerialNumber,Remarks\r\n40000099," + big + "\r\n"),
+                              options);
+        QVERIFY2(large.loaded, qPrintable(large.refusal()));
+        QCOMPARE(conn->scalar(QStringLiteral("SELECT Remarks FROM AdjustmentTable WHERE ItemSerialNumber = "
+                                             "40000099"))
+                     .toString(),
+                 QString::fromLatin1(big));
+    }
+
+    // The rows the database says it stored are checked against the rows sent
+    // before the load log is written: a row the database leaves out (here a
+    // trigger that skips it) refuses the file, and nothing is loaded or logged.
+    void rowsStoredCheckedAgainstRowsSent()
+    {
+        TORVALE_FRESH_DATABASE(db, true);
+        auto conn = db.open();
+        if (conn->dialect().isSqlite()) {
+            conn->exec(QStringLiteral("CREATE TRIGGER skip_row BEFORE INSERT ON AdjustmentTable "
+                                      "WHEN new.Remarks = 'skip' BEGIN SELECT RAISE(IGNORE); END"));
+        } else {
+            conn->exec(QStringLiteral("CREATE FUNCTION skip_row() RETURNS trigger LANGUAGE plpgsql AS "
+                                      "$$ BEGIN IF new.remarks = 'skip' THEN RETURN NULL; END IF; "
+                                      "RETURN new; END $$"));
+            conn->exec(QStringLiteral("CREATE TRIGGER skip_row BEFORE INSERT ON adjustmenttable "
+                                      "FOR EACH ROW EXECUTE FUNCTION skip_row()"));
+        }
+        FakeClock clock(kNow);
+        QTemporaryDir dir;
+        CsvLoad::Options options = optionsFor(QStringLiteral("AdjustmentTable"));
+        options.batchRows = 2;
+        const CsvLoad::Result result = CsvLoad::loadFile(
+            *conn, clock,
+            writeFile(dir, QStringLiteral("adjust.csv"),
+                      "ItemSerialNumber,Remarks\r\n1,keep\r\n2,keep\r\n3,keep\r\n4,skip\r\n5,keep\r\n"),
+            options);
+        QVERIFY(!result.loaded);
+        QCOMPARE(result.rows, 0);
+        QCOMPARE(result.refusal(),
+                 conn->canCopy()
+                     ? QStringLiteral("line 4: the database stored 1 of the 2 rows of lines 4 to 5")
+                     : QStringLiteral("line 5: the database did not store the row"));
+        QCOMPARE(count(*conn, QStringLiteral("AdjustmentTable")), 0);
+        QCOMPARE(count(*conn, QStringLiteral("LoadLog")), 0);
+    }
+
+    // A file cut short while it loads (another program still writing or
+    // truncating it) is refused in plain words, and nothing is loaded.
+    void fileCutShortWhileLoading()
+    {
+        TORVALE_FRESH_DATABASE(db, true);
+        auto conn = db.open();
+        FakeClock clock(kNow);
+        QByteArray bytes("Account,InvoiceNumber\r\n");
+        for (int i = 1; i <= 60000; ++i)
+            bytes += QByteArray::number(1000 + i % 50) + ',' + QByteArray::number(800000 + i) + "\r\n";
+        QTemporaryDir dir;
+        const QString path = writeFile(dir, QStringLiteral("growing.csv"), bytes);
+        CsvLoad::Options options = optionsFor(QStringLiteral("Invoice"));
+        bool cut = false;
+        options.progress = [&](qint64 rows, qint64) {
+            if (rows >= 50000 && !cut)
+                cut = QFile::resize(path, 4096);
+        };
+        const CsvLoad::Result result = CsvLoad::loadFile(*conn, clock, path, options);
+        QVERIFY(cut);
+        QVERIFY(!result.loaded);
+        QCOMPARE(
+            result.refusal(),
+            QStringLiteral("the file changed while it was loaded (%1 bytes when read, 4096 now); load it "
+                           "again once it is complete")
+                .arg(bytes.size()));
+        QCOMPARE(count(*conn, QStringLiteral("Invoice")), 0);
+        QCOMPARE(count(*conn, QStringLiteral("LoadLog")), 0);
+    }
+
+    // A server that stops answering during a load is reported as such, not
+    // as a refusal of the rows, and nothing is loaded.
+    void serverGoneDuringALoad()
+    {
+        TORVALE_FRESH_DATABASE(db, true);
+        auto conn = db.open();
+        if (!conn->canCopy())
+            QSKIP("an SQLite database has no server");
+        auto admin = db.open();
+        const QVariant pid = conn->scalar(QStringLiteral("SELECT pg_backend_pid()"));
+        FakeClock clock(kNow);
+        QByteArray bytes("Account,InvoiceNumber\r\n");
+        for (int i = 1; i <= 60000; ++i)
+            bytes += QByteArray::number(1000 + i % 50) + ',' + QByteArray::number(800000 + i) + "\r\n";
+        QTemporaryDir dir;
+        CsvLoad::Options options = optionsFor(QStringLiteral("Invoice"));
+        options.progress = [&](qint64 rows, qint64) {
+            if (rows == 50000)
+                admin->scalar(QStringLiteral("SELECT pg_terminate_backend(?)"), {pid});
+        };
+        const CsvLoad::Result result =
+            CsvLoad::loadFile(*conn, clock, writeFile(dir, QStringLiteral("lost.csv"), bytes), options);
+        QVERIFY(!result.loaded);
+        QVERIFY2(result.refusal().startsWith(QStringLiteral(
+                     "line 40002: the database server stopped answering while the rows of lines 40002 to "
+                     "60001 were sent: ")),
+                 qPrintable(result.refusal()));
+        QCOMPARE(count(*admin, QStringLiteral("Invoice")), 0);
+        QCOMPARE(count(*admin, QStringLiteral("LoadLog")), 0);
     }
 
     void unknownTableRefused()

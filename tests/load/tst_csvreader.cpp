@@ -98,6 +98,10 @@ private slots:
             << QByteArray("n\r\nZ\xC3\xBCrich\r\n") << QString::fromUtf8("1:n / 2:Zürich");
         QTest::newRow("Windows-1252 decoded")
             << QByteArray("n\r\nZ\xFCrich \x80\x39\r\n") << QString::fromUtf8("1:n / 2:Zürich €9");
+        QTest::newRow("CR-only line ends") << QByteArray("a,b\r1,2\r3,4\r") << "1:a|b / 2:1|2 / 3:3|4";
+        QTest::newRow("CR-only blank line counted") << QByteArray("a\r\r1\r") << "1:a / 3:1";
+        QTest::newRow("CR in a quoted field of a CR-only file")
+            << QByteArray("a\r\"x\ry\"\rq\r") << "1:a / 2:x\ry / 4:q";
         QTest::newRow("nothing") << QByteArray() << "";
     }
 
@@ -125,6 +129,17 @@ private slots:
             << QByteArray("a,b\r\n1,2\r\n3,x\"y\r\n") << "1:a|b / 2:1|2" << qint64(3) << stray;
         QTest::newRow("text after a closing quote")
             << QByteArray("a\r\n\"x\"y\r\n") << "1:a" << qint64(2) << stray;
+        QTest::newRow("quote inside a field, CR-only line ends")
+            << QByteArray("a,b\r1,2\r3,x\"y\r") << "1:a|b / 2:1|2" << qint64(3) << stray;
+        const QString notUtf8 = QStringLiteral("the file is UTF-8, but this line holds a byte that is not "
+                                               "UTF-8 (0x%1); save the file again as UTF-8");
+        QTest::newRow("stray byte after UTF-8 text") << QByteArray("n\r\nZ\xC3\xBCrich\r\nGen\xE8ve\r\n")
+                                                     << "" << qint64(3) << notUtf8.arg(QStringLiteral("E8"));
+        QTest::newRow("stray byte before UTF-8 text") << QByteArray("n\r\nGen\xE8ve\r\nZ\xC3\xBCrich\r\n")
+                                                      << "" << qint64(2) << notUtf8.arg(QStringLiteral("E8"));
+        QTest::newRow("cut-off sequence after UTF-8 text, CR-only line ends")
+            << QByteArray("n\rZ\xC3\xBCrich\r\rx\xC3\r") << "" << qint64(4)
+            << notUtf8.arg(QStringLiteral("C3"));
     }
 
     void malformed()

@@ -18,6 +18,12 @@ namespace {
 
 using Kind = FakeDesktopServices::Kind;
 
+// What the user reads when no mail program starts: the cause and the setting that names one.
+const QString kNoMailProgram = QStringLiteral(
+    "No mail program could be started, so no e-mail was written. Name one in Settings.ini: under [Mail], "
+    "Command= followed by the mail program's command (the address is added as its last argument); or set "
+    "up the desktop's mail program.");
+
 // A mail program that takes or refuses what it is handed, in turn.
 struct FakeMailProgram
 {
@@ -87,7 +93,7 @@ void TestSendEmail::refusedHandOffIsACanceledLogin()
     SendEmail mail(services, program.handOff());
     mail.LoginToEmail();
     mail.ComposeMessage(QStringLiteral("ap@bravo.example"), QStringLiteral("Invoice 20"));
-    QCOMPARE(services.messages(), QStringList{QStringLiteral("Canceled Login")});
+    QCOMPARE(services.messages(), QStringList{kNoMailProgram});
     QVERIFY(!mail.isSignedOn());
     // The next command tries to sign on again, and this time it works.
     mail.LoginToEmail();
@@ -124,7 +130,7 @@ void TestSendEmail::hostileRecipientIsRefused()
     QCOMPARE(services.messages().size(), 1);
     QVERIFY2(services.messages().first().contains(QLatin1String("not one plain address")),
              qPrintable(services.messages().first()));
-    QVERIFY(!services.messages().first().contains(QLatin1String("Canceled Login")));
+    QVERIFY(services.messages().first() != kNoMailProgram);
     QVERIFY(!mail.isSignedOn());
 }
 
@@ -201,7 +207,7 @@ void TestSendEmail::secondCommandDoesNotSignOnAgain()
     f.services.setOpenResult(false);
     f.services.clear();
     f.screen->menus().mnuSendInvoice->trigger();
-    QCOMPARE(f.services.messages(), QStringList{QStringLiteral("Canceled Login")});
+    QCOMPARE(f.services.messages(), QStringList{kNoMailProgram});
     f.services.setOpenResult(true);
     f.screen->menus().mnuSendInvoice->trigger();
     f.screen->menus().mnuSendInvoice->trigger();

@@ -250,6 +250,84 @@ private slots:
         QCOMPARE(c->scalar(QStringLiteral("SELECT count(*) FROM Invoice")).toInt(), 1);
     }
 
+    // A report that cannot be written (a folder's name, a full disk) loads
+    // nothing: the file is refused with the system's reason, and loading it
+    // again with a report that can be written is not refused as loaded before.
+    void loadWithAReportThatCannotBeWritten_data()
+    {
+        QTest::addColumn<bool>("fullDisk");
+        QTest::newRow("a folder") << false;
+        QTest::newRow("a full disk") << true;
+    }
+
+    void loadWithAReportThatCannotBeWritten()
+    {
+        QFETCH(bool, fullDisk);
+        SmallFileSystem disk;
+        if (fullDisk) {
+            if (!disk.mounted())
+                QSKIP(qPrintable(disk.reason()));
+            QVERIFY(disk.fill());
+        }
+        QTemporaryDir data;
+        QTemporaryDir files;
+        const QString good =
+            writeBytes(files, QStringLiteral("good.csv"), "Account,TotalCharge\r\n1,5.00\r\n2,6.00\r\n");
+        const QString report = fullDisk ? disk.filePath(QStringLiteral("report.txt")) : files.path();
+        const QString reason =
+            fullDisk ? QStringLiteral("No space left on device") : QStringLiteral("Filename refers to a directory");
+        QCOMPARE(admin({QStringLiteral("init"), QStringLiteral("--data"), data.path()}, data.path()).exitCode,
+                 0);
+        const Run refused = admin({QStringLiteral("load"), QStringLiteral("Invoice"), good,
+                                   QStringLiteral("--report"), report, QStringLiteral("--data"), data.path()},
+                                  data.path());
+        QCOMPARE(refused.exitCode, 1);
+        QVERIFY2(refused.err.contains(QStringLiteral("Refused %1: ").arg(QDir::toNativeSeparators(good))),
+                 qPrintable(refused.err));
+        QVERIFY2(refused.err.contains(reason), qPrintable(refused.err));
+        QVERIFY2(!refused.out.contains(QStringLiteral("Loaded 2 rows")), qPrintable(refused.out));
+        {
+            auto c = Connection::open(ConnectionString::forDataFolder(data.path()));
+            QCOMPARE(c->scalar(QStringLiteral("SELECT count(*) FROM Invoice")).toInt(), 0);
+            QCOMPARE(c->scalar(QStringLiteral("SELECT count(*) FROM LoadLog")).toInt(), 0);
+        }
+
+        const QString written = files.filePath(QStringLiteral("report.txt"));
+        const Run loaded = admin({QStringLiteral("load"), QStringLiteral("Invoice"), good,
+                                  QStringLiteral("--report"), written, QStringLiteral("--data"), data.path()},
+                                 data.path());
+        QVERIFY2(loaded.exitCode == 0, qPrintable(loaded.out + loaded.err));
+        QCOMPARE(readBytes(written), QStringLiteral("%1: loaded 2 rows into Invoice.\r\n")
+                                         .arg(QDir::toNativeSeparators(good))
+                                         .toUtf8());
+        auto c = Connection::open(ConnectionString::forDataFolder(data.path()));
+        QCOMPARE(c->scalar(QStringLiteral("SELECT count(*) FROM Invoice")).toInt(), 2);
+    }
+
+    // A report that fills the disk while it is written names the system's
+    // reason, and the file it reports on is still refused alone.
+    void reportThatFillsTheDisk()
+    {
+        SmallFileSystem disk;
+        if (!disk.mounted())
+            QSKIP(qPrintable(disk.reason()));
+        QTemporaryDir data;
+        QTemporaryDir files;
+        QByteArray bytes("Account,TotalCharge\r\n");
+        for (int i = 0; i < 3000; ++i)
+            bytes += QByteArray::number(i) + ",not-an-amount-at-all\r\n";
+        const QString bad = writeBytes(files, QStringLiteral("bad.csv"), bytes);
+        QCOMPARE(admin({QStringLiteral("init"), QStringLiteral("--data"), data.path()}, data.path()).exitCode,
+                 0);
+        const Run run = admin({QStringLiteral("load"), QStringLiteral("Invoice"), bad, QStringLiteral("--report"),
+                               disk.filePath(QStringLiteral("report.txt")), QStringLiteral("--data"), data.path()},
+                              data.path());
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains(QStringLiteral("No space left on device")), qPrintable(run.err));
+        QVERIFY2(!run.err.contains(QStringLiteral("Unknown error")), qPrintable(run.err));
+        QVERIFY(!QFileInfo::exists(disk.filePath(QStringLiteral("report.txt"))));
+    }
+
     void loadUsage_data()
     {
         QTest::addColumn<QStringList>("arguments");

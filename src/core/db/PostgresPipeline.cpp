@@ -13,6 +13,7 @@
 #include <QLocale>
 #include <QTime>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <utility>
@@ -180,7 +181,14 @@ int PgBackend::copyIn(const QString &sql, int columnCount, const QVariantList &v
         appendCopyField(data, values.at(i));
         data += (i + 1) % columnCount == 0 ? '\n' : '\t';
     }
-    if (PQputCopyData(m_conn, data.constData(), int(data.size())) != 1 || PQputCopyEnd(m_conn, nullptr) != 1)
+    // libpq takes a piece's length as an int: the data goes in bounded pieces.
+    constexpr qsizetype kPiece = 1024 * 1024;
+    for (qsizetype at = 0; at < data.size(); at += kPiece) {
+        const qsizetype length = std::min(kPiece, data.size() - at);
+        if (PQputCopyData(m_conn, data.constData() + at, int(length)) != 1)
+            sendFailed(sql);
+    }
+    if (PQputCopyEnd(m_conn, nullptr) != 1)
         sendFailed(sql);
     const PgResult done = awaitResult(sql);
     if (PQresultStatus(done.get()) != PGRES_COMMAND_OK)

@@ -280,10 +280,25 @@ TableDef buildPlacementTable()
     return t;
 }
 
+// The whole-number columns that hold more than 32 bits: the size of a
+// loaded file (PostgreSQL's INTEGER ends at 2 GiB; SQLite's is 64 bits).
+bool isWideInteger(const ColumnDef &c, const TableDef &table)
+{
+    return c.type == T::Integer && table.name == QLatin1String("LoadLog") &&
+           c.name == QLatin1String("FileSize");
+}
+
+QString columnType(const Dialect &dialect, const ColumnDef &c, const TableDef &table)
+{
+    if (!dialect.isSqlite() && isWideInteger(c, table))
+        return QStringLiteral("BIGINT");
+    return dialect.typeName(c.type, c.length);
+}
+
 QString columnSql(const Dialect &dialect, const ColumnDef &c, const TableDef &table)
 {
     const QString name = dialect.ident(c.name);
-    QString sql = name + QLatin1Char(' ') + dialect.typeName(c.type, c.length);
+    QString sql = name + QLatin1Char(' ') + columnType(dialect, c, table);
     if (!c.generatedFrom.isEmpty()) {
         const QString source = dialect.ident(c.generatedFrom);
         const QString expr = c.type == T::Text ? dialect.asText(source) : source;
@@ -300,7 +315,6 @@ QString columnSql(const Dialect &dialect, const ColumnDef &c, const TableDef &ta
     // same through a check, so both refuse an over-long value alike.
     if (dialect.isSqlite() && c.type == T::Text && c.length > 0)
         sql += QStringLiteral(" CHECK (length(%1) <= %2)").arg(name).arg(c.length);
-    Q_UNUSED(table);
     return sql;
 }
 
@@ -482,6 +496,28 @@ QStringList indexesIn(Connection &connection)
     return names;
 }
 
+// The wide whole-number columns that an older PostgreSQL database holds as
+// a 32-bit INTEGER ("LoadLog.FileSize").
+QStringList narrowWideColumns(Connection &connection)
+{
+    QStringList narrow;
+    if (connection.dialect().isSqlite())
+        return narrow;
+    for (const TableDef &t : Schema::tables()) {
+        for (const ColumnDef &c : t.columns) {
+            if (!isWideInteger(c, t))
+                continue;
+            const QVariant type = connection.scalar(
+                QStringLiteral("SELECT data_type FROM information_schema.columns WHERE table_schema = "
+                               "current_schema() AND table_name = ? AND column_name = ?"),
+                {t.name.toLower(), c.name.toLower()});
+            if (type.toString() == QLatin1String("integer"))
+                narrow << t.name + QLatin1Char('.') + c.name;
+        }
+    }
+    return narrow;
+}
+
 int pgValFunctions(Connection &connection)
 {
     return connection
@@ -517,6 +553,8 @@ QStringList missingParts(Connection &connection, const QStringList &present)
         missing << QStringLiteral("view GreenBookSH");
     if (!connection.dialect().isSqlite() && pgValFunctions(connection) < 2)
         missing << QStringLiteral("function val");
+    for (const QString &column : narrowWideColumns(connection))
+        missing << QStringLiteral("column type %1").arg(column);
     return missing;
 }
 
@@ -590,6 +628,11 @@ Schema::InitOutcome Schema::init(Connection &connection, QStringList *added)
         }
         for (const QString &sql : createIndexSql(d, t))
             connection.exec(sql);
+    }
+    for (const QString &column : narrowWideColumns(connection)) {
+        const qsizetype dot = column.indexOf(QLatin1Char('.'));
+        connection.exec(QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 TYPE BIGINT")
+                            .arg(d.ident(column.left(dot)), d.ident(column.mid(dot + 1))));
     }
     if (!connection.tableExists(QStringLiteral("client")))
         connection.exec(clientViewSql(d));

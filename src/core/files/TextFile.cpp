@@ -204,6 +204,23 @@ QByteArray linesBytes(const QStringList &lines)
     return bytes;
 }
 
+// Writes every byte to an open file; the system's reason when that failed.
+// Qt reports a write that the disk cut short as "Unknown error": the
+// system names the cause ("No space left on device") on the next write.
+QString writeAllBytes(int fd, const QByteArray &bytes)
+{
+    qsizetype at = 0;
+    while (at < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + at, size_t(bytes.size() - at));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return QString::fromLocal8Bit(std::strerror(n < 0 ? errno : ENOSPC));
+        at += n;
+    }
+    return QString();
+}
+
 // Puts the folder of a file on the disk (a new or renamed name in it);
 // the reason when that failed.
 QString syncFolderOf(const QString &path)
@@ -233,8 +250,10 @@ bool writeBytes(const QString &path, const QByteArray &bytes, QString *error, Du
     // disk), so the bytes are flushed and checked before it.
     QSaveFile file(path);
     QString reason;
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush()) {
+    if (!file.open(QIODevice::WriteOnly)) {
         reason = file.errorString();
+    } else if (const QString written = writeAllBytes(file.handle(), bytes); !written.isEmpty()) {
+        reason = written;
     } else if (durability == Durability::Synced && ::fsync(file.handle()) != 0) {
         reason = QString::fromLocal8Bit(std::strerror(errno));
     } else if (!file.commit()) {
@@ -256,9 +275,10 @@ bool appendText(const QString &path, const QStringList &lines, QString *error)
     const bool existed = QFileInfo::exists(path);
     QFile file(path);
     QString reason;
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append) || file.write(bytes) != bytes.size() ||
-        !file.flush()) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
         reason = file.errorString();
+    } else if (const QString written = writeAllBytes(file.handle(), bytes); !written.isEmpty()) {
+        reason = written;
     } else if (::fsync(file.handle()) != 0) {
         reason = QString::fromLocal8Bit(std::strerror(errno));
     }
