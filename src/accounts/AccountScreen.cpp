@@ -61,8 +61,10 @@ QString amountText(const QVariant &value)
 {
     if (value.isNull() || !value.isValid())
         return QString();
+    // Two decimals with the locale's separators, as the risk summary beside
+    // it shows amounts ("129,904.02"); read back by the typed-amount rule.
     if (const auto amount = Money::fromValue(value))
-        return amount->toDecimalString();
+        return amount->toGroupedString();
     return value.toString();
 }
 

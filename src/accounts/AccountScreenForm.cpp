@@ -145,6 +145,7 @@ void AccountScreenForm::setupUi(QMainWindow *window)
     txtFields[1] = makeField(fraAccount, 1, QObject::tr("Company"));
     txtFields[7] = makeField(fraAccount, 7, QObject::tr("Portfolio"));
     txtFields[15] = makeField(fraAccount, 15, QObject::tr("Balance"));
+    txtFields[15]->setAlignment(Qt::AlignRight | Qt::AlignVCenter); // an amount
     txtFields[11] = makeField(fraAccount, 11, QObject::tr("Start"));
     txtFields[10] = makeField(fraAccount, 10, QObject::tr("Collector"), "Collector");
     accountGrid->addWidget(caption(QObject::tr("Account:"), fraAccount, txtFields[0]), 0, 0);

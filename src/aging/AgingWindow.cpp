@@ -2,11 +2,12 @@
 
 #include "aging/AgingRules.h"
 #include "aging/AgingStore.h"
-#include "core/platform/AppContext.h"
-#include "core/platform/Clock.h"
 #include "core/db/Connection.h"
 #include "core/db/DbError.h"
+#include "core/platform/AppContext.h"
+#include "core/platform/Clock.h"
 #include "core/platform/DesktopServices.h"
+#include "core/values/Money.h"
 #include "ui/FlexGrid.h"
 #include "ui/Twips.h"
 
@@ -27,6 +28,20 @@ namespace torvale {
 namespace {
 
 constexpr int kVisibleRows = 4;
+// The grid column of the charge, in invoice and container lines alike.
+constexpr int kChargeColumn = 9;
+
+// A grid row with its charge as amounts show on screens: two decimals and
+// the locale's separators ("0.1" shows as "0.10", "110" as "110.00").
+QString withAmountShown(const QString &row)
+{
+    QStringList cells = row.split(QLatin1Char('\t'));
+    if (cells.size() > kChargeColumn) {
+        if (const auto amount = Money::parse(cells.at(kChargeColumn), QLocale()))
+            cells[kChargeColumn] = amount->toGroupedString();
+    }
+    return cells.join(QLatin1Char('\t'));
+}
 
 // A column's width in pixels: its design width, widened where that is too
 // narrow for the longest value it shows (eight-digit invoice numbers,
@@ -38,8 +53,8 @@ int columnPixels(const QWidget *widget, int column)
     QString widest;
     if (column == 1)
         widest = QStringLiteral("00000000");
-    else if (column == 9)
-        widest = QStringLiteral("9999999.99");
+    else if (column == kChargeColumn)
+        widest = QStringLiteral("9,999,999.99");
     if (widest.isEmpty())
         return design;
     const int padding = 2 * widget->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 8;
@@ -49,7 +64,7 @@ int columnPixels(const QWidget *widget, int column)
 } // namespace
 
 AgingWindow::AgingWindow(AppContext &context, qlonglong account, ConnectionOpener openConnection,
-                                 QWidget *parent)
+                         QWidget *parent)
     : QDialog(parent), m_context(context), m_account(account), m_open(std::move(openConnection))
 {
     setObjectName(QStringLiteral("frmShowAging"));
@@ -92,7 +107,10 @@ AgingWindow::AgingWindow(AppContext &context, qlonglong account, ConnectionOpene
         auto *grid = new FlexGrid(this);
         grid->setObjectName(QStringLiteral("msfDataGrid%1").arg(k));
         grid->setAccessibleName(tr("Invoices %1 days old").arg(buckets[std::size_t(k)].title));
-        grid->setFormatString(QString(10, QLatin1Char('|')));
+        // Column kChargeColumn holds amounts: right-aligned.
+        QStringList formats(11);
+        formats[kChargeColumn] = QStringLiteral(">");
+        grid->setFormatString(formats.join(QLatin1Char('|')));
         grid->horizontalHeader()->setVisible(false);
         grid->setFixedHeight(grid->verticalHeader()->defaultSectionSize() * kVisibleRows +
                              2 * grid->frameWidth());
@@ -251,9 +269,9 @@ void AgingWindow::LoadAgingTables()
         FlexGrid *grid = m_grids[std::size_t(k)];
         grid->clearRows();
         for (const QString &row : grids.invoiceRows[std::size_t(k)])
-            grid->addItem(row);
+            grid->addItem(withAmountShown(row));
         for (const QString &row : grids.containerRows[std::size_t(k)])
-            grid->addItem(row);
+            grid->addItem(withAmountShown(row));
     }
     for (int k = 0; k < AgingRules::bucketCount; ++k)
         m_totals[std::size_t(k)]->setText(

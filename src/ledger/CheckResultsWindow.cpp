@@ -98,7 +98,7 @@ void CheckResultsWindow::findChecks()
                 const auto amount = LedgerRules::parseAmount(typed);
                 if (!amount) {
                     // Not money: said plainly, never sent to the database.
-                    notFound = LedgerRules::notAnAmountMessage(typed);
+                    notFound = LedgerRules::amountMessage(typed);
                     break;
                 }
                 rows = LedgerStore::findByAmount(*m_connection, *amount);

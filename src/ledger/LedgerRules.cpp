@@ -29,20 +29,30 @@ std::optional<EntryProblem> checkNewEntry(const NewEntryTexts &entry, const QLoc
             return EntryProblem{check.field, QString::fromLatin1(check.message)};
     }
     if (!parseAmount(entry.checkAmount, locale))
-        return EntryProblem{EntryField::CheckAmount, notAnAmountMessage(entry.checkAmount)};
+        return EntryProblem{EntryField::CheckAmount, amountMessage(entry.checkAmount, locale)};
     return std::nullopt;
 }
 
 std::optional<Money> parseAmount(const QString &text, const QLocale &locale)
 {
-    return Money::parse(text, locale);
+    return Money::parseTyped(text, locale);
 }
 
-QString notAnAmountMessage(const QString &typed)
+QString notAnAmountMessage(const QString &typed, const QLocale &locale)
 {
     return QStringLiteral("\"%1\" is not an amount of money. Type the check amount with digits and a decimal "
-                          "point, for example 1250.75.")
-        .arg(typed);
+                          "point, for example %2.")
+        .arg(typed, Money::fromCents(125075).toPlainString(locale));
+}
+
+QString amountMessage(const QString &typed, const QLocale &locale)
+{
+    Money::TypedProblem problem = Money::TypedProblem::None;
+    if (Money::parseTyped(typed, locale, &problem))
+        return QString();
+    if (problem == Money::TypedProblem::TooLarge)
+        return typedAmountMessage(typed, QStringLiteral("Check Amount"), problem, locale);
+    return notAnAmountMessage(typed, locale);
 }
 
 QString emptyDateMask()
@@ -109,6 +119,44 @@ QString promptFor(const QString &checkSearchField)
         break;
     }
     return QStringLiteral("Account Number");
+}
+
+QString updatedText(const LedgerStore::EntryEdit &edit, int changed)
+{
+    const LedgerStore::Processing &p = edit.processing;
+    QStringList lines{QStringLiteral("Record was Updated!! ")};
+    lines << (changed == 1 ? QStringLiteral("Written to the entry:")
+                           : QStringLiteral("Written to %1 identical entries:").arg(changed));
+    lines << QStringLiteral("Date Received: %1").arg(DateEntry::formatDate(edit.received))
+          << QStringLiteral("Account Name: %1").arg(edit.accountName)
+          << QStringLiteral("Account Number: %1").arg(edit.accountNumber)
+          << QStringLiteral("Check No.: %1").arg(edit.checkNo.trimmed())
+          << QStringLiteral("Check Amount: %1").arg(p.amount.toDecimalString())
+          << QStringLiteral("Initial: %1").arg(p.ledgerInitial)
+          << QStringLiteral("Process Date: %1").arg(p.processDate)
+          << QStringLiteral("Initials (Process Date): %1").arg(p.processInitials)
+          << QStringLiteral("Batch Number: %1").arg(p.batchNumber)
+          << QStringLiteral("Split Check: %1").arg(p.split.toUpper());
+    return lines.join(QLatin1Char('\n'));
+}
+
+QString deleteQuestion(const LedgerStore::EntryKey &key, int count)
+{
+    return QStringLiteral("Delete check %1 of account %2, received %3, from the ledger? %4")
+        .arg(key.checkNo.trimmed(), key.accountNumber, DateEntry::formatDate(key.received),
+             count == 1 ? QStringLiteral("This removes 1 entry.")
+                        : QStringLiteral("This removes %1 identical entries.").arg(count));
+}
+
+QString duplicateQuestion(const QString &accountNumber, const QString &checkNo, Money amount,
+                          const std::vector<LedgerStore::Entry> &existing)
+{
+    QStringList days;
+    for (const LedgerStore::Entry &e : existing)
+        days << DateEntry::formatDate(e.value(Received).toDate());
+    return QStringLiteral(
+               "Check %1 of account %2 for %3 is already in the ledger (received %4). Add it again?")
+        .arg(checkNo.trimmed(), accountNumber, amount.toDecimalString(), days.join(QStringLiteral(", ")));
 }
 
 QString cellText(const QVariant &value)

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/values/Money.h"
 #include "core/files/ReportDocument.h"
+#include "core/values/Money.h"
 #include "ledger/LedgerStore.h"
 
 #include <QDate>
@@ -40,11 +40,15 @@ struct NewEntryTexts
 // message; then an amount that is not money. Nothing when the entry may be saved.
 std::optional<EntryProblem> checkNewEntry(const NewEntryTexts &entry, const QLocale &locale = QLocale());
 
-// A typed amount ("100.10", "1,250", "$12.5" is refused); nothing when it is
-// not an amount of money.
+// A typed amount ("100.10", "1,250"; "$12.5", "125,50" and amounts from
+// 10,000,000,000,000.00 up are refused), by the rule of every typed amount
+// (Money::parseTyped); nothing when it is not an amount to store.
 std::optional<Money> parseAmount(const QString &text, const QLocale &locale = QLocale());
 // The message for an amount that is not money.
-QString notAnAmountMessage(const QString &typed);
+QString notAnAmountMessage(const QString &typed, const QLocale &locale = QLocale());
+// The message for a typed check amount that parseAmount refuses (not money,
+// or too large); empty when it is an amount.
+QString amountMessage(const QString &typed, const QLocale &locale = QLocale());
 
 // Masked date boxes: "__/__/__" when empty.
 QString emptyDateMask();
@@ -69,6 +73,16 @@ CheckSearch checkSearchFromField(const QString &checkSearchField);
 // "Enter Account No", "Enter Check No", "Enter Check Amt"; the design caption
 // "Account Number" for any other value.
 QString promptFor(const QString &checkSearchField);
+
+// "Record was Updated!! " and, below it, what was written: every field of
+// the edit, and how many entries took it when more than one.
+QString updatedText(const LedgerStore::EntryEdit &edit, int changed);
+// The question before "&Delete" removes the `count` entries of a key.
+QString deleteQuestion(const LedgerStore::EntryKey &key, int count);
+// The question before a check already in the ledger (`existing`, the same
+// account, check number and amount) is added again.
+QString duplicateQuestion(const QString &accountNumber, const QString &checkNo, Money amount,
+                          const std::vector<LedgerStore::Entry> &existing);
 
 // The text a result list or grid shows for a value of an entry.
 QString cellText(const QVariant &value);

@@ -72,7 +72,7 @@ std::vector<Entry> findByCheckNo(Connection &connection, const QString &checkNo)
 {
     return rowsOf(connection,
                   QStringLiteral("SELECT %1 FROM GreenBook WHERE CheckNo = ?").arg(selectColumns()),
-                  {checkNo});
+                  {checkNo.trimmed()});
 }
 
 std::vector<Entry> findByDateReceived(Connection &connection, const QDate &received)
@@ -87,7 +87,7 @@ std::vector<Entry> findByCheckNoAndDate(Connection &connection, const QString &c
     return rowsOf(connection,
                   QStringLiteral("SELECT %1 FROM GreenBook WHERE CheckNo = ? AND DateReceived = ?")
                       .arg(selectColumns()),
-                  {checkNo, received});
+                  {checkNo.trimmed(), received});
 }
 
 std::vector<Entry> findByAccountNumber(Connection &connection, const QString &accountNumber)
@@ -117,15 +117,37 @@ std::vector<Entry> cashReceipts(Connection &connection, const QDate &first, cons
                   {first, last});
 }
 
-int updateProcessing(Connection &connection, const EntryKey &key, const Processing &data)
+int countEntries(Connection &connection, const EntryKey &key)
 {
-    QVariantList params{data.amount.toVariant(), data.processDate, data.processInitials,
-                        data.ledgerInitial,      data.batchNumber, data.split.toUpper()};
+    return connection
+        .scalar(QStringLiteral("SELECT count(*) FROM GreenBook WHERE %1").arg(keyCondition()), keyParams(key))
+        .toInt();
+}
+
+std::vector<Entry> findSameCheck(Connection &connection, const QString &accountNumber, const QString &checkNo,
+                                 Money amount)
+{
+    return rowsOf(connection,
+                  QStringLiteral("SELECT %1 FROM GreenBook WHERE AccountNumber = ? AND CheckNo = ? AND "
+                                 "CheckAmount = ?")
+                      .arg(selectColumns()),
+                  {accountNumber, checkNo.trimmed(), amount.toVariant()});
+}
+
+int updateEntries(Connection &connection, const EntryKey &key, const EntryEdit &edit)
+{
+    const Processing &data = edit.processing;
+    QVariantList params{edit.received,          edit.accountName,        edit.accountNumber,
+                        edit.checkNo.trimmed(), data.amount.toVariant(), data.processDate,
+                        data.processInitials,   data.ledgerInitial,      data.batchNumber,
+                        data.split.toUpper()};
     params += keyParams(key);
     Transaction tx(connection);
     const int changed = connection.exec(
-        QStringLiteral("UPDATE GreenBook SET CheckAmount = ?, ProcessDate = ?, PInitial = ?, LInitial = ?, "
-                       "BatchNumber = ?, SplitCheck = ? WHERE %1")
+        QStringLiteral(
+            "UPDATE GreenBook SET DateReceived = ?, AccountName = ?, AccountNumber = ?, CheckNo = ?, "
+            "CheckAmount = ?, ProcessDate = ?, PInitial = ?, LInitial = ?, BatchNumber = ?, "
+            "SplitCheck = ? WHERE %1")
             .arg(keyCondition()),
         params);
     tx.commit();

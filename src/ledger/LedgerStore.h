@@ -45,7 +45,8 @@ enum : int {
 QStringList ledgerInitials(Connection &connection);
 QStringList processInitials(Connection &connection);
 
-// The check searches. Rows in the order the database returns them.
+// The check searches. Rows in the order the database returns them. A
+// check number is sought without surrounding blanks, as it is stored.
 std::vector<Entry> findByCheckNo(Connection &connection, const QString &checkNo);
 std::vector<Entry> findByDateReceived(Connection &connection, const QDate &received);
 std::vector<Entry> findByCheckNoAndDate(Connection &connection, const QString &checkNo,
@@ -59,8 +60,9 @@ std::vector<Entry> findByAmount(Connection &connection, Money amount);
 // included, in the order they arrived.
 std::vector<Entry> cashReceipts(Connection &connection, const QDate &first, const QDate &last);
 
-// Which entries an update or delete addresses: the account number and date
-// received of the chosen row and the check number typed.
+// Which entries an update or delete addresses: the account number, check
+// number and date received of the entry found, as they were read (never the
+// boxes the user edits).
 struct EntryKey
 {
     QString accountNumber;
@@ -79,9 +81,26 @@ struct Processing
     QString split; // stored in capitals
 };
 
+// Every field of an entry the update window lets the user change.
+struct EntryEdit
+{
+    QDate received;
+    QString accountName;
+    QString accountNumber;
+    QString checkNo; // stored without surrounding blanks
+    Processing processing;
+};
+
+// The number of entries a key addresses (identical entries count each).
+int countEntries(Connection &connection, const EntryKey &key);
+// The entries already in the book for the same account, check number
+// (without surrounding blanks) and amount: a check entered twice.
+std::vector<Entry> findSameCheck(Connection &connection, const QString &accountNumber, const QString &checkNo,
+                                 Money amount);
+
 // Both return the number of entries changed (every entry matching the key,
 // so identical entries change together); 0 when none matched.
-int updateProcessing(Connection &connection, const EntryKey &key, const Processing &data);
+int updateEntries(Connection &connection, const EntryKey &key, const EntryEdit &edit);
 int deleteEntries(Connection &connection, const EntryKey &key);
 
 } // namespace LedgerStore

@@ -1,8 +1,8 @@
 #include "ledger/LedgerWindow.h"
 
+#include "core/db/DbError.h"
 #include "core/platform/AppContext.h"
 #include "core/platform/Clock.h"
-#include "core/db/DbError.h"
 #include "core/platform/DesktopServices.h"
 #include "core/platform/FailureLog.h"
 #include "ledger/DatesWindow.h"
@@ -320,7 +320,23 @@ bool LedgerWindow::updateDb()
         field->setFocus(Qt::OtherFocusReason);
         return false;
     }
+    // Check numbers are stored without surrounding blanks.
+    const QString checkNo = m_txtReceived[2]->text().trimmed();
+    if (checkNo != m_txtReceived[2]->text())
+        m_txtReceived[2]->setText(checkNo);
     try {
+        // A check already in the book (same account, number and amount) is
+        // added again only when the user says so.
+        const Money amount = *LedgerRules::parseAmount(m_txtReceived[3]->text());
+        const auto same = LedgerStore::findSameCheck(*m_context.sharedConnection(), m_txtReceived[1]->text(),
+                                                     checkNo, amount);
+        if (!same.empty() &&
+            m_context.services().question(
+                LedgerRules::duplicateQuestion(m_txtReceived[1]->text(), checkNo, amount, same),
+                tr("Check Ledger"), MessageButtons::YesNo, MessageAnswer::No) != MessageAnswer::Yes) {
+            m_txtReceived[2]->setFocus(Qt::OtherFocusReason);
+            return false;
+        }
         m_binder->flush();
         m_records.updateBatch();
     } catch (const DbError &e) {
@@ -417,6 +433,8 @@ void LedgerWindow::openUpdate()
     } catch (const DbError &e) {
         showFailure(e.description(), QString());
     }
+    // The initials list offers what the update window wrote.
+    fillInitials();
 }
 
 void LedgerWindow::openCashReceipts()

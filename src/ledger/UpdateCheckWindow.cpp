@@ -1,10 +1,10 @@
 #include "ledger/UpdateCheckWindow.h"
 
 #include "accounts/ProgramSettings.h"
-#include "core/platform/AppContext.h"
-#include "core/platform/Clock.h"
 #include "core/db/Connection.h"
 #include "core/db/DbError.h"
+#include "core/platform/AppContext.h"
+#include "core/platform/Clock.h"
 #include "core/platform/DesktopServices.h"
 #include "core/platform/FailureLog.h"
 #include "ledger/LedgerRules.h"
@@ -278,8 +278,9 @@ std::optional<LedgerStore::EntryKey> UpdateCheckWindow::chosenKey()
             tr("Update Ledger"), MessageIcon::Warning);
         return std::nullopt;
     }
+    // The entry as it was found, whatever the boxes now say.
     const LedgerStore::Entry &e = m_found[std::size_t(m_chosen)];
-    return LedgerStore::EntryKey{e.value(AccountNumber).toString(), m_fields[2]->text(),
+    return LedgerStore::EntryKey{e.value(AccountNumber).toString(), e.value(CheckNo).toString(),
                                  e.value(Received).toDate()};
 }
 
@@ -289,9 +290,24 @@ bool UpdateCheckWindow::updateEntry()
     const auto key = chosenKey();
     if (!key)
         return false;
+    // Every field the window shows is written, or the change is refused.
+    const struct
+    {
+        QLineEdit *box;
+        const char *message;
+    } required[] = {{m_fields[0], "Enter Account Name !"},
+                    {m_fields[1], "Enter Account Number !"},
+                    {m_fields[2], "Enter Check Number !"}};
+    for (const auto &r : required) {
+        if (r.box->text().trimmed().isEmpty()) {
+            desktop.message(tr(r.message), tr("Update Ledger"), MessageIcon::Warning);
+            r.box->setFocus(Qt::OtherFocusReason);
+            return false;
+        }
+    }
     const auto amount = LedgerRules::parseAmount(m_fields[3]->text());
     if (!amount) {
-        desktop.message(LedgerRules::notAnAmountMessage(m_fields[3]->text()), tr("Update Ledger"),
+        desktop.message(LedgerRules::amountMessage(m_fields[3]->text()), tr("Update Ledger"),
                         MessageIcon::Warning);
         m_fields[3]->setFocus(Qt::OtherFocusReason);
         return false;
@@ -306,15 +322,15 @@ bool UpdateCheckWindow::updateEntry()
         }
         processDate = m_processDate->maskedText();
     }
-    const LedgerStore::Processing data{*amount,
-                                       processDate,
-                                       m_cmbPInitial->currentText(),
-                                       m_cmbLinitial->currentText(),
-                                       m_fields[4]->text(),
-                                       m_split->text()};
+    const LedgerStore::EntryEdit edit{m_dtReceived->date(),
+                                      m_fields[0]->text(),
+                                      m_fields[1]->text(),
+                                      m_fields[2]->text().trimmed(),
+                                      {*amount, processDate, m_cmbPInitial->currentText(),
+                                       m_cmbLinitial->currentText(), m_fields[4]->text(), m_split->text()}};
     int changed = 0;
     try {
-        changed = LedgerStore::updateProcessing(*m_connection, *key, data);
+        changed = LedgerStore::updateEntries(*m_connection, *key, edit);
     } catch (const DbError &e) {
         desktop.message(LedgerRules::errorText(e.number(), e.description()), tr("Update Ledger"));
         return false;
@@ -326,8 +342,12 @@ bool UpdateCheckWindow::updateEntry()
             tr("Update Ledger"), MessageIcon::Warning);
         return false;
     }
-    desktop.message(tr("Record was Updated!! "));
+    desktop.message(LedgerRules::updatedText(edit, changed));
     clearControls();
+    // The initials lists offer what was just written.
+    m_cmbLinitial->clear();
+    m_cmbPInitial->clear();
+    fillInitials();
     m_checkNo->setFocus(Qt::OtherFocusReason);
     return true;
 }
@@ -340,7 +360,12 @@ bool UpdateCheckWindow::deleteEntry()
         return false;
     int removed = 0;
     try {
-        removed = LedgerStore::deleteEntries(*m_connection, *key);
+        const int count = LedgerStore::countEntries(*m_connection, *key);
+        if (count > 0 && desktop.question(LedgerRules::deleteQuestion(*key, count), tr("Update Ledger"),
+                                          MessageButtons::YesNo, MessageAnswer::No) != MessageAnswer::Yes)
+            return false;
+        if (count > 0)
+            removed = LedgerStore::deleteEntries(*m_connection, *key);
     } catch (const DbError &e) {
         desktop.message(LedgerRules::errorText(e.number(), e.description()), tr("Update Ledger"));
         return false;

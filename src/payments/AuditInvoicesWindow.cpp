@@ -22,13 +22,14 @@ AuditInvoicesWindow::AuditInvoicesWindow(QWidget *parent) : QWidget(parent, Qt::
 
 void AuditInvoicesWindow::fill(const QVector<RemitStore::AuditLine> &lines)
 {
-    m_grid->setFormatString(QStringLiteral("<Account |<Total |<Count"));
+    // Totals with two decimals and counts right-aligned, as amounts show on screens.
+    m_grid->setFormatString(QStringLiteral("<Account |>Total |>Count"));
     m_grid->setColumnWidthTwips(0, 900);
     m_grid->setColumnWidthTwips(1, 1080);
     m_grid->setColumnWidthTwips(2, 800);
     m_grid->clearRows();
     for (const RemitStore::AuditLine &line : lines)
-        m_grid->addItem(line.account + QLatin1Char('\t') + line.total.toPlainString() + QLatin1Char('\t') +
+        m_grid->addItem(line.account + QLatin1Char('\t') + line.total.toGroupedString() + QLatin1Char('\t') +
                         QString::number(line.records));
 }
 

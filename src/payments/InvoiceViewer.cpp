@@ -1,8 +1,8 @@
 #include "payments/InvoiceViewer.h"
 
-#include "core/platform/AppContext.h"
 #include "core/db/Connection.h"
 #include "core/db/DbError.h"
+#include "core/platform/AppContext.h"
 #include "core/platform/DesktopServices.h"
 #include "payments/PaymentRules.h"
 #include "payments/PaymentStore.h"
@@ -135,7 +135,8 @@ void InvoiceViewer::keyPressEvent(QKeyEvent *event)
 {
     const int key = event->key();
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-        if (focusWidget() == m_find)
+        // Enter in the account box or on the search button runs the search.
+        if (focusWidget() == m_find || focusWidget() == m_txtAccount)
             search();
         event->accept();
         return;

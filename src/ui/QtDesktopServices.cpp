@@ -1,8 +1,8 @@
 #include "ui/QtDesktopServices.h"
 #include <QFileDialog>
 
-#include "core/platform/Clock.h"
 #include "core/files/ReportDocument.h"
+#include "core/platform/Clock.h"
 #include "ui/ReportOutput.h"
 #include "ui/ReportPreviewDialog.h"
 #include "ui/ReportRenderer.h"
@@ -10,10 +10,13 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPrinter>
 #include <QProcess>
+#include <QPushButton>
+#include <QSpacerItem>
 
 namespace torvale {
 
@@ -56,20 +59,30 @@ QMessageBox::StandardButtons toQt(MessageButtons buttons)
     return QMessageBox::Ok;
 }
 
-} // namespace
-
-QtDesktopServices::QtDesktopServices(const QString &editorCommand) : m_editorCommand(editorCommand) {}
-
-QtDesktopServices::~QtDesktopServices()
+QMessageBox::StandardButton toQt(MessageAnswer answer)
 {
-    if (m_busy && qApp)
-        QApplication::restoreOverrideCursor();
+    switch (answer) {
+    case MessageAnswer::Ok:
+        return QMessageBox::Ok;
+    case MessageAnswer::Cancel:
+        return QMessageBox::Cancel;
+    case MessageAnswer::Yes:
+        return QMessageBox::Yes;
+    case MessageAnswer::No:
+        return QMessageBox::No;
+    }
+    return QMessageBox::NoButton;
 }
 
-MessageAnswer QtDesktopServices::message(const QString &text, const QString &title, MessageIcon icon,
-                                         MessageButtons buttons)
+MessageAnswer showBox(MessageIcon icon, const QString &title, const QString &text, MessageButtons buttons,
+                      std::optional<MessageAnswer> defaultAnswer)
 {
     QMessageBox box(toQt(icon), titleOrProgramName(title), text, toQt(buttons), QApplication::activeWindow());
+    if (defaultAnswer) {
+        if (QAbstractButton *button = box.button(toQt(*defaultAnswer)))
+            box.setDefaultButton(qobject_cast<QPushButton *>(button));
+    }
+    QtDesktopServices::fitTitle(box);
     box.exec();
     // Closing the box counts as its escape button (No for Yes/No, else Cancel or OK).
     switch (box.standardButton(box.clickedButton())) {
@@ -82,6 +95,49 @@ MessageAnswer QtDesktopServices::message(const QString &text, const QString &tit
     default:
         return MessageAnswer::Cancel;
     }
+}
+
+} // namespace
+
+int QtDesktopServices::titleWidth(const QWidget &window)
+{
+    // Title bars mostly draw the title in bold, beside the window icon and
+    // the close button, with margins; eight lines' height leaves room for them.
+    QFont font = window.font();
+    font.setBold(true);
+    const QFontMetrics metrics(font);
+    return metrics.horizontalAdvance(window.windowTitle()) + 8 * metrics.height();
+}
+
+void QtDesktopServices::fitTitle(QMessageBox &box)
+{
+    // A message box sizes itself to its text; a blank row as wide as the
+    // title keeps a short text from cutting the title ("To… e").
+    auto *grid = qobject_cast<QGridLayout *>(box.layout());
+    if (!grid)
+        return;
+    grid->addItem(new QSpacerItem(titleWidth(box), 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                  grid->rowCount(), 0, 1, grid->columnCount());
+}
+
+QtDesktopServices::QtDesktopServices(const QString &editorCommand) : m_editorCommand(editorCommand) {}
+
+QtDesktopServices::~QtDesktopServices()
+{
+    if (m_busy && qApp)
+        QApplication::restoreOverrideCursor();
+}
+
+MessageAnswer QtDesktopServices::message(const QString &text, const QString &title, MessageIcon icon,
+                                         MessageButtons buttons)
+{
+    return showBox(icon, title, text, buttons, std::nullopt);
+}
+
+MessageAnswer QtDesktopServices::question(const QString &text, const QString &title, MessageButtons buttons,
+                                          MessageAnswer defaultAnswer, MessageIcon icon)
+{
+    return showBox(icon, title, text, buttons, defaultAnswer);
 }
 
 std::optional<QString> QtDesktopServices::input(const QString &prompt, const QString &title,

@@ -2,6 +2,9 @@
 
 #include "core/platform/DesktopServices.h"
 
+class QMessageBox;
+class QWidget;
+
 namespace torvale {
 
 // DesktopServices on the real desktop: Qt's message and input boxes, the
@@ -30,9 +33,17 @@ public:
 
     bool isBusy() const { return m_busy; }
 
+    // The width a window needs for its whole title in the title bar.
+    static int titleWidth(const QWidget &window);
+    // Widens a message box to titleWidth(); every box of message() and
+    // question() is so widened before it shows.
+    static void fitTitle(QMessageBox &box);
+
     MessageAnswer message(const QString &text, const QString &title = QString(),
                           MessageIcon icon = MessageIcon::None,
                           MessageButtons buttons = MessageButtons::Ok) override;
+    MessageAnswer question(const QString &text, const QString &title, MessageButtons buttons,
+                           MessageAnswer defaultAnswer, MessageIcon icon = MessageIcon::Question) override;
     std::optional<QString> input(const QString &prompt, const QString &title = QString(),
                                  const QString &defaultText = QString()) override;
     std::optional<QString> saveFileName(const QString &title, const QString &suggestedPath,

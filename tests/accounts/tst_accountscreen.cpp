@@ -289,7 +289,9 @@ void TestAccountScreen::loadSequenceShowsTheFirstAccount()
     AccountScreen &s = *f.screen;
     QCOMPARE(s.shownAccount(), QStringLiteral("10"));
     QCOMPARE(s.txtFields(1)->text(), QStringLiteral("Alpha Air Freight"));
-    QCOMPARE(s.txtFields(15)->text(), QStringLiteral("1000.50"));
+    // The balance as the risk summary shows amounts: two decimals, grouped, right-aligned.
+    QCOMPARE(s.txtFields(15)->text(), QStringLiteral("1,000.50"));
+    QVERIFY(s.txtFields(15)->alignment() & Qt::AlignRight);
     QCOMPARE(s.panelText(1), QStringLiteral("Collector"));
     QCOMPARE(s.panelText(2), QStringLiteral("ALL"));
     QVERIFY(s.DBConnection() == f.context().connectionString());
@@ -518,13 +520,19 @@ void TestAccountScreen::updateRecord_data()
     QTest::addColumn<QString>("shownBalance");
     QTest::newRow("written in capitals") << ""
                                          << "2500.25" << true << 0 << "NEW NAME AIR"
-                                         << "2500.25";
+                                         << "2,500.25";
+    QTest::newRow("grouped as shown") << ""
+                                      << "12,500.25" << true << 0 << "NEW NAME AIR"
+                                      << "12,500.25";
     QTest::newRow("Cancel changes nothing") << "Cancel"
                                             << "2500.25" << true << 0 << "Bravo Cargo"
-                                            << "2001.00";
+                                            << "2,001.00";
     QTest::newRow("a failure is cancelled") << ""
                                             << "lots" << false << 2 << "Bravo Cargo"
-                                            << "2001.00";
+                                            << "2,001.00";
+    QTest::newRow("a misplaced comma is cancelled") << ""
+                                                    << "2500,25" << false << 2 << "Bravo Cargo"
+                                                    << "2,001.00";
 }
 
 void TestAccountScreen::updateRecord()

@@ -58,6 +58,13 @@ void TestLedgerRules::newEntryChecks_data()
         << QStringList{"Atlas", "1", "5001", "12A", "BK"} << "C" << int(EntryField::CheckAmount)
         << "\"12A\" is not an amount of money. Type the check amount with digits "
            "and a decimal point, for example 1250.75.";
+    QTest::newRow("misplaced comma")
+        << QStringList{"Atlas", "1", "5001", "125,50", "BK"} << "en_US" << int(EntryField::CheckAmount)
+        << "\"125,50\" is not an amount of money. Type the check amount with digits "
+           "and a decimal point, for example 1250.75.";
+    QTest::newRow("too large")
+        << QStringList{"Atlas", "1", "5001", "12,000,000,000,000", "BK"} << "C" << int(EntryField::CheckAmount)
+        << "\"12,000,000,000,000\" is too large; Check Amount takes amounts up to 9,999,999,999,999.99.";
     QTest::newRow("grouped amount en_US")
         << QStringList{"Atlas", "1", "5001", "1,250.75", "BK"} << "en_US" << -1 << accepted;
     QTest::newRow("grouped amount C")
@@ -96,6 +103,10 @@ void TestLedgerRules::amounts_data()
         QTest::newRow(l + " letter") << locale << "12A" << -1LL;
         QTest::newRow(l + " two points") << locale << "1.2.3" << -1LL;
         QTest::newRow(l + " empty") << locale << "" << -1LL;
+        QTest::newRow(l + " misplaced comma") << locale << "125,50" << -1LL;
+        QTest::newRow(l + " commas without groups") << locale << "1,2,3" << -1LL;
+        QTest::newRow(l + " largest typed") << locale << "9999999999999.99" << 999999999999999LL;
+        QTest::newRow(l + " beyond what is read back exactly") << locale << "10000000000000" << -1LL;
     }
 }
 

@@ -47,6 +47,9 @@ private slots:
     void identicalEntriesChangeTogether();
     void identicalEntriesAreDeletedTogether();
     void goneEntryChangesNothing();
+    void updateWritesEveryFieldOfTheKeyAsRead();
+    void checkNumbersStoredAndSoughtTrimmed();
+    void sameCheck();
 };
 
 void TestLedgerStore::entriesHaveTheTenColumns()
@@ -176,7 +179,10 @@ void TestLedgerStore::identicalEntriesChangeTogether()
     const LedgerStore::Processing data{Money::fromCents(1243),      QStringLiteral("12/05/26"),
                                        QStringLiteral("LM"),        QStringLiteral("PR"),
                                        QStringLiteral("261205-01"), QStringLiteral("y")};
-    QCOMPARE(LedgerStore::updateProcessing(*c, key, data), 2);
+    const LedgerStore::EntryEdit edit{QDate(2026, 12, 2), QStringLiteral("Charlie Lines"),
+                                      QStringLiteral("1000004"), QStringLiteral("7007"), data};
+    QCOMPARE(LedgerStore::countEntries(*c, key), 2);
+    QCOMPARE(LedgerStore::updateEntries(*c, key, edit), 2);
     const auto rows = LedgerStore::findByCheckNo(*c, QStringLiteral("7007"));
     QCOMPARE(rows.size(), std::size_t(2));
     for (const LedgerStore::Entry &e : rows) {
@@ -210,10 +216,74 @@ void TestLedgerStore::goneEntryChangesNothing()
     auto c = f.open();
     // The same check number on another account or day is another entry.
     const LedgerStore::EntryKey other{QStringLiteral("1000003"), QStringLiteral("5001"), QDate(2026, 12, 1)};
-    QCOMPARE(LedgerStore::updateProcessing(*c, other, {Money::fromCents(1), {}, {}, {}, {}, {}}), 0);
+    QCOMPARE(LedgerStore::countEntries(*c, other), 0);
+    QCOMPARE(LedgerStore::updateEntries(*c, other,
+                                        {QDate(2026, 12, 1),
+                                         QStringLiteral("x"),
+                                         QStringLiteral("1000003"),
+                                         QStringLiteral("5001"),
+                                         {Money::fromCents(1), {}, {}, {}, {}, {}}}),
+             0);
     QCOMPARE(LedgerStore::deleteEntries(*c, other), 0);
     QCOMPARE(f.count(), 7);
     QCOMPARE(f.count(QStringLiteral("checkamount = ?"), {Money::fromCents(10010).toVariant()}), 2);
+}
+
+// The key is the entry as read; the edit may change each of its fields,
+// the check number stored without surrounding blanks.
+void TestLedgerStore::updateWritesEveryFieldOfTheKeyAsRead()
+{
+    TORVALE_LEDGER_FIXTURE(true);
+    auto c = f.open();
+    const LedgerStore::EntryKey key{QStringLiteral("1000002"), QStringLiteral("5002"), QDate(2026, 12, 1)};
+    const LedgerStore::EntryEdit edit{
+        QDate(2026, 12, 9),
+        QStringLiteral("Alpha Air Cargo"),
+        QStringLiteral("1000012"),
+        QStringLiteral(" 5012 "),
+        {Money::fromCents(7510), QString(), QString(), QStringLiteral("LM"), QString(), QStringLiteral("n")}};
+    QCOMPARE(LedgerStore::updateEntries(*c, key, edit), 1);
+    const auto rows = LedgerStore::findByCheckNo(*c, QStringLiteral("5012"));
+    QCOMPARE(rows.size(), std::size_t(1));
+    const LedgerStore::Entry &e = rows.front();
+    QCOMPARE(e.at(0).toDate(), QDate(2026, 12, 9));
+    QCOMPARE(e.at(1).toString(), QStringLiteral("1000012"));
+    QCOMPARE(e.at(2).toString(), QStringLiteral("Alpha Air Cargo"));
+    QCOMPARE(e.at(3).toString(), QStringLiteral("5012"));
+    QCOMPARE(Money::fromValue(e.at(4))->cents(), 7510LL);
+    QCOMPARE(e.at(9).toString(), QStringLiteral("N"));
+    QCOMPARE(LedgerStore::countEntries(*c, key), 0);
+    QCOMPARE(f.count(), 7);
+}
+
+void TestLedgerStore::checkNumbersStoredAndSoughtTrimmed()
+{
+    TORVALE_LEDGER_FIXTURE(true);
+    auto c = f.open();
+    QCOMPARE(checkNos(LedgerStore::findByCheckNo(*c, QStringLiteral(" 9009 "))), QStringList{"9009"});
+    QCOMPARE(LedgerStore::findByCheckNoAndDate(*c, QStringLiteral("9009 "), QDate(2026, 12, 3)).size(),
+             std::size_t(1));
+}
+
+// A check already in the book: same account, check number and amount.
+void TestLedgerStore::sameCheck()
+{
+    TORVALE_LEDGER_FIXTURE(true);
+    auto c = f.open();
+    const auto twice = LedgerStore::findSameCheck(*c, QStringLiteral("1000004"), QStringLiteral("7007 "),
+                                                  Money::fromCents(1234));
+    QCOMPARE(twice.size(), std::size_t(2));
+    QCOMPARE(LedgerStore::findSameCheck(*c, QStringLiteral("1000001"), QStringLiteral("5001"),
+                                        *Money::parse(u"100.1"))
+                 .size(),
+             std::size_t(1));
+    // Another amount, account or number is another check.
+    QVERIFY(LedgerStore::findSameCheck(*c, QStringLiteral("1000001"), QStringLiteral("5001"),
+                                       Money::fromCents(10011))
+                .empty());
+    QVERIFY(LedgerStore::findSameCheck(*c, QStringLiteral("1000003"), QStringLiteral("5003"),
+                                       Money::fromCents(25000))
+                .empty());
 }
 
 QTEST_MAIN(TestLedgerStore)

@@ -8,13 +8,13 @@
 #include "support/StrayWindows.h"
 
 #include "accounts/AccountScreenMenus.h"
+#include "ledger/CheckResultsWindow.h"
 #include "ledger/DatesWindow.h"
 #include "ledger/FindCheckWindow.h"
 #include "ledger/LedgerCommands.h"
 #include "ledger/LedgerWidgets.h"
 #include "ledger/LedgerWindow.h"
 #include "ledger/SearchCheckWindow.h"
-#include "ledger/CheckResultsWindow.h"
 #include "ledger/UpdateCheckWindow.h"
 #include "ui/FlexGrid.h"
 #include "ui/HelpWindow.h"
@@ -56,6 +56,46 @@ QList<FakeDesktopServices::Call> messageCalls(const FakeDesktopServices &s)
     return out;
 }
 
+// The fake desktop, noting the default answer of every question asked with one.
+class DefaultsNoted final : public DesktopServices
+{
+public:
+    explicit DefaultsNoted(FakeDesktopServices &fake) : m_fake(fake) {}
+    QList<MessageAnswer> defaults;
+
+    MessageAnswer message(const QString &text, const QString &title, MessageIcon icon,
+                          MessageButtons buttons) override
+    {
+        return m_fake.message(text, title, icon, buttons);
+    }
+    MessageAnswer question(const QString &text, const QString &title, MessageButtons buttons,
+                           MessageAnswer defaultAnswer, MessageIcon icon) override
+    {
+        defaults << defaultAnswer;
+        return m_fake.message(text, title, icon, buttons);
+    }
+    std::optional<QString> input(const QString &prompt, const QString &title,
+                                 const QString &defaultText) override
+    {
+        return m_fake.input(prompt, title, defaultText);
+    }
+    std::optional<QString> saveFileName(const QString &title, const QString &suggestedPath,
+                                        const QString &filter) override
+    {
+        return m_fake.saveFileName(title, suggestedPath, filter);
+    }
+    void beep() override { m_fake.beep(); }
+    void setBusyPointer(bool busy) override { m_fake.setBusyPointer(busy); }
+    void processEvents() override { m_fake.processEvents(); }
+    bool openInEditor(const QString &filePath) override { return m_fake.openInEditor(filePath); }
+    bool openUrl(const QUrl &url) override { return m_fake.openUrl(url); }
+    QString previewReport(const ReportDocument &report) override { return m_fake.previewReport(report); }
+    PrintOutcome printReport(const ReportDocument &report) override { return m_fake.printReport(report); }
+
+private:
+    FakeDesktopServices &m_fake;
+};
+
 } // namespace
 
 class TestLedgerWindows : public QObject
@@ -93,6 +133,16 @@ private slots:
     void cashReceipts_data();
     void cashReceipts();
     void ledgerMenus();
+    void typedAmountRefusedWhenAdding_data();
+    void typedAmountRefusedWhenAdding();
+    void updateActsOnTheFoundEntry_data();
+    void updateActsOnTheFoundEntry();
+    void deleteAsksFirst();
+    void checkNumbersStoredTrimmed_data();
+    void checkNumbersStoredTrimmed();
+    void checkAlreadyInTheLedgerAsks();
+    void listsShowNewValuesAfterUpdate();
+    void questionsDefaultToNo();
     void accountScreenEntries();
     void helpInTheModalLedger();
 };
@@ -553,7 +603,19 @@ void TestLedgerWindows::identicalEntriesUpdatedAndDeletedTogether()
     w.txtReceived(5)->setText(QStringLiteral("261205-01"));
     w.txtSplit()->setText(QStringLiteral("n"));
     QVERIFY(w.updateEntry());
-    QCOMPARE(f.services.messages(), QStringList{"Record was Updated!! "});
+    // Said with what was written.
+    QCOMPARE(f.services.messages(), QStringList{"Record was Updated!! \n"
+                                                "Written to 2 identical entries:\n"
+                                                "Date Received: 12/2/26\n"
+                                                "Account Name: Charlie Lines\n"
+                                                "Account Number: 1000004\n"
+                                                "Check No.: 7007\n"
+                                                "Check Amount: 12.43\n"
+                                                "Initial: BK\n"
+                                                "Process Date: 12/05/26\n"
+                                                "Initials (Process Date): LM\n"
+                                                "Batch Number: 261205-01\n"
+                                                "Split Check: N"});
     QCOMPARE(f.count(QStringLiteral("checkno = '7007' AND checkamount = ? AND processdate = '12/05/26' AND "
                                     "pinitial = 'LM' AND batchnumber = '261205-01' AND splitcheck = 'N'"),
                      {Money::fromCents(1243).toVariant()}),
@@ -567,6 +629,8 @@ void TestLedgerWindows::identicalEntriesUpdatedAndDeletedTogether()
     QCOMPARE(w.cmbPInitial()->currentText(), QString());
     QCOMPARE(w.dtReceived()->date(), QDate(2026, 12, 15));
     QCOMPARE(w.cmbLinitial()->count(), 5); // the lists stay
+    QCOMPARE(w.cmbPInitial()->count(), 1); // with the initials just written
+    QCOMPARE(w.cmbPInitial()->itemText(0), QStringLiteral("LM"));
 
     w.txtCheckNo()->setText(QStringLiteral("7007"));
     w.mskRDate()->setText(QStringLiteral("12/02/26"));
@@ -574,8 +638,13 @@ void TestLedgerWindows::identicalEntriesUpdatedAndDeletedTogether()
     w.chooseRow(1);
     QCOMPARE(w.mskPDate()->maskedText(), QStringLiteral("12/05/26"));
     f.services.clear();
+    f.services.expectMessage(MessageAnswer::Yes);
     QVERIFY(w.deleteEntry());
-    QCOMPARE(f.services.messages(), QStringList{"Record Deleted!"});
+    QCOMPARE(f.services.messages(),
+             (QStringList{
+                 "Delete check 7007 of account 1000004, received 12/2/26, from the ledger? This removes 2 "
+                 "identical entries.",
+                 "Record Deleted!"}));
     QCOMPARE(f.count(), 5);
     QCOMPARE(f.count(QStringLiteral("checkno = '7007'")), 0);
 
@@ -767,12 +836,13 @@ void TestLedgerWindows::ledgerMenus()
 
     // The update window removes Alpha Air's check; the ledger shows it gone.
     QCOMPARE(shownName(w), QStringLiteral("Alpha Air"));
-    script.then(QStringLiteral("frmUpdateCheck"), [](QDialog &d) {
+    script.then(QStringLiteral("frmUpdateCheck"), [&f](QDialog &d) {
         auto &update = static_cast<UpdateCheckWindow &>(d);
         update.txtCheckNo()->setText(QStringLiteral("5002"));
         update.mskRDate()->setText(QStringLiteral("12/01/26"));
         update.find();
         update.chooseRow(1);
+        f.services.expectMessage(MessageAnswer::Yes); // "Delete check 5002 ...?"
         QVERIFY(update.deleteEntry());
         d.findChild<QPushButton *>(QStringLiteral("cmdExit"))->click();
     });
@@ -787,6 +857,301 @@ void TestLedgerWindows::ledgerMenus()
     QVERIFY(!w.menuAction(QStringLiteral("mnuSearch"))->isEnabled());
     w.cancelAdd();
     QVERIFY(w.menuAction(QStringLiteral("mnuSearch"))->isEnabled());
+    w.close();
+}
+
+void TestLedgerWindows::typedAmountRefusedWhenAdding_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("message"); // empty: stored as `cents`
+    QTest::addColumn<qlonglong>("cents");
+    const QString notMoney = QStringLiteral("\"%1\" is not an amount of money. Type the check amount with "
+                                            "digits and a decimal point, for example 1250.75.");
+    for (const char *locale : {"C", "en_US"}) {
+        const QByteArray l(locale);
+        for (const char *typed : {"125,50", "12,50", "1,2,3", "1250,75"})
+            QTest::newRow(l + " " + typed) << locale << typed << notMoney.arg(QLatin1String(typed)) << 0LL;
+        QTest::newRow(l + " too large") << locale << "10,000,000,000,000.00"
+                                        << "\"10,000,000,000,000.00\" is too large; Check Amount takes "
+                                           "amounts up to 9,999,999,999,999.99."
+                                        << 0LL;
+        QTest::newRow(l + " largest") << locale << "9,999,999,999,999.99"
+                                      << "" << 999999999999999LL;
+        QTest::newRow(l + " grouped") << locale << "12,550"
+                                      << "" << 1255000LL;
+    }
+}
+
+// A misplaced comma or an amount the database could not give back exactly
+// is refused with a message naming the field, and nothing is stored.
+void TestLedgerWindows::typedAmountRefusedWhenAdding()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, typed);
+    QFETCH(QString, message);
+    QFETCH(qlonglong, cents);
+    QLocale::setDefault(locale == QLatin1String("C") ? QLocale::c() : QLocale(locale));
+    TORVALE_LEDGER_FIXTURE(true);
+    LedgerWindow w(*f.context);
+    QVERIFY(w.load());
+    w.show();
+    w.addNew();
+    fillEntry(w, {"Atlas Trading", "1000129", "6001", typed, "BK"});
+    const bool stored = w.updateDb();
+    if (!message.isEmpty()) {
+        QVERIFY(!stored);
+        QCOMPARE(f.services.messages(), QStringList{message});
+        QVERIFY(w.isAdding());
+        QCOMPARE(f.count(), 7);
+    } else {
+        QVERIFY(stored);
+        QVERIFY(f.services.messages().isEmpty());
+        // Read back exactly as typed.
+        const QVariant amount =
+            f.open()->scalar(QStringLiteral("SELECT checkamount FROM greenbook WHERE checkno = '6001'"));
+        QCOMPARE(Money::fromValue(amount)->cents(), cents);
+    }
+    w.close();
+}
+
+void TestLedgerWindows::updateActsOnTheFoundEntry_data()
+{
+    QTest::addColumn<QString>("typedCheckNo");
+    QTest::addColumn<QString>("storedCheckNo");
+    // Another check of the same account and day, and a new number with blanks.
+    QTest::newRow("number of another check") << "5004"
+                                             << "5004";
+    QTest::newRow("new number with blanks") << " 5005 "
+                                            << "5005";
+}
+
+// The update writes the entry that was found, every field the window shows,
+// whatever the Check No. box was changed to.
+void TestLedgerWindows::updateActsOnTheFoundEntry()
+{
+    QFETCH(QString, typedCheckNo);
+    QFETCH(QString, storedCheckNo);
+    TORVALE_LEDGER_FIXTURE(true);
+    addEntry(*f.open(), QDate(2026, 12, 1), QStringLiteral("1000001"), QStringLiteral("Bravo Cargo"),
+             QStringLiteral("5004"), 4000, QStringLiteral("BK"));
+    UpdateCheckWindow w(*f.context);
+    QVERIFY(w.load());
+    w.show();
+    w.txtCheckNo()->setText(QStringLiteral("5001"));
+    w.mskRDate()->setText(QStringLiteral("12/01/26"));
+    w.find();
+    QCOMPARE(w.grdUpdate()->rows(), 2);
+    w.chooseRow(1);
+    w.dtReceived()->setDate(QDate(2026, 12, 5));
+    w.txtReceived(0)->setText(QStringLiteral("Bravo Cargo Ltd"));
+    w.txtReceived(1)->setText(QStringLiteral("1000011"));
+    w.txtReceived(2)->setText(typedCheckNo);
+    w.txtReceived(3)->setText(QStringLiteral("101.10"));
+    w.cmbLinitial()->setEditText(QStringLiteral("LM"));
+    QVERIFY(w.updateEntry());
+    const QStringList messages = f.services.messages();
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages.front().startsWith(QLatin1String("Record was Updated!! \n")),
+             qPrintable(messages.front()));
+    QVERIFY2(messages.front().contains(QLatin1String("Account Name: Bravo Cargo Ltd")),
+             qPrintable(messages.front()));
+    QVERIFY2(messages.front().contains(QLatin1String("Check No.: ") + storedCheckNo),
+             qPrintable(messages.front()));
+    QCOMPARE(f.count(), 8);
+    QCOMPARE(
+        f.count(QStringLiteral("datereceived = ? AND accountname = 'Bravo Cargo Ltd' AND accountnumber = "
+                               "'1000011' AND checkno = ? AND checkamount = ? AND linitial = 'LM'"),
+                {QDate(2026, 12, 5), storedCheckNo, Money::fromCents(10110).toVariant()}),
+        1);
+    // The found entry is gone from its old place; the other check is untouched.
+    QCOMPARE(f.count(QStringLiteral("accountnumber = '1000001' AND checkno = '5001'")), 0);
+    QCOMPARE(f.count(QStringLiteral("datereceived = ? AND accountname = 'Bravo Cargo' AND accountnumber = "
+                                    "'1000001' AND checkno = '5004' AND checkamount = ? AND linitial = 'BK'"),
+                     {QDate(2026, 12, 1), Money::fromCents(4000).toVariant()}),
+             1);
+    w.close();
+}
+
+// "&Delete" asks first, saying how many entries go; No removes nothing.
+void TestLedgerWindows::deleteAsksFirst()
+{
+    TORVALE_LEDGER_FIXTURE(true);
+    UpdateCheckWindow w(*f.context);
+    QVERIFY(w.load());
+    w.show();
+    w.txtCheckNo()->setText(QStringLiteral("7007"));
+    w.mskRDate()->setText(QStringLiteral("12/02/26"));
+    w.find();
+    w.chooseRow(1);
+    f.services.expectMessage(MessageAnswer::No);
+    QVERIFY(!w.deleteEntry());
+    QCOMPARE(f.count(), 7);
+    QCOMPARE(
+        f.services.messages(),
+        QStringList{"Delete check 7007 of account 1000004, received 12/2/26, from the ledger? This removes "
+                    "2 identical entries."});
+    QCOMPARE(f.services.calls().back().buttons, MessageButtons::YesNo);
+    QCOMPARE(w.txtReceived(2)->text(), QStringLiteral("7007")); // still chosen
+
+    f.services.clear();
+    f.services.expectMessage(MessageAnswer::Yes);
+    QVERIFY(w.deleteEntry());
+    QVERIFY(f.services.scriptUsed());
+    QCOMPARE(f.services.messages().size(), 2);
+    QCOMPARE(f.services.messages().back(), QStringLiteral("Record Deleted!"));
+    QCOMPARE(f.count(), 5);
+    QCOMPARE(f.count(QStringLiteral("checkno = '7007'")), 0);
+    w.close();
+}
+
+void TestLedgerWindows::checkNumbersStoredTrimmed_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("sought");
+    QTest::newRow("blank after") << "6010 "
+                                 << "6010";
+    QTest::newRow("blanks around") << "  6010  "
+                                   << "6010";
+    QTest::newRow("sought with a blank") << "6010"
+                                         << "6010 ";
+}
+
+// A check number is stored without surrounding blanks, and found so.
+void TestLedgerWindows::checkNumbersStoredTrimmed()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, sought);
+    TORVALE_LEDGER_FIXTURE(true);
+    LedgerWindow w(*f.context);
+    QVERIFY(w.load());
+    w.show();
+    w.addNew();
+    fillEntry(w, {"Atlas Trading", "1000129", typed, "10", "BK"});
+    QVERIFY(w.updateDb());
+    QCOMPARE(f.count(QStringLiteral("checkno = '6010'")), 1);
+
+    SearchCheckWindow search(*f.context);
+    search.show();
+    search.txtSearchChk()->setText(sought);
+    search.search();
+    QCOMPARE(search.lvwResults()->topLevelItemCount(), 1);
+    search.close();
+
+    UpdateCheckWindow update(*f.context);
+    QVERIFY(update.load());
+    update.show();
+    update.txtCheckNo()->setText(sought);
+    update.mskRDate()->setText(QStringLiteral("12/15/26"));
+    update.find();
+    QCOMPARE(update.grdUpdate()->rows(), 2);
+    update.close();
+    w.close();
+}
+
+// A check already in the ledger (same account, number and amount) is added
+// again only when the user says so.
+void TestLedgerWindows::checkAlreadyInTheLedgerAsks()
+{
+    TORVALE_LEDGER_FIXTURE(true);
+    LedgerWindow w(*f.context);
+    QVERIFY(w.load());
+    w.show();
+    // Another amount is another check.
+    w.addNew();
+    fillEntry(w, {"Bravo Cargo", "1000001", "5001", "100.11", "BK"});
+    QVERIFY(w.updateDb());
+    QVERIFY(f.services.messages().isEmpty());
+    QCOMPARE(f.count(), 8);
+
+    w.addNew();
+    fillEntry(w, {"Bravo Cargo", "1000001", "5001 ", "100.1", "BK"});
+    f.services.expectMessage(MessageAnswer::No);
+    QVERIFY(!w.updateDb());
+    QCOMPARE(f.services.messages(),
+             QStringList{"Check 5001 of account 1000001 for 100.10 is already in the ledger (received "
+                         "12/1/26). Add it again?"});
+    QCOMPARE(f.services.calls().back().buttons, MessageButtons::YesNo);
+    QVERIFY(w.isAdding());
+    QCOMPARE(f.count(), 8);
+
+    f.services.clear();
+    f.services.expectMessage(MessageAnswer::Yes);
+    QVERIFY(w.updateDb());
+    QVERIFY(f.services.scriptUsed());
+    QVERIFY(!w.isAdding());
+    QCOMPARE(f.count(QStringLiteral("accountnumber = '1000001' AND checkno = '5001' AND checkamount = ?"),
+                     {Money::fromCents(10010).toVariant()}),
+             2);
+    w.close();
+}
+
+// After "Record was Updated!!" the ledger and the initials lists show what
+// was written.
+void TestLedgerWindows::listsShowNewValuesAfterUpdate()
+{
+    TORVALE_LEDGER_FIXTURE(true);
+    DialogScript script;
+    LedgerWindow w(*f.context);
+    w.setDialogRunner([&script](QDialog &d) { return script.run(d); });
+    QVERIFY(w.load());
+    w.show();
+    QCOMPARE(shownName(w), QStringLiteral("Alpha Air"));
+    script.then(QStringLiteral("frmUpdateCheck"), [&f](QDialog &d) {
+        auto &update = static_cast<UpdateCheckWindow &>(d);
+        update.txtCheckNo()->setText(QStringLiteral("5002"));
+        update.mskRDate()->setText(QStringLiteral("12/01/26"));
+        update.find();
+        update.chooseRow(1);
+        update.txtReceived(0)->setText(QStringLiteral("Aaron Air"));
+        update.txtReceived(3)->setText(QStringLiteral("76"));
+        update.cmbLinitial()->setEditText(QStringLiteral("QX"));
+        update.mskPDate()->setText(QStringLiteral("12/06/26"));
+        update.cmbPInitial()->setEditText(QStringLiteral("RZ"));
+        QVERIFY(update.updateEntry());
+        QVERIFY(f.services.messages().front().startsWith(QLatin1String("Record was Updated!! ")));
+        QVERIFY(update.cmbLinitial()->findText(QStringLiteral("QX")) >= 0);
+        QVERIFY(update.cmbPInitial()->findText(QStringLiteral("RZ")) >= 0);
+        d.findChild<QPushButton *>(QStringLiteral("cmdExit"))->click();
+    });
+    w.menuAction(QStringLiteral("mniUpdateRecord"))->trigger();
+    QVERIFY(script.finished());
+    QCOMPARE(shownName(w), QStringLiteral("Aaron Air"));
+    QCOMPARE(w.txtReceived(3)->text(), QStringLiteral("76"));
+    QCOMPARE(w.cmbInitial()->currentText(), QStringLiteral("QX"));
+    QCOMPARE(w.txtProcessDt()->text(), QStringLiteral("12/06/26"));
+    QCOMPARE(w.txtPInitial()->text(), QStringLiteral("RZ"));
+    QVERIFY(w.cmbInitial()->findText(QStringLiteral("QX")) >= 0);
+    w.close();
+}
+
+// A careless Enter neither deletes nor enters a check twice.
+void TestLedgerWindows::questionsDefaultToNo()
+{
+    TORVALE_LEDGER_FIXTURE(true);
+    DefaultsNoted noted(f.services);
+    AppContext context(noted, f.clock, f.folder(), f.context->connectionString());
+    UpdateCheckWindow update(context);
+    QVERIFY(update.load());
+    update.show();
+    update.txtCheckNo()->setText(QStringLiteral("9009"));
+    update.mskRDate()->setText(QStringLiteral("12/03/26"));
+    update.find();
+    update.chooseRow(1);
+    f.services.expectMessage(MessageAnswer::No);
+    QVERIFY(!update.deleteEntry());
+    update.close();
+
+    LedgerWindow w(context);
+    QVERIFY(w.load());
+    w.show();
+    w.addNew();
+    fillEntry(w, {"Echo Express", "1000005", "9009", "1500", "LM"});
+    f.services.expectMessage(MessageAnswer::No);
+    QVERIFY(!w.updateDb());
+    QVERIFY(f.services.scriptUsed());
+    QCOMPARE(noted.defaults, (QList<MessageAnswer>{MessageAnswer::No, MessageAnswer::No}));
+    QCOMPARE(f.count(), 7);
     w.close();
 }
 

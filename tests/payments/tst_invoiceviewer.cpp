@@ -145,6 +145,14 @@ void TestShowViewer::anotherAccountTypedIn()
     QTest::keyClick(find, Qt::Key_Return);
     QCOMPARE(d.invoices(), (QStringList{"INV-900", "INV-901"}));
     QCOMPARE(v->panelText(1), QStringLiteral(" 2 records "));
+    // Enter in the account box searches too.
+    box->setText(QStringLiteral("20"));
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_Return);
+    QCOMPARE(d.invoices(), QStringList{"INV-123"});
+    box->setText(QStringLiteral("30"));
+    QTest::keyClick(box, Qt::Key_Enter);
+    QCOMPARE(d.invoices(), (QStringList{"INV-900", "INV-901"}));
     // A line of account 30 is added meanwhile; coming back to the viewer lists it.
     d.f.open()->exec(QStringLiteral("INSERT INTO invoice (account, invoice, itemserialnumber) VALUES (30, "
                                     "'INV-902', 66666666)"));

@@ -231,10 +231,10 @@ private slots:
         FlexGrid *grid = window->findChild<FlexGrid *>(QStringLiteral("Flex2"));
         QVERIFY(grid);
         const QList<QStringList> expected = {{"Account", "Total", "Count"},
-                                             {"1207", "19.5", "2"},
+                                             {"1207", "19.50", "2"},
                                              {"1300", "100.05", "1"},
-                                             {"1400", "0.3", "2"},
-                                             {"10450", "999999.99", "1"}};
+                                             {"1400", "0.30", "2"},
+                                             {"10450", "999,999.99", "1"}};
         QCOMPARE(gridRows(*grid), expected);
         // Widths are kept in whole pixels: within one pixel (15 twips) of the design.
         const double widths[] = {900, 1080, 800};

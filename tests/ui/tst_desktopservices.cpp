@@ -132,6 +132,56 @@ private slots:
         QCOMPARE(shownTitle, DesktopServices::programName());
     }
 
+    // A question may make No its default: Enter answers No.
+    void questionWithNoAsDefault()
+    {
+        bool noIsDefault = false;
+        whenShown<QMessageBox>([&noIsDefault](QMessageBox *box) {
+            noIsDefault = box->defaultButton() == box->button(QMessageBox::No);
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        QtDesktopServices services;
+        QCOMPARE(services.question(QStringLiteral("Delete the check?"), QString(), MessageButtons::YesNo,
+                                   MessageAnswer::No),
+                 MessageAnswer::No);
+        QVERIFY(noIsDefault);
+    }
+
+    // A box with a short text is still wide enough for its whole title
+    // beside the window manager's icon and buttons, on every kind of box.
+    void boxesAreWideEnoughForTheirTitles_data()
+    {
+        QTest::addColumn<bool>("question");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("message") << false << "Error : Cancel - Add New";
+        QTest::newRow("question") << true << "Torvale - Delete the selected ledger entries";
+        QTest::newRow("long title")
+            << false << "The batch changed after the report was printed. Print the report again.";
+    }
+
+    void boxesAreWideEnoughForTheirTitles()
+    {
+        QFETCH(bool, question);
+        QFETCH(QString, title);
+        int width = 0;
+        int needed = 0;
+        whenShown<QMessageBox>([&](QMessageBox *box) {
+            QFont bold = box->font();
+            bold.setBold(true);
+            const QFontMetrics metrics(bold);
+            // The title, and room for an icon and three title-bar buttons.
+            needed = metrics.horizontalAdvance(title) + 6 * metrics.height();
+            width = box->width();
+            box->button(question ? QMessageBox::No : QMessageBox::Ok)->click();
+        });
+        QtDesktopServices services;
+        if (question)
+            services.question(QStringLiteral("Ok?"), title, MessageButtons::YesNo, MessageAnswer::No);
+        else
+            services.message(QStringLiteral("Ok"), title);
+        QVERIFY2(width >= needed, qPrintable(QStringLiteral("%1 < %2").arg(width).arg(needed)));
+    }
+
     void inputAnswers_data()
     {
         QTest::addColumn<bool>("accept");

@@ -9,4 +9,10 @@ QString DesktopServices::programName()
     return QStringLiteral("Torvale");
 }
 
+MessageAnswer DesktopServices::question(const QString &text, const QString &title, MessageButtons buttons,
+                                        MessageAnswer, MessageIcon icon)
+{
+    return message(text, title, icon, buttons);
+}
+
 } // namespace torvale

@@ -40,6 +40,11 @@ public:
     virtual MessageAnswer message(const QString &text, const QString &title = QString(),
                                   MessageIcon icon = MessageIcon::None,
                                   MessageButtons buttons = MessageButtons::Ok) = 0;
+    // A question whose default button (the one Enter presses) is
+    // `defaultAnswer`, for questions a careless Enter must not answer Yes
+    // ("Delete ...?"). A desktop without default buttons asks through message().
+    virtual MessageAnswer question(const QString &text, const QString &title, MessageButtons buttons,
+                                   MessageAnswer defaultAnswer, MessageIcon icon = MessageIcon::Question);
     // An input box; no value when the user cancels.
     virtual std::optional<QString> input(const QString &prompt, const QString &title = QString(),
                                          const QString &defaultText = QString()) = 0;

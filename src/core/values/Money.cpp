@@ -86,26 +86,54 @@ std::optional<Money> Money::parse(QStringView text, const QLocale &locale)
     QByteArray digits;
     qint64 point = -1;
     bool any = false;
+    // Digits of whole dollars since the last group separator, and whether
+    // there was one: a separator stands only between whole groups of three
+    // digits ("1,250.75"), so "125,50" and "1,2,3" are no amounts.
+    int run = 0;
+    bool grouped = false;
+    auto groupsWhole = [&] { return !grouped || run == 3; };
     while (i < t.size()) {
         const QChar c = t.at(i);
         if (isDigit(c)) {
             digits.append(char(c.unicode()));
             any = true;
+            ++run;
             ++i;
         } else if (point < 0 && t.mid(i).startsWith(decimal)) {
+            if (!groupsWhole())
+                return std::nullopt;
             point = digits.size();
             i += decimal.size();
-        } else if (point < 0 && any && !group.isEmpty() && t.mid(i).startsWith(group)) {
-            i += group.size();
-        } else if (point < 0 && any && pointIsDecimal && c == QLatin1Char(',')) {
-            ++i;
+        } else if (point < 0 && any &&
+                   ((!group.isEmpty() && t.mid(i).startsWith(group)) ||
+                    (pointIsDecimal && c == QLatin1Char(',')))) {
+            if (grouped ? run != 3 : run > 3)
+                return std::nullopt;
+            grouped = true;
+            run = 0;
+            i += (!group.isEmpty() && t.mid(i).startsWith(group)) ? group.size() : 1;
         } else {
             return std::nullopt;
         }
     }
-    if (!any)
+    if (!any || (point < 0 && !groupsWhole()))
         return std::nullopt;
     return centsOf(negative, digits, point < 0 ? digits.size() : point);
+}
+
+std::optional<Money> Money::parseTyped(QStringView text, const QLocale &locale, TypedProblem *problem)
+{
+    const std::optional<Money> amount = parse(text, locale);
+    TypedProblem why = TypedProblem::None;
+    if (!amount)
+        why = TypedProblem::NotAnAmount;
+    else if (amount->m_cents > maxTypedCents || amount->m_cents < -maxTypedCents)
+        why = TypedProblem::TooLarge;
+    if (problem)
+        *problem = why;
+    if (why != TypedProblem::None)
+        return std::nullopt;
+    return amount;
 }
 
 std::optional<Money> Money::fromStoredText(QByteArrayView text)

@@ -37,10 +37,25 @@ public:
     // with or without thousands separators, an optional decimal point and any
     // number of decimals ("1,234.5", "-7", ".25", "12.345" gives 12.35).
     // The decimal point and the group separator are the locale's; "." and ","
-    // are taken under every locale whose decimal point is ".". Nothing for
-    // text that is not an amount (empty, letters, two points, an exponent,
-    // more than the largest amount).
+    // are taken under every locale whose decimal point is ".". A separator
+    // stands only between whole groups of three digits of the whole part
+    // ("1,250" but not "125,50", "12,50" or "1,2,3"). Nothing for text that
+    // is not an amount (empty, letters, two points, misplaced separators, an
+    // exponent, more than the largest amount).
     static std::optional<Money> parse(QStringView text, const QLocale &locale = QLocale::c());
+
+    // The largest amount a person may type (either sign): 9,999,999,999,999.99.
+    // Every database the program works with gives it back exactly; SQLite
+    // keeps an amount with cents as a REAL, exact to fifteen significant
+    // digits only, so from 10,000,000,000,000.00 up it would be stored
+    // rounded.
+    static constexpr qint64 maxTypedCents = 999'999'999'999'999LL;
+    enum class TypedProblem { None, NotAnAmount, TooLarge };
+    // An amount a person typed into a field, the one rule for every typed
+    // amount: parse() under the locale, then refused beyond maxTypedCents.
+    // Nothing when refused, with the reason in *problem when asked for.
+    static std::optional<Money> parseTyped(QStringView text, const QLocale &locale = QLocale(),
+                                           TypedProblem *problem = nullptr);
 
     // A number as a database gives it in text: an optional sign, digits, an
     // optional decimal point and an optional exponent ("1234.5000",

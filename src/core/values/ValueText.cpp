@@ -1,7 +1,7 @@
 #include "core/values/ValueText.h"
 
-#include "core/values/DateEntry.h"
 #include "core/db/DbError.h"
+#include "core/values/DateEntry.h"
 #include "core/values/Money.h"
 
 #include <QDate>
@@ -58,6 +58,25 @@ QString gridText(const QVariant &value)
     }
 }
 
+QString typedAmountMessage(const QString &typed, const QString &fieldName, Money::TypedProblem problem,
+                           const QLocale &typedLocale)
+{
+    // Amounts in the message with their groups, also where the locale (C)
+    // writes none.
+    QLocale locale = typedLocale;
+    locale.setNumberOptions(locale.numberOptions() & ~QLocale::OmitGroupSeparator);
+    if (problem == Money::TypedProblem::TooLarge)
+        return QStringLiteral("\"%1\" is too large; %2 takes amounts up to %3.")
+            .arg(typed, fieldName, Money::fromCents(Money::maxTypedCents).toGroupedString(locale));
+    const QString group = locale.groupSeparator();
+    const QString separator = group == QLatin1String(",")   ? QStringLiteral("a comma")
+                              : group == QLatin1String(".") ? QStringLiteral("a point")
+                                                            : QStringLiteral("\"%1\"").arg(group);
+    return QStringLiteral("\"%1\" is not an amount; %2 takes an amount such as %3, with %4 only between "
+                          "groups of three digits.")
+        .arg(typed, fieldName, Money::fromCents(125075).toGroupedString(locale), separator);
+}
+
 QVariant parseFieldText(const QString &text, ColumnType type, const QString &fieldName)
 {
     const QString t = text.trimmed();
@@ -65,10 +84,10 @@ QVariant parseFieldText(const QString &text, ColumnType type, const QString &fie
     case ColumnType::Amount: {
         if (t.isEmpty())
             return QVariant();
-        const auto money = Money::parse(t, QLocale());
+        Money::TypedProblem problem = Money::TypedProblem::None;
+        const auto money = Money::parseTyped(t, QLocale(), &problem);
         if (!money)
-            throw DbError(QStringLiteral("\"%1\" is not an amount; %2 takes an amount.").arg(text, fieldName),
-                          DbError::InvalidOperation);
+            throw DbError(typedAmountMessage(text, fieldName, problem), DbError::InvalidOperation);
         return money->toVariant();
     }
     case ColumnType::Integer:
