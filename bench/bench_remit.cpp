@@ -29,11 +29,11 @@
 #include "../src/payments/RemitFiles.cpp"
 #include "../src/payments/RemitStore.cpp"
 
-#include "core/platform/Clock.h"
 #include "core/db/Connection.h"
 #include "core/db/ConnectionString.h"
 #include "core/db/DbError.h"
 #include "core/db/Schema.h"
+#include "core/platform/Clock.h"
 
 #include "BenchTiming.h"
 
@@ -323,12 +323,19 @@ void run(const char *engine, Connection &db, Raw &raw, int rows, int repeat)
     for (int r = 0; r < repeat; ++r) {
         const QString name = QStringLiteral("bench-%1").arg(r);
         close.push_back(millisecondsOf([&] {
+            // The records the report printed, then the close, which compares
+            // them and writes the undo file inside its lock.
+            const QByteArray printed = RemitStore::transmissionRecords(db).bytes();
+            const auto writeUndo = [&](const QVector<RemitRow> &workRows) {
+                QString error;
+                TextFile::appendText(QDir(programFolder.path()).filePath(QStringLiteral("undo.bak")),
+                                     RemitFiles::undoLines(workRows), &error);
+                return error;
+            };
             QString error;
-            if (!TextFile::appendText(QDir(programFolder.path()).filePath(QStringLiteral("undo.bak")),
-                                      RemitFiles::undoLines(RemitStore::workRows(db)), &error))
-                die(error.toStdString());
-            if (RemitStore::closeBatch(db, name) != RemitStore::CloseOutcome::Closed)
-                die("the batch was not closed");
+            if (RemitStore::closeBatch(db, name, printed, writeUndo, &error) !=
+                RemitStore::CloseOutcome::Closed)
+                die("the batch was not closed " + error.toStdString());
         }));
         db.exec(db.dialect().dropTableIfExists(db.dialect().ident(name)));
         fill(db, rows);

@@ -5,11 +5,11 @@
 #include "accounts/AccountScreenMenus.h"
 #include "accounts/AccountSession.h"
 #include "core/db/DbError.h"
-#include "core/platform/FailureLog.h"
 #include "core/db/RecordSet.h"
+#include "core/platform/FailureLog.h"
 #include "payments/AuditInvoicesWindow.h"
-#include "payments/PaymentScreen.h"
 #include "payments/InvoiceViewer.h"
+#include "payments/PaymentScreen.h"
 #include "payments/RemitCommands.h"
 
 #include <QAction>
@@ -70,6 +70,7 @@ void PaymentCommands::wireTools(PaymentScreen &window)
     }
     connect(tools, &RemitCommands::batchClosed, &window, &PaymentScreen::unload);
     connect(tools, &RemitCommands::statusPanels, &window, &PaymentScreen::showToolsStatus);
+    connect(tools, &RemitCommands::workTableChanged, &window, &PaymentScreen::showWorkTable);
 }
 
 InvoiceViewer *PaymentCommands::openViewer()

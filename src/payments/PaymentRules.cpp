@@ -73,6 +73,36 @@ bool itemKeySearches(int key, int lengthBefore)
     return lengthBefore == 7;
 }
 
+std::optional<QString> transmissionSerial(const QString &serial)
+{
+    constexpr int digits = 8;
+    if (serial.isEmpty() || serial.size() > digits)
+        return std::nullopt;
+    for (const QChar c : serial) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return std::nullopt;
+    }
+    return serial.rightJustified(digits, QLatin1Char('0'));
+}
+
+QString postingProblem(const QString &invoice, const QString &account, const QString &airline,
+                       const QString &origin, const QString &serial)
+{
+    constexpr int codeLength = 3;
+    QString why;
+    if (!transmissionSerial(serial))
+        why = QStringLiteral("its item number must be a number of at most 8 digits");
+    else if (airline.size() > codeLength)
+        why = QStringLiteral("its airline number must be at most 3 characters");
+    else if (origin.size() > codeLength)
+        why = QStringLiteral("its origin must be at most 3 characters");
+    else
+        return QString();
+    return QStringLiteral("The line of invoice %1 (account %2, item %3) cannot be posted: %4. "
+                          "Nothing was posted.")
+        .arg(invoice, account, serial, why);
+}
+
 std::optional<int> pageNumber(const QString &text)
 {
     const std::optional<qint64> n = typedWholeNumber(text);

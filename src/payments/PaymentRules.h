@@ -59,6 +59,18 @@ std::optional<Money> taggedTotal(const QVector<ChargeCells> &rows, int *badRow =
 // before it, so that the eighth character searches without Enter.
 bool itemKeySearches(int key, int lengthBefore);
 
+// The air waybill serial as the batch and its transmission file hold it:
+// eight digits. A serial of one to seven digits is a number whose leading
+// zeros were lost in the client's data: they are put back ("1234567" gives
+// "01234567"). None for anything else (more digits, not a number).
+std::optional<QString> transmissionSerial(const QString &serial);
+// Why an invoice line cannot be posted into the batch, whose transmission
+// file holds a serial of eight digits and an airline and an origin of three
+// characters at most: one sentence naming the line by invoice, account and
+// item; empty when the line can be posted.
+QString postingProblem(const QString &invoice, const QString &account, const QString &airline,
+                       const QString &origin, const QString &serial);
+
 // A page number typed into an input box: a whole number that fits a page
 // (blanks around allowed); none for anything else.
 std::optional<int> pageNumber(const QString &text);

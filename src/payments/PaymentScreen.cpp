@@ -2,16 +2,16 @@
 
 #include "payments/PaymentScreen.h"
 
-#include "core/platform/AppContext.h"
 #include "core/db/Connection.h"
-#include "core/values/DateEntry.h"
 #include "core/db/DbError.h"
-#include "core/platform/DesktopServices.h"
-#include "core/platform/FailureLog.h"
 #include "core/db/RecordSet.h"
 #include "core/db/RecordSetModel.h"
 #include "core/db/Schema.h"
 #include "core/files/TextFile.h"
+#include "core/platform/AppContext.h"
+#include "core/platform/DesktopServices.h"
+#include "core/platform/FailureLog.h"
+#include "core/values/DateEntry.h"
 #include "payments/PaymentRules.h"
 #include "payments/PaymentWidgets.h"
 #include "ui/ButtonPictures.h"
@@ -32,8 +32,11 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
+
+#include <utility>
 
 namespace torvale {
 
@@ -86,12 +89,15 @@ PaymentScreen::PaymentScreen(AppContext &context, QWidget *parent)
     setWindowTitle(tr("Halvard Airlines Payment Screen"));
     setModal(false);
     buildForm();
-    // Returning from a message or input box is no switch between windows:
-    // the activation sequence runs only when the screen is entered from
-    // another window of the program.
+    // Returning from a message or input box is no switch between windows,
+    // nor is returning from another program (while it had the focus, no
+    // window of this one had it): the activation sequence runs only when
+    // the screen is entered from another window of the program.
     connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow *w) {
-        if (w && w != windowHandle())
-            m_lastOtherWasModal = w->modality() != Qt::NonModal;
+        if (!w)
+            m_cameFrom = CameFrom::OtherProgram;
+        else if (w != windowHandle())
+            m_cameFrom = w->modality() != Qt::NonModal ? CameFrom::ModalBox : CameFrom::OtherWindow;
     });
 }
 
@@ -136,6 +142,7 @@ void PaymentScreen::buildForm()
 
     m_status = new PanelBar(this);
     m_status->setObjectName(QStringLiteral("StatusBar1"));
+    m_status->setAccessibleName(tr("Status"));
     outer->addWidget(m_status);
 
     auto *body = new QHBoxLayout;
@@ -149,9 +156,12 @@ void PaymentScreen::buildForm()
     auto *label1 = new QLabel(tr("Grand Total:"), this);
     label1->setObjectName(QStringLiteral("Label1"));
     m_txtTotal = totalBox(this, "txtTotal");
+    m_txtTotal->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_txtTotal->setAccessibleName(tr("Grand Total"));
     auto *label2 = new QLabel(tr("Sub Total:"), this);
     label2->setObjectName(QStringLiteral("Label2"));
     m_txtSubTotal = totalBox(this, "txtSubTotal");
+    m_txtSubTotal->setAccessibleName(tr("Sub Total"));
     totals->addWidget(label1, 0, 0);
     totals->addWidget(m_txtTotal, 0, 1);
     totals->addWidget(label2, 1, 0);
@@ -181,19 +191,25 @@ void PaymentScreen::buildForm()
     };
     m_txtAccount = new QLineEdit(frame);
     m_txtAccount->setObjectName(QStringLiteral("txtAccount"));
+    m_txtAccount->setAccessibleName(tr("Account Number"));
     m_findAccount = pictureButton(frame, "CmdFindAccount", QString(), Picture::Search);
     m_findAccount->setToolTip(tr("Find the account's invoice lines"));
+    m_findAccount->setAccessibleName(tr("Find Account"));
     addRow(0, "Label11", tr("Account Number"), m_txtAccount, m_findAccount);
     m_txtAccount->setFont(totalFont(plain));
     m_txtInvoice = new QLineEdit(frame);
     m_txtInvoice->setObjectName(QStringLiteral("txtInvoice"));
+    m_txtInvoice->setAccessibleName(tr("Invoice Number"));
     m_findInvoice = pictureButton(frame, "CmdFindInvoice", QString(), Picture::Search);
     m_findInvoice->setToolTip(tr("Find the invoice's lines"));
+    m_findInvoice->setAccessibleName(tr("Find Invoice"));
     addRow(1, "Label13", tr("Invoice Number"), m_txtInvoice, m_findInvoice);
     m_txtAirBill = new ItemNumberEdit(frame);
     m_txtAirBill->setObjectName(QStringLiteral("txtAirBill"));
+    m_txtAirBill->setAccessibleName(tr("Item Number"));
     m_findAirBill = pictureButton(frame, "CmdFindAirBill", QString(), Picture::Search);
     m_findAirBill->setToolTip(tr("Find the air waybill's lines"));
+    m_findAirBill->setAccessibleName(tr("Find Item"));
     addRow(2, "Label14", tr("Item Number"), m_txtAirBill, m_findAirBill);
     left->addWidget(frame);
 
@@ -215,10 +231,12 @@ void PaymentScreen::buildForm()
     body->addLayout(middle, 1);
     m_grid = new FlexGrid(this);
     m_grid->setObjectName(QStringLiteral("MSFlexGrid1"));
+    m_grid->setAccessibleName(tr("Invoice Lines"));
     setGridTitles();
     middle->addWidget(m_grid, 1);
     m_dbGrid = new QTableView(this);
     m_dbGrid->setObjectName(QStringLiteral("dbGrid1"));
+    m_dbGrid->setAccessibleName(tr("Paid Items"));
     m_work = new RecordSet(this);
     m_workModel = new RecordSetModel(this);
     m_workModel->setReadOnly(true);
@@ -262,6 +280,7 @@ void PaymentScreen::buildForm()
     auto *label4 = new QLabel(tr("Ticker Total:"), this);
     label4->setObjectName(QStringLiteral("Label4"));
     m_lblTickerTotal = totalBox(this, "lblTickerTotal");
+    m_lblTickerTotal->setAccessibleName(tr("Ticker Total"));
     right->addWidget(label4, 1, 0, 1, 2);
     right->addWidget(m_lblTickerTotal, 2, 0, 1, 2);
     auto *label10 = new QLabel(tr("Page:"), this);
@@ -277,12 +296,26 @@ void PaymentScreen::buildForm()
     connect(m_findAccount, &QPushButton::clicked, this, &PaymentScreen::findAccount);
     connect(m_findInvoice, &QPushButton::clicked, this, &PaymentScreen::findInvoice);
     connect(m_txtInvoice, &QLineEdit::returnPressed, this, &PaymentScreen::findInvoice);
+    connect(m_txtAccount, &QLineEdit::returnPressed, this, &PaymentScreen::findAccount);
     connect(m_findAirBill, &QPushButton::clicked, this, &PaymentScreen::findAirBill);
     connect(m_payAll, &QPushButton::clicked, this, &PaymentScreen::payItems);
     connect(m_back, &QPushButton::clicked, this, &PaymentScreen::unload);
     connect(m_grid, &QTableWidget::cellClicked, this, &PaymentScreen::gridClicked);
+    // How long a scan's messages wait for the scanner's Enter: far longer
+    // than a scanner takes between keys, too short for a person to notice.
+    m_scanPause = new QTimer(this);
+    m_scanPause->setSingleShot(true);
+    m_scanPause->setInterval(250);
+    connect(m_scanPause, &QTimer::timeout, this, &PaymentScreen::showHeldMessages);
     m_txtAirBill->onKey = [this](int key, const QString &text, int before) { itemKey(key, text, before); };
-    m_txtAirBill->onFocus = [this] { clearGridCells(); };
+    // Entering the item box starts a new item: the lines listed are emptied.
+    // The focus coming back with the window (from a message box, another
+    // window or another program) starts nothing: the lines stay, so the
+    // bookkeeper can choose one after "Choose an Airbill".
+    m_txtAirBill->onFocus = [this](Qt::FocusReason reason) {
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            clearGridCells();
+    };
 
     resize(twipsToPixels(14200, this), twipsToPixels(8400, this));
 }
@@ -367,10 +400,9 @@ void PaymentScreen::changeEvent(QEvent *event)
     QDialog::changeEvent(event);
     if (event->type() != QEvent::ActivationChange || !isActiveWindow() || m_ending)
         return;
-    if (m_lastOtherWasModal) {
-        m_lastOtherWasModal = false;
+    const CameFrom from = std::exchange(m_cameFrom, CameFrom::OtherWindow);
+    if (from != CameFrom::OtherWindow)
         return;
-    }
     activated();
 }
 
@@ -419,7 +451,18 @@ void PaymentScreen::grandTotal()
     Money sum;
     for (int row = 0; row < m_work->recordCount(); ++row)
         sum += Money::fromValue(m_work->valueAt(row, field)).value_or(Money());
-    m_txtTotal->setText(sum.toPlainString(QLocale()));
+    m_txtTotal->setText(sum.toGroupedString(QLocale()));
+}
+
+void PaymentScreen::showWorkTable()
+{
+    try {
+        refreshWorkTable();
+    } catch (const DbError &e) {
+        m_context.services().message(e.description());
+        return;
+    }
+    grandTotal();
 }
 
 void PaymentScreen::refreshWorkTable()
@@ -504,8 +547,8 @@ int PaymentScreen::search(SearchBy by)
         const std::optional<qint64> typed =
             typedWholeNumber(byAccount ? m_txtAccount->text() : m_txtAirBill->text());
         if (!typed) {
-            services.message(byAccount ? tr("The account number must be a whole number.")
-                                       : tr("The item number must be a whole number."));
+            tell(byAccount ? tr("The account number must be a whole number.")
+                           : tr("The item number must be a whole number."));
             m_status->setPanelText(2, tr("Ready."));
             enableButtons();
             (byAccount ? static_cast<QLineEdit *>(m_txtAccount) : m_txtAirBill)->setFocus();
@@ -528,7 +571,7 @@ int PaymentScreen::search(SearchBy by)
     m_modeWord = word;
     if (lines.isEmpty()) {
         m_linesFound = 0;
-        services.message(tr("Not Found"));
+        tell(tr("Not Found"));
         enableButtons();
         return 0;
     }
@@ -620,6 +663,8 @@ void PaymentScreen::itemKey(int key, const QString &keyText, int lengthBefore)
     const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
     const bool swallow = m_swallowEnter;
     m_swallowEnter = false;
+    // Whatever key comes next, the messages the last scan held are shown now.
+    showHeldMessages();
     if (key == Qt::Key_Backspace)
         return;
     // A scanner ends the eight digits it typed with Enter: the eighth digit
@@ -640,18 +685,39 @@ void PaymentScreen::itemKey(int key, const QString &keyText, int lengthBefore)
         m_txtAirBill->setFocus();
         return;
     }
+    // The eighth digit searches at once, but a scanner's Enter is still on
+    // its way: a message this search raises waits for it (or for a pause in
+    // the typing), so that the Enter never answers a message nobody has read.
+    m_holdMessages = !enter;
     const int found = search(SearchBy::Item);
     if (found > 0)
         paidCheck();
     if (found >= 2) {
-        m_context.services().message(tr("Choose an Airbill"));
-        return;
+        tell(tr("Choose an Airbill"));
+    } else if (found > 0 && m_grid->rowCount() > 0) {
+        m_grid->setTextMatrix(1, ColPay, tag());
+        m_grid->setCurrentCell(0, ColPay);
+        payItems();
     }
-    if (found <= 0 || m_grid->rowCount() == 0)
-        return;
-    m_grid->setTextMatrix(1, ColPay, tag());
-    m_grid->setCurrentCell(0, ColPay);
-    payItems();
+    m_holdMessages = false;
+    if (!m_heldMessages.isEmpty())
+        m_scanPause->start();
+}
+
+void PaymentScreen::tell(const QString &text)
+{
+    if (m_holdMessages)
+        m_heldMessages.append(text);
+    else
+        m_context.services().message(text);
+}
+
+void PaymentScreen::showHeldMessages()
+{
+    m_scanPause->stop();
+    const QStringList held = std::exchange(m_heldMessages, QStringList());
+    for (const QString &text : held)
+        m_context.services().message(text);
 }
 
 // ---------------------------------------------------------------------------
@@ -659,7 +725,6 @@ void PaymentScreen::itemKey(int key, const QString &keyText, int lengthBefore)
 
 void PaymentScreen::payItems()
 {
-    DesktopServices &services = m_context.services();
     m_payAll->setEnabled(false);
     setFindEnabled(false);
     m_dbGrid->setEnabled(false);
@@ -677,9 +742,24 @@ void PaymentScreen::payItems()
 
     const int current = std::max(0, m_grid->currentRow()) + 1;
     if (current >= m_grid->rows() || m_grid->textMatrix(current, ColInvoice).trimmed().isEmpty()) {
-        services.message(tr("Choose an AirBill"));
+        tell(tr("Choose an AirBill"));
         finish(false);
         return;
+    }
+    // A line the batch's transmission file cannot hold is refused before
+    // any row is written.
+    for (int r = 1; r < m_grid->rows(); ++r) {
+        if (!isTagged(m_grid->textMatrix(r, ColPay)) || !m_grid->textMatrix(r, ColPaid).isEmpty())
+            continue;
+        const QString problem = postingProblem(
+            m_grid->textMatrix(r, ColInvoice).trimmed(), m_grid->textMatrix(r, ColAccount).trimmed(),
+            m_grid->textMatrix(r, ColAirline).trimmed(), m_grid->textMatrix(r, ColOrigin).trimmed(),
+            m_grid->textMatrix(r, ColAirWay).trimmed());
+        if (!problem.isEmpty()) {
+            tell(problem);
+            finish(false);
+            return;
+        }
     }
     bool tagged = false;
     bool anyPosted = false;
@@ -688,7 +768,7 @@ void PaymentScreen::payItems()
             continue;
         if (!m_grid->textMatrix(r, ColPaid).isEmpty()) {
             m_grid->setTextMatrix(r, ColPay, QString());
-            services.message(tr("Was paid before!"));
+            tell(tr("Was paid before!"));
             if (anyPosted) {
                 refreshWorkTable();
                 grandTotal();
@@ -705,7 +785,7 @@ void PaymentScreen::payItems()
         }
     }
     if (!tagged) {
-        services.message(tr("Choose an AirBill"));
+        tell(tr("Choose an AirBill"));
         finish(false);
         return;
     }
@@ -725,11 +805,10 @@ void PaymentScreen::payItems()
 
 bool PaymentScreen::postRow(int r)
 {
-    DesktopServices &services = m_context.services();
     const QString chargeText = m_grid->textMatrix(r, ColCharge);
     const std::optional<Money> charge = Money::parse(chargeText);
     if (!charge) {
-        services.message(tr("Choose an airbill"));
+        tell(tr("Choose an airbill"));
         return false;
     }
     PaymentStore::WorkRow row;
@@ -738,12 +817,12 @@ bool PaymentScreen::postRow(int r)
     row.airline = m_grid->textMatrix(r, ColAirline).trimmed();
     row.origin = m_grid->textMatrix(r, ColOrigin).trimmed();
     row.destination = m_grid->textMatrix(r, ColDestination).trimmed();
-    row.airBill = m_grid->textMatrix(r, ColAirWay).trimmed();
+    row.airBill = transmissionSerial(m_grid->textMatrix(r, ColAirWay).trimmed()).value_or(QString());
     row.payment = *charge;
     row.company = m_grid->textMatrix(r, ColCustomer);
     row.page = m_page;
     if (PaymentStore::postPayment(*m_connection, row) == PaymentStore::PostOutcome::Duplicate) {
-        services.message(tr("Duplicate Entry"));
+        tell(tr("Duplicate Entry"));
         return false;
     }
     m_ticker << chargeText;

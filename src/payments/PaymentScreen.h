@@ -18,6 +18,7 @@ class QMenu;
 class QMenuBar;
 class QPushButton;
 class QTableView;
+class QTimer;
 
 namespace torvale {
 
@@ -71,6 +72,9 @@ public slots:
     void showToolsStatus(const QString &panel1, const QString &panel2);
     // The activation sequence: page number, grid widths, focus, grand total.
     void activated();
+    // Reads the work table again into the paid-items grid and the grand
+    // total (after a batch command changed a row).
+    void showWorkTable();
 
     void findAccount();
     void findInvoice();
@@ -104,6 +108,10 @@ private:
     void determinePage();
     void refreshWorkTable();
     void endProgram(const QString &text);
+    // An OK message of a search or a posting; held while a scan's Enter may
+    // still be on its way.
+    void tell(const QString &text);
+    void showHeldMessages();
 
     AppContext &m_context;
     std::shared_ptr<Connection> m_connection;
@@ -139,7 +147,12 @@ private:
     int m_linesFound = 0;
     bool m_byItemNumber = false;
     bool m_swallowEnter = false;
-    bool m_lastOtherWasModal = false;
+    bool m_holdMessages = false;
+    QStringList m_heldMessages;
+    QTimer *m_scanPause = nullptr;
+    // Where the focus was before the screen was last activated.
+    enum class CameFrom { OtherWindow, ModalBox, OtherProgram };
+    CameFrom m_cameFrom = CameFrom::OtherWindow;
     bool m_ending = false;
     int m_page = 0;
     QStringList m_ticker;

@@ -1,5 +1,7 @@
 #include "payments/PaymentWidgets.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -25,11 +27,27 @@ void ItemNumberEdit::focusInEvent(QFocusEvent *event)
 {
     QLineEdit::focusInEvent(event);
     if (onFocus)
-        onFocus();
+        onFocus(event->reason());
 }
+
+namespace {
+
+QAccessibleInterface *panelBarAccessible(const QString &, QObject *object)
+{
+    if (auto *bar = dynamic_cast<PanelBar *>(object))
+        return new QAccessibleWidget(bar, QAccessible::StatusBar);
+    return nullptr;
+}
+
+} // namespace
 
 PanelBar::PanelBar(QWidget *parent) : QFrame(parent)
 {
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(&panelBarAccessible);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled)
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
     layout->setSpacing(2);

@@ -13,14 +13,14 @@ namespace torvale {
 
 // The item box of the payment screen: tells its owner about every key after
 // the box has taken it (with the length the box had before), and about
-// receiving the focus.
+// receiving the focus (with the reason it came).
 class ItemNumberEdit : public QLineEdit
 {
 public:
     using QLineEdit::QLineEdit;
 
     std::function<void(int key, const QString &keyText, int lengthBefore)> onKey;
-    std::function<void()> onFocus;
+    std::function<void(Qt::FocusReason reason)> onFocus;
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -28,7 +28,8 @@ protected:
 };
 
 // A status bar of two sunken panels, for windows that place it themselves
-// (along the top edge of the payment screen).
+// (along the top edge of the payment screen). Assistive technology sees it
+// as a status bar.
 class PanelBar : public QFrame
 {
 public:

@@ -1,16 +1,17 @@
 #include "payments/RemitCommands.h"
 
-#include "core/platform/AppContext.h"
-#include "core/platform/Clock.h"
 #include "core/db/Connection.h"
 #include "core/db/DbError.h"
-#include "core/platform/DesktopServices.h"
 #include "core/files/TextFile.h"
+#include "core/platform/AppContext.h"
+#include "core/platform/Clock.h"
+#include "core/platform/DesktopServices.h"
 #include "payments/AuditInvoicesWindow.h"
 #include "payments/RemitFiles.h"
 #include "payments/RemitStore.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLocale>
 #include <QWidget>
 
@@ -93,6 +94,8 @@ void RemitCommands::checkRecord()
         try {
             if (!RemitStore::markChecked(*m_context.sharedConnection(), airBill))
                 ui.message(QStringLiteral("Not Found!"));
+            else
+                emit workTableChanged();
         } catch (const DbError &e) {
             ui.message(e.description(), QString(), MessageIcon::Critical);
             return;
@@ -123,17 +126,29 @@ void RemitCommands::newBatch()
             return;
         }
 
-        const QString undoName = RemitFiles::undoFileName(now.date());
-        ui.message(QStringLiteral("Your undo file is ") + undoName);
-        QString error;
-        if (!TextFile::appendText(pathOf(undoName), RemitFiles::undoLines(RemitStore::workRows(connection)),
-                                  &error)) {
-            ui.message(error + QStringLiteral("\nThe batch was not closed; the work table is unchanged."),
-                       QString(), MessageIcon::Critical);
+        // The batch closed is the one the last Print Report wrote.
+        QFile done(pathOf(RemitFiles::doneFileName()));
+        if (!done.open(QIODevice::ReadOnly)) {
+            ui.message(
+                QStringLiteral("The report of this batch has not been printed. Print the report first."),
+                QString(), MessageIcon::Warning);
             return;
         }
+        const QByteArray printed = RemitFiles::doneDetailRecords(done.readAll());
+        done.close();
 
-        switch (RemitStore::closeBatch(connection, archive)) {
+        const QString undoName = RemitFiles::undoFileName(now.date());
+        ui.message(QStringLiteral("Your undo file is ") + undoName);
+        // The undo file is written from the rows read inside the lock that
+        // closes them.
+        const auto writeUndo = [this, &undoName](const QVector<RemitRow> &rows) {
+            QString error;
+            if (!TextFile::appendText(pathOf(undoName), RemitFiles::undoLines(rows), &error))
+                return error.isEmpty() ? QStringLiteral("The undo file was not written.") : error;
+            return QString();
+        };
+        QString undoError;
+        switch (RemitStore::closeBatch(connection, archive, printed, writeUndo, &undoError)) {
         case RemitStore::CloseOutcome::Closed:
             break;
         case RemitStore::CloseOutcome::Empty:
@@ -141,6 +156,15 @@ void RemitCommands::newBatch()
             return;
         case RemitStore::CloseOutcome::NameTaken:
             ui.message(RemitStore::archiveNameProblem(connection, archive), QString(), MessageIcon::Critical);
+            return;
+        case RemitStore::CloseOutcome::Changed:
+            ui.message(
+                QStringLiteral("The batch changed after the report was printed. Print the report again."),
+                QString(), MessageIcon::Warning);
+            return;
+        case RemitStore::CloseOutcome::UndoFailed:
+            ui.message(undoError + QStringLiteral("\nThe batch was not closed; the work table is unchanged."),
+                       QString(), MessageIcon::Critical);
             return;
         }
     } catch (const DbError &e) {

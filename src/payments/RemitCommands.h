@@ -49,6 +49,9 @@ signals:
     void batchClosed();
     // The status panels after a command: record count, status.
     void statusPanels(const QString &panel1, const QString &panel2);
+    // A row of the work table changed (Check Record marked it): the
+    // payment screen shows the work table again.
+    void workTableChanged();
 
 private:
     QString pathOf(const QString &fileName) const;

@@ -361,6 +361,23 @@ RemitReport buildReport(const QStringList &detailRecords, const QDate &today, co
     return r;
 }
 
+QByteArray doneDetailRecords(const QByteArray &doneFile)
+{
+    const qsizetype end = doneFile.indexOf("\r\n");
+    return end < 0 ? QByteArray() : doneFile.mid(end + 2);
+}
+
+bool sameRecords(const QByteArray &a, const QByteArray &b)
+{
+    if (a.size() != b.size())
+        return false;
+    QList<QByteArray> left = a.split('\n');
+    QList<QByteArray> right = b.split('\n');
+    std::sort(left.begin(), left.end());
+    std::sort(right.begin(), right.end());
+    return left == right;
+}
+
 QStringList undoLines(const QVector<RemitRow> &rows)
 {
     QStringList lines;

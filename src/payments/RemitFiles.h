@@ -90,6 +90,13 @@ struct RemitReport
 };
 RemitReport buildReport(const QStringList &detailRecords, const QDate &today, const QLocale &locale);
 
+// The detail records of a Done.dat file as Print Report wrote them (the
+// bytes after its header record), and whether two runs of detail records
+// hold the same records, in whatever order (an updated row may come last
+// in the table's order).
+QByteArray doneDetailRecords(const QByteArray &doneFile);
+bool sameRecords(const QByteArray &a, const QByteArray &b);
+
 // The lines appended to the undo file for a batch: each row's seven values,
 // one a line, then an empty line.
 QStringList undoLines(const QVector<RemitRow> &rows);

@@ -188,6 +188,11 @@ QString archiveNameProblem(Connection &connection, const QString &archiveName)
 {
     if (archiveName.trimmed().isEmpty())
         return QStringLiteral("The archive table has no name.");
+    // No database keeps a NUL in a table's name.
+    if (archiveName.contains(QChar(0)))
+        return QStringLiteral(
+            "The archive table name cannot be made: the first line of HVDATA.INI holds a NUL "
+            "character. Correct HVDATA.INI and run New Batch again; the batch is unchanged.");
     // PostgreSQL cuts longer names to 63 bytes, which could meet an older table.
     if (!connection.dialect().isSqlite() && archiveName.toLower().toUtf8().size() > 63)
         return QStringLiteral("The archive table name %1 is longer than the database keeps (63 bytes); "
@@ -200,13 +205,25 @@ QString archiveNameProblem(Connection &connection, const QString &archiveName)
     return QString();
 }
 
-CloseOutcome closeBatch(Connection &connection, const QString &archiveName)
+CloseOutcome closeBatch(Connection &connection, const QString &archiveName, const QByteArray &printedRecords,
+                        const std::function<QString(const QVector<RemitRow> &)> &writeUndo,
+                        QString *undoError)
 {
     Transaction transaction(connection, {workTable()});
     if (isEmpty(connection))
         return CloseOutcome::Empty;
     if (connection.tableExists(archiveName))
         return CloseOutcome::NameTaken;
+    // What the report printed is what is closed: a row posted, deleted or
+    // changed since (here or at another workstation) stops the close.
+    if (!RemitFiles::sameRecords(transmissionRecords(connection).bytes(), printedRecords))
+        return CloseOutcome::Changed;
+    const QString undoProblem = writeUndo ? writeUndo(workRows(connection)) : QString();
+    if (!undoProblem.isEmpty()) {
+        if (undoError)
+            *undoError = undoProblem;
+        return CloseOutcome::UndoFailed;
+    }
     const Dialect &d = connection.dialect();
     const QString copy = d.makeTable(d.ident(archiveName), QStringLiteral("SELECT * FROM APAYTARVIN"));
     replaceSavedQuery(connection, QStringLiteral("CopyTable"), copy);

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QVector>
 
+#include <functional>
 #include <optional>
 
 namespace torvale {
@@ -50,17 +51,25 @@ bool markChecked(Connection &connection, const QString &airBill);
 QString archiveNameProblem(Connection &connection, const QString &archiveName);
 
 enum class CloseOutcome {
-    Closed,   // the batch is in the archive table and the work table is empty
-    Empty,    // the work table holds no row: nothing was written
-    NameTaken // the archive table's name is in use: nothing was written
+    Closed,    // the batch is in the archive table and the work table is empty
+    Empty,     // the work table holds no row: nothing was written
+    NameTaken, // the archive table's name is in use: nothing was written
+    Changed,   // the work table is not what the report printed: nothing was written
+    UndoFailed // the undo file could not be written: nothing else was
 };
 
 // Closes the batch in one transaction that holds the work table against
-// other writers: replaces the saved query CopyTable with the statement that
+// other writers: reads the work table and compares its detail records with
+// `printedRecords` (what the last Print Report wrote), hands the rows read
+// to `writeUndo` (which returns a description of its failure, empty on
+// success), replaces the saved query CopyTable with the statement that
 // copies every work-table row into a new table named `archiveName`, runs it,
 // replaces the saved query DeleteApay with the deletion of every work-table
-// row, runs it, and commits. A failure of any step rolls all of it back.
-CloseOutcome closeBatch(Connection &connection, const QString &archiveName);
+// row, runs it, and commits. A refusal or a failure of any step rolls all of
+// it back; *undoError holds writeUndo's failure.
+CloseOutcome closeBatch(Connection &connection, const QString &archiveName, const QByteArray &printedRecords,
+                        const std::function<QString(const QVector<RemitRow> &)> &writeUndo,
+                        QString *undoError = nullptr);
 
 // The statement kept under a saved query's name; nothing when there is none.
 std::optional<QString> savedQuery(Connection &connection, const QString &name);

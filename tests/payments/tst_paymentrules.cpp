@@ -1,8 +1,8 @@
 // The payment screen's checks and sums without a window: typed numbers,
 // panel texts, the exact sub total, the key that searches, page numbers and
 // the page listing's bytes.
-#include "core/values/Money.h"
 #include "core/files/TextFile.h"
+#include "core/values/Money.h"
 #include "payments/PaymentRules.h"
 
 #include <QFile>
@@ -180,6 +180,85 @@ private slots:
         QFETCH(QString, text);
         QFETCH(std::optional<int>, page);
         QCOMPARE(PaymentRules::pageNumber(text), page);
+    }
+
+    void transmissionSerial_data()
+    {
+        QTest::addColumn<QString>("serial");
+        QTest::addColumn<QString>("held"); // empty: refused
+        QTest::newRow("eight digits") << "12345678"
+                                      << "12345678";
+        QTest::newRow("leading zeros lost") << "1234567"
+                                            << "01234567";
+        QTest::newRow("one digit") << "5"
+                                   << "00000005";
+        QTest::newRow("eight with zeros kept") << "00012345"
+                                               << "00012345";
+        QTest::newRow("nine digits") << "123456789"
+                                     << "";
+        QTest::newRow("letters") << "1234567A"
+                                 << "";
+        QTest::newRow("sign") << "-1234567"
+                              << "";
+        QTest::newRow("inner blank") << "1234 567"
+                                     << "";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("other digits") << QString::fromUtf8("\u0661\u0662\u0663") << "";
+    }
+    void transmissionSerial()
+    {
+        QFETCH(QString, serial);
+        QFETCH(QString, held);
+        QCOMPARE(PaymentRules::transmissionSerial(serial).value_or(QString()), held);
+        QCOMPARE(PaymentRules::postingProblem(QStringLiteral("600"), QStringLiteral("60"),
+                                              QStringLiteral("006"), QStringLiteral("IAH"), serial)
+                     .isEmpty(),
+                 !held.isEmpty());
+    }
+
+    void postingProblem_data()
+    {
+        QTest::addColumn<QString>("airline");
+        QTest::addColumn<QString>("origin");
+        QTest::addColumn<QString>("serial");
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("fits") << "006"
+                              << "IAH"
+                              << "12345678"
+                              << "";
+        QTest::newRow("short codes fit the table") << "6"
+                                                   << ""
+                                                   << "12345678"
+                                                   << "";
+        QTest::newRow("nine-digit serial")
+            << "006"
+            << "IAH"
+            << "123456789"
+            << "The line of invoice 600 (account 60, item 123456789) cannot be posted: its item number "
+               "must be a number of at most 8 digits. Nothing was posted.";
+        QTest::newRow("four-character airline")
+            << "0061"
+            << "IAH"
+            << "12345678"
+            << "The line of invoice 600 (account 60, item 12345678) cannot be posted: its airline number "
+               "must be at most 3 characters. Nothing was posted.";
+        QTest::newRow("four-character origin")
+            << "006"
+            << "IAHX"
+            << "12345678"
+            << "The line of invoice 600 (account 60, item 12345678) cannot be posted: its origin must be "
+               "at most 3 characters. Nothing was posted.";
+    }
+    void postingProblem()
+    {
+        QFETCH(QString, airline);
+        QFETCH(QString, origin);
+        QFETCH(QString, serial);
+        QFETCH(QString, problem);
+        QCOMPARE(PaymentRules::postingProblem(QStringLiteral("600"), QStringLiteral("60"), airline, origin,
+                                              serial),
+                 problem);
     }
 
     void pageListing_data()

@@ -7,14 +7,15 @@
 #include "support/StrayWindows.h"
 
 #include "accounts/AccountScreenMenus.h"
-#include "core/values/DateEntry.h"
 #include "core/db/RecordSet.h"
-#include "payments/PaymentScreen.h"
+#include "core/values/DateEntry.h"
 #include "payments/PaymentCommands.h"
+#include "payments/PaymentScreen.h"
 #include "payments/PaymentStore.h"
 #include "ui/FlexGrid.h"
 #include "ui/HelpGuide.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QFile>
 #include <QLabel>
@@ -157,7 +158,13 @@ private slots:
     void fastPath();
     void scannerPostsOnce();
     void fastPathWithTwoLines();
+    void scanKeepsItsLinesBehindTheMessage_data();
+    void scanKeepsItsLinesBehindTheMessage();
     void twoWorkstations();
+    void lineTheBatchCannotHold_data();
+    void lineTheBatchCannotHold();
+    void pageOnReturn_data();
+    void pageOnReturn();
     void newPage_data();
     void newPage();
     void viewPage_data();
@@ -166,6 +173,9 @@ private slots:
     void deletePage();
     void failureEndsTheProgram();
     void openedFromTheAccountScreen();
+    void checkRecordShowsAtOnce();
+    void enterInTheAccountBoxSearches();
+    void accessibleNamesAndStatusBar();
 };
 
 void TestMakePayment::loadAndActivation_data()
@@ -183,11 +193,11 @@ void TestMakePayment::loadAndActivation_data()
         << QByteArray("C:\\HVDATA\r\nsecond line\r\n") << QStringList{"11111111@0", "33333333@2"}
         << "Payment Screen - C:\\HVDATA"
         << "3"
-        << "1234.66";
+        << "1,234.66";
     QTest::newRow("empty data path file")
         << QByteArray("") << QStringList{"44444444@0"} << "Halvard Airlines Payment Screen"
         << "1"
-        << "250";
+        << "250.00";
 }
 
 void TestMakePayment::loadAndActivation()
@@ -226,6 +236,7 @@ void TestMakePayment::loadAndActivation()
     QCOMPARE(s.w->panelText(2), QStringLiteral("Ready."));
     QCOMPARE(s.text("lblPage"), page);
     QCOMPARE(s.text("txtTotal"), total);
+    QCOMPARE(s.box("txtTotal")->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
     QCOMPARE(QApplication::focusWidget() == s.box("txtAccount"), true);
     // The paid-items grid: the work table's twelve columns in table order.
     auto *paid = s.child<QTableView>("dbGrid1");
@@ -403,7 +414,7 @@ void TestMakePayment::postTwoLines()
     QCOMPARE(s.text("lblRecord"), QStringLiteral("0.10\n1234.56"));
     QCOMPARE(s.text("lblTickerTotal"), QStringLiteral("$1,234.66"));
     QCOMPARE(s.w->tickerTotal(), Money::fromCents(123466));
-    QCOMPARE(s.text("txtTotal"), QStringLiteral("1234.66"));
+    QCOMPARE(s.text("txtTotal"), QStringLiteral("1,234.66"));
     QCOMPARE(s.grid()->rows(), 4);
     for (int r = 1; r < 4; ++r)
         for (int c = 0; c < 10; ++c)
@@ -436,7 +447,8 @@ void TestMakePayment::paidWarningKeptByFastPathLiftedByClick()
     Station s(backend);
     QVERIFY(s.load());
     QTest::keyClicks(s.box("txtAirBill"), QStringLiteral("22222222"));
-    QCOMPARE(s.services().messages(), QStringList{"Was paid before!"});
+    // Typed by hand, without Enter: the message comes after a pause in the typing.
+    QTRY_COMPARE(s.services().messages(), QStringList{"Was paid before!"});
     QCOMPARE(s.batch(), QStringList());
     QCOMPARE(s.cell(1, 8), QString()); // the tag is taken off again
     s.services().clear();
@@ -464,7 +476,7 @@ void TestMakePayment::duplicateEntry()
     QCOMPARE(s.services().messages(), QStringList{"Duplicate Entry"});
     QCOMPARE(s.batch(), (QStringList{"11111111@0", "44444444@0"}));
     QCOMPARE(s.text("lblRecord"), QStringLiteral("250.00\n0.10"));
-    QCOMPARE(s.text("txtTotal"), QStringLiteral("250.1"));
+    QCOMPARE(s.text("txtTotal"), QStringLiteral("250.10"));
     QCOMPARE(s.cell(4, 6), QString());
     QCOMPARE(s.text("txtInvoice"), QString());
     // An air waybill billed twice is posted once.
@@ -522,6 +534,8 @@ void TestMakePayment::fastPathWithTwoLines()
     TORVALE_BACKEND();
     Station s(backend);
     QVERIFY(s.load());
+    // The bookkeeper types in the item box, which has the focus.
+    s.box("txtAirBill")->setFocus();
     QTest::keyClicks(s.box("txtAirBill"), QStringLiteral("55555555"));
     QTest::keyClick(s.box("txtAirBill"), Qt::Key_Return);
     QCOMPARE(s.services().messages(), QStringList{"Choose an Airbill"});
@@ -531,6 +545,39 @@ void TestMakePayment::fastPathWithTwoLines()
     s.clickCell(1, 8);
     s.press("CmdPayAll");
     QCOMPARE(s.batch(), QStringList{"55555555@0"});
+}
+
+void TestMakePayment::scanKeepsItsLinesBehindTheMessage_data()
+{
+    QTest::addColumn<QString>("scan");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("lines");
+    QTest::newRow("billed on two lines") << "55555555\r"
+                                         << "Choose an Airbill" << 2;
+    QTest::newRow("paid before") << "22222222\r"
+                                 << "Was paid before!" << 1;
+}
+
+// A scanner types the eight digits and its Enter in one burst: the Enter
+// does not answer the message the eighth digit raised, and when the message
+// is answered and the focus comes back to the item box, the lines stay.
+void TestMakePayment::scanKeepsItsLinesBehindTheMessage()
+{
+    TORVALE_BACKEND();
+    QFETCH(QString, scan);
+    QFETCH(QString, message);
+    QFETCH(int, lines);
+    Station s(backend);
+    QVERIFY(s.load());
+    s.box("txtAirBill")->setFocus();
+    s.services().typeAhead(scan);
+    QCOMPARE(s.services().messages(), QStringList{message});
+    QCOMPARE(s.services().answeredByTypeAhead(), QStringList());
+    QCOMPARE(QApplication::focusWidget() == s.box("txtAirBill"), true);
+    QCOMPARE(s.grid()->rows(), lines + 1);
+    for (int r = 1; r <= lines; ++r)
+        QCOMPARE(s.cell(r, 6), scan.left(8));
+    QCOMPARE(s.batch(), QStringList());
 }
 
 void TestMakePayment::twoWorkstations()
@@ -553,7 +600,122 @@ void TestMakePayment::twoWorkstations()
     QCOMPARE(b.text("lblRecord"), QString());
     QCOMPARE(b.w->tickerTotal(), Money());
     QCOMPARE(b.cell(1, 6), QString()); // cleared as after any posting
-    QCOMPARE(b.text("txtTotal"), QStringLiteral("250"));
+    QCOMPARE(b.text("txtTotal"), QStringLiteral("250.00"));
+}
+
+void TestMakePayment::lineTheBatchCannotHold_data()
+{
+    QTest::addColumn<qint64>("serial");
+    QTest::addColumn<QString>("airline");
+    QTest::addColumn<QString>("origin");
+    QTest::addColumn<QString>("message"); // empty: both lines are posted
+    QTest::addColumn<QStringList>("batch");
+    QTest::newRow("seven digits: the zero is put back") << qint64(1234567) << "006"
+                                                        << "IAH"
+                                                        << "" << QStringList{"01234567@0", "60000001@0"};
+    QTest::newRow("nine digits")
+        << qint64(123456789) << "006"
+        << "IAH"
+        << "The line of invoice 600 (account 60, item 123456789) cannot be posted: its "
+           "item number must be a number of at most 8 digits. Nothing was posted."
+        << QStringList();
+    QTest::newRow("four-character airline")
+        << qint64(66666666) << "0061"
+        << "IAH"
+        << "The line of invoice 600 (account 60, item 66666666) cannot be posted: its airline number must be "
+           "at most 3 characters. Nothing was posted."
+        << QStringList();
+    QTest::newRow("four-character origin") << qint64(66666666) << "006"
+                                           << "IAHX"
+                                           << "The line of invoice 600 (account 60, item 66666666) cannot be "
+                                              "posted: its origin must be at most 3 "
+                                              "characters. Nothing was posted."
+                                           << QStringList();
+}
+
+// A line whose serial or codes the work table and the transmission file
+// cannot hold is refused by name before anything is posted (here with a
+// good line tagged before it), and the program goes on.
+void TestMakePayment::lineTheBatchCannotHold()
+{
+    TORVALE_BACKEND();
+    QFETCH(qint64, serial);
+    QFETCH(QString, airline);
+    QFETCH(QString, origin);
+    QFETCH(QString, message);
+    QFETCH(QStringList, batch);
+    Station s(backend);
+    QVERIFY(s.f.isValid());
+    {
+        auto c = s.f.open();
+        const QString sql = QStringLiteral(
+            "INSERT INTO invoice (account, invoicenumber, itemserialnumber, itemnumber, customername, "
+            "origincity, shipmentdestination, totalcharge) VALUES (60, '600', ?, ?, 'Foxtrot Cargo', ?, "
+            "'SFO', ?)");
+        c->exec(sql, {qint64(60000001), QStringLiteral("006"), QStringLiteral("IAH"),
+                      Money::fromCents(500).toVariant()});
+        c->exec(sql, {serial, airline, origin, Money::fromCents(700).toVariant()});
+    }
+    QVERIFY(s.load());
+    s.search("txtAccount", QStringLiteral("60"), "CmdFindAccount");
+    QCOMPARE(s.grid()->rows(), 3);
+    s.clickCell(0, 8);
+    s.clickCell(1, 8);
+    s.press("CmdPayAll");
+    QCOMPARE(s.services().messages(), message.isEmpty() ? QStringList() : QStringList{message});
+    QCOMPARE(s.batch(), batch);
+    QCOMPARE(s.programEnds, 0);
+    QVERIFY(s.w->isVisible());
+    QVERIFY(s.buttonsEnabled());
+}
+
+void TestMakePayment::pageOnReturn_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("page");
+    QTest::newRow("another window of the program") << "window"
+                                                   << "1";
+    QTest::newRow("another program") << "program"
+                                     << "0";
+    QTest::newRow("a message box") << "message"
+                                   << "0";
+}
+
+// The page moves on (past the last page of the batch) when the bookkeeper
+// comes back from another window of the program, not when the focus comes
+// back from another program or from a message box.
+void TestMakePayment::pageOnReturn()
+{
+    TORVALE_BACKEND();
+    QFETCH(QString, from);
+    QFETCH(QString, page);
+    Station s(backend);
+    QVERIFY(s.load());
+    QTest::keyClicks(s.box("txtAirBill"), QStringLiteral("44444444"));
+    QCOMPARE(s.batch(), QStringList{"44444444@0"});
+    QCOMPARE(s.text("lblPage"), QStringLiteral("0"));
+    if (from == QLatin1String("window")) {
+        QWidget other;
+        other.setObjectName(QStringLiteral("otherWindow"));
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        s.w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(s.w.get()));
+    } else if (from == QLatin1String("program")) {
+        // What the window system reports when another program takes the
+        // focus: no window of this one has it, then the screen has it again.
+        emit qApp->focusWindowChanged(nullptr);
+        QApplication::setActiveWindow(nullptr);
+        QVERIFY(!s.w->isActiveWindow());
+        emit qApp->focusWindowChanged(s.w->windowHandle());
+        QApplication::setActiveWindow(s.w.get());
+        QVERIFY(s.w->isActiveWindow());
+    } else {
+        s.services().message(QStringLiteral("Hello"));
+        QVERIFY(s.w->isActiveWindow());
+    }
+    QCOMPARE(s.text("lblPage"), page);
 }
 
 void TestMakePayment::newPage_data()
@@ -636,18 +798,18 @@ void TestMakePayment::deletePage_data()
     QTest::newRow("Yes deletes the page")
         << "1" << int(MessageAnswer::Yes)
         << QStringList{"Are you sure you want to DELETE PAGE 1?", "Page 1 deleted."}
-        << QStringList{"11111111@0"} << "0.1";
+        << QStringList{"11111111@0"} << "0.10";
     QTest::newRow("No deletes nothing")
         << "1" << int(MessageAnswer::No) << QStringList{"Are you sure you want to DELETE PAGE 1?", "Canceled"}
-        << all << "1484.66";
+        << all << "1,484.66";
     QTest::newRow("not a whole number deletes nothing")
         << "1x" << -1 << QStringList{"The page must be a whole number; nothing was deleted."} << all
-        << "1484.66";
-    QTest::newRow("blank answer") << "" << -1 << QStringList() << all << "1484.66";
+        << "1,484.66";
+    QTest::newRow("blank answer") << "" << -1 << QStringList() << all << "1,484.66";
     QTest::newRow("the last page leaves the total box as it was")
         << "0" << int(MessageAnswer::Yes)
         << QStringList{"Are you sure you want to DELETE PAGE 0?", "Page 0 deleted."}
-        << QStringList{"33333333@1", "44444444@1"} << "1484.56";
+        << QStringList{"33333333@1", "44444444@1"} << "1,484.56";
 }
 
 void TestMakePayment::deletePage()
@@ -724,6 +886,72 @@ void TestMakePayment::openedFromTheAccountScreen()
     QVERIFY(!commands->paymentScreen() || !commands->paymentScreen()->isVisible());
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!commands->paymentScreen());
+}
+
+// Check Record's "Ok" shows in the paid-items grid when the air bill is
+// answered, without leaving the screen.
+void TestMakePayment::checkRecordShowsAtOnce()
+{
+    TORVALE_BACKEND();
+    AccountFixture f(backend);
+    QVERIFY(f.isValid());
+    fillInvoices(*f.open());
+    QVERIFY(f.loadScreen());
+    PaymentCommands *commands = installPayments(*f.screen);
+    f.screen->menus().mnuTransmitPayments->trigger();
+    PaymentScreen *w = commands->paymentScreen();
+    QVERIFY(w);
+    QTest::keyClicks(w->findChild<QLineEdit *>(QStringLiteral("txtAirBill")), QStringLiteral("44444444"));
+    auto *paid = w->findChild<QTableView *>(QStringLiteral("dbGrid1"));
+    QCOMPARE(paid->model()->rowCount(), 1);
+    const int y = 10; // the work table's column Y
+    QCOMPARE(paid->model()->headerData(y, Qt::Horizontal).toString(), QStringLiteral("Y"));
+    QCOMPARE(paid->model()->index(0, y).data().toString(), QString());
+    f.services.expectInput(QStringLiteral("44444444"));
+    f.services.expectInput(QStringLiteral("x"));
+    w->toolsAction(PaymentScreen::ToolsItem::CheckRecord)->trigger();
+    QVERIFY(f.services.scriptUsed());
+    QCOMPARE(paid->model()->index(0, y).data().toString(), QStringLiteral("Ok"));
+    w->close();
+}
+
+void TestMakePayment::enterInTheAccountBoxSearches()
+{
+    TORVALE_BACKEND();
+    Station s(backend);
+    QVERIFY(s.load());
+    QTest::keyClicks(s.box("txtAccount"), QStringLiteral("10"));
+    QTest::keyClick(s.box("txtAccount"), Qt::Key_Return);
+    QCOMPARE(s.services().messages(), QStringList());
+    QCOMPARE(s.grid()->rows(), 4);
+    QCOMPARE(s.cell(1, 6), QStringLiteral("11111111"));
+    QCOMPARE(s.w->panelText(2), QStringLiteral("ACCOUNT"));
+}
+
+// A screen reader names the boxes by their labels and reads the row of
+// panels as the window's status bar.
+void TestMakePayment::accessibleNamesAndStatusBar()
+{
+    TORVALE_BACKEND();
+    Station s(backend);
+    QVERIFY(s.load());
+    const struct
+    {
+        const char *box;
+        const char *name;
+    } named[] = {{"txtAccount", "Account Number"},
+                 {"txtInvoice", "Invoice Number"},
+                 {"txtAirBill", "Item Number"},
+                 {"txtTotal", "Grand Total"}};
+    for (const auto &n : named) {
+        QAccessibleInterface *box = QAccessible::queryAccessibleInterface(s.box(n.box));
+        QVERIFY(box);
+        QCOMPARE(box->text(QAccessible::Name), QString::fromLatin1(n.name));
+    }
+    QAccessibleInterface *status =
+        QAccessible::queryAccessibleInterface(s.w->findChild<QWidget *>(QStringLiteral("StatusBar1")));
+    QVERIFY(status);
+    QCOMPARE(status->role(), QAccessible::StatusBar);
 }
 
 QTEST_MAIN(TestMakePayment)

@@ -3,9 +3,9 @@
 // a failed file, the audit per account, Check Record's loop, and New Batch:
 // the undo file over two batches of one day, the refusals before anything is
 // written, and a failure between the copy and the deletion.
+#include "core/db/Connection.h"
 #include "core/platform/AppContext.h"
 #include "core/platform/Clock.h"
-#include "core/db/Connection.h"
 #include "core/values/Money.h"
 #include "payments/AuditInvoicesWindow.h"
 #include "payments/PaymentStore.h"
@@ -81,6 +81,14 @@ struct Bench
         return db()
             .scalar(QStringLiteral("SELECT count(*) FROM %1").arg(db().dialect().ident(table)))
             .toLongLong();
+    }
+    // Print Report, as the bookkeeper runs it before New Batch; the
+    // messages it shows are forgotten.
+    void printReport()
+    {
+        commands.printReport();
+        QVERIFY(QFileInfo::exists(path(QStringLiteral("Done.dat"))));
+        services.clear();
     }
     void writeDataPathLine(const QByteArray &line)
     {
@@ -398,6 +406,7 @@ private slots:
         b.writeDataPathLine("TRV");
         QSignalSpy closed(&b.commands, &RemitCommands::batchClosed);
         b.addGoldenRows();
+        b.printReport();
         b.services.expectMessage(MessageAnswer::Yes);
 
         b.commands.newBatch();
@@ -412,6 +421,7 @@ private slots:
 
         b.addRow("1300", "00789", "016", "DFW", "ORD", "45678908", 123450);
         b.clock.advanceSeconds(60);
+        b.printReport();
         b.services.expectMessage(MessageAnswer::Yes);
         b.commands.newBatch();
 
@@ -438,15 +448,33 @@ private slots:
         QTest::addColumn<bool>("seeded");
         QTest::addColumn<bool>("nameTaken");
         QTest::addColumn<bool>("undoBlocked");
+        QTest::addColumn<QString>("printed"); // "" not printed, "as is", or the change made after printing
         QTest::addColumn<QString>("lastMessage");
         QTest::addColumn<int>("messages");
-        QTest::newRow("answered No") << false << true << false << false << "Canceled" << 2;
-        QTest::newRow("empty batch") << true << false << false << false
+        QTest::newRow("answered No") << false << true << false << false << "as is"
+                                     << "Canceled" << 2;
+        QTest::newRow("empty batch") << true << false << false << false << ""
                                      << "There is nothing to process: the batch is empty." << 2;
-        QTest::newRow("same minute") << true << true << true << false
+        QTest::newRow("same minute") << true << true << true << false << "as is"
                                      << "A table named 121404-09:00TRV already exists" << 2;
         // The undo file cannot be written: a folder holds its name.
-        QTest::newRow("undo file fails") << true << true << false << true << "Cannot append to" << 3;
+        QTest::newRow("undo file fails") << true << true << false << true << "as is"
+                                         << "Cannot append to" << 3;
+        QTest::newRow("NUL in the data-path line")
+            << true << true << false << false << "as is"
+            << "The archive table name cannot be made: the first line of HVDATA.INI holds a NUL" << 2;
+        QTest::newRow("never printed")
+            << true << true << false << false << ""
+            << "The report of this batch has not been printed. Print the report first." << 2;
+        const QString changed =
+            QStringLiteral("The batch changed after the report was printed. Print the report again.");
+        // Another workstation changes the batch between the report and the close.
+        QTest::newRow("a row posted after printing")
+            << true << true << false << false << "posted" << changed << 3;
+        QTest::newRow("a row deleted after printing")
+            << true << true << false << false << "deleted" << changed << 3;
+        QTest::newRow("an amount changed after printing")
+            << true << true << false << false << "amount" << changed << 3;
     }
 
     void newBatchRefusals()
@@ -455,13 +483,28 @@ private slots:
         QFETCH(bool, seeded);
         QFETCH(bool, nameTaken);
         QFETCH(bool, undoBlocked);
+        QFETCH(QString, printed);
         QFETCH(QString, lastMessage);
         QFETCH(int, messages);
         TORVALE_FRESH_DATABASE(db, true);
         Bench b(db);
-        b.writeDataPathLine("TRV");
+        b.writeDataPathLine(QByteArray(QTest::currentDataTag()).startsWith("NUL") ? QByteArray("TR\0V", 4)
+                                                                                  : QByteArray("TRV"));
         if (seeded)
             b.addGoldenRows();
+        if (!printed.isEmpty())
+            b.printReport();
+        int rows = seeded ? 3 : 0;
+        if (printed == QLatin1String("posted")) {
+            b.addRow("1300", "00789", "016", "DFW", "ORD", "45678908", 123450);
+            ++rows;
+        } else if (printed == QLatin1String("deleted")) {
+            b.db().exec(QStringLiteral("DELETE FROM APAYTARVIN WHERE AirBill = '23456786'"));
+            --rows;
+        } else if (printed == QLatin1String("amount")) {
+            b.db().exec(QStringLiteral("UPDATE APAYTARVIN SET Payment = ? WHERE AirBill = '23456786'"),
+                        {Money::fromCents(701).toVariant()});
+        }
         if (nameTaken)
             b.db().exec(QStringLiteral("CREATE TABLE %1 (x INTEGER)")
                             .arg(b.db().dialect().ident(QStringLiteral("121404-09:00TRV"))));
@@ -480,7 +523,7 @@ private slots:
         QCOMPARE(b.services.messages().size(), messages);
         QCOMPARE(closed.size(), 0);
         QVERIFY(!QFileInfo(b.path(QStringLiteral("121404.bak"))).isFile());
-        QCOMPARE(b.rowsOf(QStringLiteral("APAYTARVIN")), seeded ? 3 : 0);
+        QCOMPARE(b.rowsOf(QStringLiteral("APAYTARVIN")), rows);
         QCOMPARE(RemitStore::savedQuery(b.db(), QStringLiteral("CopyTable")), std::nullopt);
         if (!nameTaken)
             QVERIFY(!b.db().tableExists(QStringLiteral("121404-09:00TRV")));
@@ -494,6 +537,7 @@ private slots:
         Bench b(db);
         b.writeDataPathLine("TRV");
         b.addGoldenRows();
+        b.printReport();
         refuseChanges(b.db(), QStringLiteral("keep_batch"), QStringLiteral("APAYTARVIN"),
                       QStringLiteral("DELETE"), QStringLiteral("the disk is gone"));
         QSignalSpy closed(&b.commands, &RemitCommands::batchClosed);
@@ -528,6 +572,7 @@ private slots:
         Bench b(db);
         b.writeDataPathLine("  TRV \"main\" ]; drop ");
         b.addGoldenRows();
+        b.printReport();
         b.services.expectMessage(MessageAnswer::Yes);
 
         b.commands.newBatch();

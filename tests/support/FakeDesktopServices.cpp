@@ -1,6 +1,13 @@
 #include "support/FakeDesktopServices.h"
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QPushButton>
 #include <QTest>
+#include <QVBoxLayout>
+#include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -28,7 +35,109 @@ void fail(const QString &why)
     QTest::qFail(qPrintable(why), __FILE__, __LINE__);
 }
 
+bool answersBox(QChar key)
+{
+    return key == QLatin1Char('\r') || key == QLatin1Char('\n') || key == QLatin1Char(' ') ||
+           key == QChar(0x1b);
+}
+
+Qt::Key keyOf(QChar c)
+{
+    if (c == QLatin1Char('\r') || c == QLatin1Char('\n'))
+        return Qt::Key_Return;
+    if (c == QChar(0x1b))
+        return Qt::Key_Escape;
+    if (c == QLatin1Char('\b'))
+        return Qt::Key_Backspace;
+    const QChar upper = c.toUpper();
+    if (upper.unicode() < 0x80)
+        return Qt::Key(upper.unicode());
+    return Qt::Key_unknown;
+}
+
+// Waits, as a modal box's event loop would, until `window` is the active
+// window; window-system activations are queued events. Where the platform
+// does not activate it, the application is told directly.
+void activate(QWidget *window)
+{
+    window->activateWindow();
+    if (!QTest::qWaitFor([window] { return window->isActiveWindow(); }, 1000))
+        QApplication::setActiveWindow(window);
+}
+
 } // namespace
+
+void FakeDesktopServices::typeAhead(const QString &keys)
+{
+    for (const QChar c : keys)
+        m_typeAhead.enqueue(c);
+    if (m_modalDepth == 0)
+        deliverTypeAhead();
+}
+
+void FakeDesktopServices::deliverTypeAhead()
+{
+    while (!m_typeAhead.isEmpty()) {
+        QWidget *target = QApplication::focusWidget();
+        const QChar c = m_typeAhead.dequeue();
+        if (!target)
+            continue; // nothing takes keys: they are lost, as on a desktop
+        const Qt::Key key = keyOf(c);
+        if (key == Qt::Key_Return || key == Qt::Key_Escape || key == Qt::Key_Backspace)
+            QTest::keyClick(target, key);
+        else
+            QTest::keyClicks(target, QString(c));
+    }
+}
+
+QStringList FakeDesktopServices::answeredByTypeAhead() const
+{
+    QStringList texts;
+    for (const Call &call : m_calls) {
+        if (!call.typedAhead.isEmpty() && answersBox(call.typedAhead.back()))
+            texts.append(call.text);
+    }
+    return texts;
+}
+
+void FakeDesktopServices::showModal(qsizetype index)
+{
+    auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
+    const QPointer<QWidget> cameFrom = app ? QApplication::activeWindow() : nullptr;
+    if (!cameFrom)
+        return; // no window of the program is active: nothing loses or regains the focus
+    const QPointer<QWidget> focus = cameFrom->focusWidget();
+
+    QWidget box(nullptr, Qt::Dialog);
+    box.setObjectName(QStringLiteral("FakeModalBox"));
+    box.setWindowTitle(m_calls.at(index).title);
+    box.setWindowModality(Qt::ApplicationModal);
+    auto *layout = new QVBoxLayout(&box);
+    auto *ok = new QPushButton(QStringLiteral("OK"), &box);
+    layout->addWidget(ok);
+    ok->setFocus();
+    ++m_modalDepth;
+    box.show();
+    activate(&box);
+    // Keys typed before the box opened reach it now; the first that answers
+    // a box closes it.
+    QString typed;
+    while (!m_typeAhead.isEmpty()) {
+        const QChar c = m_typeAhead.dequeue();
+        typed.append(c);
+        if (answersBox(c))
+            break;
+    }
+    m_calls[index].typedAhead = typed;
+    box.hide();
+    --m_modalDepth;
+    if (cameFrom && cameFrom->isVisible()) {
+        activate(cameFrom);
+        if (focus && focus->isVisible() && QApplication::focusWidget() != focus &&
+            focus->window() == cameFrom && cameFrom->focusWidget() == focus)
+            focus->setFocus(Qt::ActiveWindowFocusReason);
+    }
+}
 
 QStringList FakeDesktopServices::messages() const
 {
@@ -71,6 +180,7 @@ MessageAnswer FakeDesktopServices::message(const QString &text, const QString &t
     call.title = title;
     call.icon = icon;
     call.buttons = buttons;
+    showModal(m_calls.size() - 1);
 
     // An OK-only message is not a question: it takes nothing from the script.
     if (buttons == MessageButtons::Ok)
@@ -95,6 +205,7 @@ std::optional<QString> FakeDesktopServices::input(const QString &prompt, const Q
     Call &call = record(Kind::Input, prompt);
     call.title = title;
     call.defaultText = defaultText;
+    showModal(m_calls.size() - 1);
 
     if (m_inputAnswers.isEmpty()) {
         fail(QStringLiteral("Unexpected input box: \"%1\"").arg(prompt));
@@ -109,6 +220,7 @@ std::optional<QString> FakeDesktopServices::saveFileName(const QString &title, c
     Call &call = record(Kind::SaveFile, suggestedPath);
     call.title = title;
     call.filter = filter;
+    showModal(m_calls.size() - 1);
     if (m_saveFileAnswers.isEmpty()) {
         fail(QStringLiteral("Unexpected save-file dialog: \"%1\"").arg(title));
         return std::nullopt;

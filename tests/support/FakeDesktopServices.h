@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/platform/DesktopServices.h"
 #include "core/files/ReportDocument.h"
+#include "core/platform/DesktopServices.h"
 
 #include <QList>
 #include <QQueue>
@@ -17,6 +17,16 @@ namespace torvale {
 // an OK button answers Ok and takes nothing from the script. A question or
 // input box that nobody scripted fails the running test (and answers Cancel
 // or nothing), as does a scripted answer the question does not offer.
+//
+// Message, input and save-file boxes behave as real modal boxes do for the
+// window they come from: while a window of the program is active, the box
+// opens as an application-modal window of its own that takes the activation
+// and the focus, and when it is answered it hands both back to the window it
+// came from, so focus and activation handlers run as they do for users.
+// Keys queued with typeAhead() (a scanner's burst, a fast typist) reach
+// whatever has the focus when they are delivered: an open box takes them
+// first, and an Enter, Space or Escape among them answers it, as on a desktop;
+// such boxes are listed by answeredByTypeAhead().
 class FakeDesktopServices final : public DesktopServices
 {
 public:
@@ -35,6 +45,9 @@ public:
         QString defaultText;   // input boxes
         bool busy = false;     // Busy calls
         ReportDocument report; // Preview and Print calls
+        // Keys typed ahead that the box received while it was open; the
+        // last is the one that answered it when it is Enter, Space or Escape.
+        QString typedAhead;
     };
 
     // Scripted answers to questions and input boxes, used in the order queued.
@@ -47,6 +60,14 @@ public:
     {
         return m_messageAnswers.isEmpty() && m_inputAnswers.isEmpty() && m_saveFileAnswers.isEmpty();
     }
+
+    // Queues keys as typed on the keyboard (characters; "\r" is Enter,
+    // "\x1b" Escape) and delivers them one by one to the widget that has
+    // the focus at that moment; when one of them opens a box, the keys still
+    // queued go to the box.
+    void typeAhead(const QString &keys);
+    // The texts of the boxes that a typed-ahead key answered.
+    QStringList answeredByTypeAhead() const;
 
     const QList<Call> &calls() const { return m_calls; }
     // The texts of the message boxes shown, in order.
@@ -86,9 +107,16 @@ public:
 
 private:
     Call &record(Kind kind, const QString &text = QString());
+    // Opens the stand-in modal box for the call at `index`, lets it take the
+    // focus, hands it typed-ahead keys, closes it and gives the activation
+    // and focus back.
+    void showModal(qsizetype index);
+    void deliverTypeAhead();
 
     QList<Call> m_calls;
     QQueue<MessageAnswer> m_messageAnswers;
+    QQueue<QChar> m_typeAhead;
+    int m_modalDepth = 0;
     QQueue<std::optional<QString>> m_inputAnswers;
     QQueue<std::optional<QString>> m_saveFileAnswers;
     std::function<void()> m_processEventsHook;
