@@ -181,10 +181,6 @@ void TestGallery::everyFocusableControlHasAName_data()
 void TestGallery::everyFocusableControlHasAName()
 {
     QFETCH(QStringList, unnamed);
-    // The payment screen's boxes get their names with the payment screen's
-    // own change (Account Number, Invoice Number, Item Number, Grand Total,
-    // the grids); remove this line when it is in.
-    QEXPECT_FAIL("FrmMakePayment", "the payment screen's boxes are named by its own change", Continue);
     QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QStringLiteral(", "))));
 }
 
@@ -198,12 +194,6 @@ void TestGallery::statusPanelsAreAStatusBar_data()
 void TestGallery::statusPanelsAreAStatusBar()
 {
     QFETCH(QStringList, others);
-    // The panel row of the payment screen and the invoice viewer (PanelBar)
-    // becomes a status bar with the payment screen's own change; remove
-    // these lines when it is in.
-    QEXPECT_FAIL("FrmMakePayment", "PanelBar becomes a status bar with the payment screen's change",
-                 Continue);
-    QEXPECT_FAIL("FrmShowViewer", "PanelBar becomes a status bar with the payment screen's change", Continue);
     QVERIFY2(others.isEmpty(), qPrintable(others.join(QStringLiteral(", "))));
 }
 
