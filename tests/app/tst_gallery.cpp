@@ -16,6 +16,7 @@
 #include <QDate>
 #include <QDir>
 #include <QMap>
+#include <QFrame>
 #include <QRegularExpression>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -68,6 +69,11 @@ QAccessible::Role accessibleRole(QWidget *w)
 bool isStatusPanels(const QWidget *w)
 {
     static const QRegularExpression name(QStringLiteral("^StatusBar\\d*$"));
+    // A plain line under the panels (the invoice viewer's StatusBar2) shows
+    // nothing and is no status bar.
+    if (const auto *frame = qobject_cast<const QFrame *>(w);
+        frame && (frame->frameShape() == QFrame::HLine || frame->frameShape() == QFrame::VLine))
+        return false;
     return qobject_cast<const QStatusBar *>(w) || name.match(w->objectName()).hasMatch();
 }
 
