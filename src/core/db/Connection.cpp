@@ -2,11 +2,23 @@
 
 #include "core/db/ConnectionBackend.h"
 #include "core/db/DbError.h"
+#include "core/db/SqlValue.h"
 #include "core/platform/FailureLog.h"
 
 #include <utility>
 
 namespace torvale {
+
+void decodeRawRows(QueryResult &result)
+{
+    QVector<ColumnType> types(result.columns.size());
+    for (int i = 0; i < types.size(); ++i)
+        types[i] = result.columns[i].type;
+    result.rows.reserve(result.rawRows.size());
+    for (const QByteArray &row : result.rawRows)
+        result.rows.push_back(decodeRawRow(row, types));
+    result.rawRows.clear();
+}
 
 // The engine-neutral part of the connection; each engine's backend is in a
 // file of its own (SqliteBackend.cpp, PostgresBackend.cpp).

@@ -62,4 +62,8 @@ std::unique_ptr<Connection::Backend> openSqliteBackend(const QString &path, Conn
 // DbError(BadConnectionString) for a malformed setting.
 std::unique_ptr<Connection::Backend> openPostgresBackend(const ConnectionString &cs);
 
+// Turns a result's raw rows into values by its columns' types, for a query
+// that is not read lazily (Connection.cpp).
+void decodeRawRows(QueryResult &result);
+
 } // namespace torvale

@@ -741,15 +741,8 @@ QueryResult PgBackend::toResult(const PGresult *r, Prepared *statement, bool laz
         raw.truncate(out - raw.constData());
         result.rawRows.push_back(std::move(raw));
     }
-    if (!lazy) {
-        QVector<ColumnType> types(n);
-        for (int i = 0; i < n; ++i)
-            types[i] = result.columns[i].type;
-        result.rows.reserve(result.rawRows.size());
-        for (const QByteArray &row : result.rawRows)
-            result.rows.push_back(decodeRawRow(row, types));
-        result.rawRows.clear();
-    }
+    if (!lazy)
+        decodeRawRows(result);
     return result;
 }
 } // namespace torvale::Pg

@@ -170,15 +170,8 @@ public:
                                          : firstTag[i] == RawFloat ? ColumnType::Number
                                                                    : ColumnType::Text;
         }
-        if (!lazy) {
-            QVector<ColumnType> types(n);
-            for (int i = 0; i < n; ++i)
-                types[i] = result.columns[i].type;
-            result.rows.reserve(result.rawRows.size());
-            for (const QByteArray &row : result.rawRows)
-                result.rows.push_back(decodeRawRow(row, types));
-            result.rawRows.clear();
-        }
+        if (!lazy)
+            decodeRawRows(result);
         return result;
     }
 
