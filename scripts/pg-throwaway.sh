@@ -2,6 +2,8 @@
 # start DIR: creates a PostgreSQL cluster in DIR on a free loopback port, starts
 #            it, creates the database "torvale_test" and prints its connection
 #            string. Runs the server as the postgres user when started as root.
+#            The cluster's owner signs on without a password; every other role
+#            must give its password (scram-sha-256), as on an agency's server.
 # stop DIR:  stops that cluster and removes DIR.
 # halt DIR:  stops that cluster's server and keeps DIR (for fault tests).
 # resume DIR: starts a halted server again on the same port.
@@ -28,6 +30,12 @@ start)
   [[ $(id -u) -eq 0 ]] && chown postgres: "$dir"
   as_owner "$bindir/initdb" -D "$dir/data" -U "$user" -A trust -E UTF8 --locale=C.UTF-8 >"$dir/initdb.log" 2>&1 ||
     { cat "$dir/initdb.log" >&2; exit 1; }
+  cat >"$dir/data/pg_hba.conf" <<HBA
+local all $user trust
+host  all $user 127.0.0.1/32 trust
+local all all scram-sha-256
+host  all all 127.0.0.1/32 scram-sha-256
+HBA
   echo "$port" >"$dir/port"
   as_owner "$bindir/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 \
     -o "-c listen_addresses=127.0.0.1 -c port=$port -c unix_socket_directories=$dir -c fsync=off" start >/dev/null ||
