@@ -13,9 +13,10 @@
 //    and renaming it over the old one (the program's contract: a file is
 //    replaced whole or not at all, and QSaveFile syncs it before the rename);
 //    the three take turns at going first;
-//  - New Batch: the undo file appended and synced, and the copy into the
-//    archive table and the deletion in one transaction, beside the same two
-//    statements in one transaction through the C library.
+//  - New Batch: the batch's rows appended to the undo file and synced, the
+//    copy into the archive table and the deletion in one transaction, and
+//    the batch's closing line appended and synced after it, beside the same
+//    two statements in one transaction through the C library.
 // It prints each time and the ratio program / raw, and checks that both
 // wrote the same bytes. The files go to a temporary folder under TMPDIR: its
 // file system's cost of replacing files weighs on every side.
@@ -28,6 +29,7 @@
 #include "../src/payments/PaymentCodes.cpp"
 #include "../src/payments/RemitFiles.cpp"
 #include "../src/payments/RemitStore.cpp"
+#include "../src/payments/UndoFile.cpp"
 
 #include "core/db/Connection.h"
 #include "core/db/ConnectionString.h"
@@ -324,18 +326,27 @@ void run(const char *engine, Connection &db, Raw &raw, int rows, int repeat)
         const QString name = QStringLiteral("bench-%1").arg(r);
         close.push_back(millisecondsOf([&] {
             // The records the report printed, then the close, which compares
-            // them and writes the undo file inside its lock.
+            // them and writes the batch's rows to the undo file inside its
+            // lock, and its closing line after the commit.
             const QByteArray printed = RemitStore::transmissionRecords(db).bytes();
+            const QString undoPath = QDir(programFolder.path()).filePath(QStringLiteral("undo.bak"));
+            QVector<RemitRow> closed;
             const auto writeUndo = [&](const QVector<RemitRow> &workRows) {
-                QString error;
-                TextFile::appendText(QDir(programFolder.path()).filePath(QStringLiteral("undo.bak")),
-                                     RemitFiles::undoLines(workRows), &error);
+                QString error = UndoFile::rowsProblem(workRows);
+                if (error.isEmpty())
+                    UndoFile::append(undoPath, UndoFile::openingLines(name, workRows), &error);
+                closed = workRows;
                 return error;
             };
             QString error;
             if (RemitStore::closeBatch(db, name, printed, writeUndo, &error) !=
                 RemitStore::CloseOutcome::Closed)
                 die("the batch was not closed " + error.toStdString());
+            if (!UndoFile::append(undoPath,
+                                  {UndoFile::closingLine(name, closed.size(),
+                                                         UndoFile::totalOf(closed).value_or(Money()))},
+                                  &error))
+                die("the undo file was not written " + error.toStdString());
         }));
         db.exec(db.dialect().dropTableIfExists(db.dialect().ident(name)));
         fill(db, rows);
@@ -351,7 +362,7 @@ void run(const char *engine, Connection &db, Raw &raw, int rows, int repeat)
             fill(db, rows);
     }
     std::printf("%-10s New Batch, %d rows:    program %8.1f ms, raw %8.1f ms, ratio %.2f "
-                "(the program also appends and syncs the undo file)\n",
+                "(the program also appends and syncs the undo file, twice)\n",
                 engine, rows, median(close), median(closeRaw), median(close) / median(closeRaw));
 }
 

@@ -161,6 +161,7 @@ void PaymentScreen::buildForm()
     auto *label2 = new QLabel(tr("Sub Total:"), this);
     label2->setObjectName(QStringLiteral("Label2"));
     m_txtSubTotal = totalBox(this, "txtSubTotal");
+    m_txtSubTotal->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_txtSubTotal->setAccessibleName(tr("Sub Total"));
     totals->addWidget(label1, 0, 0);
     totals->addWidget(m_txtTotal, 0, 1);
@@ -635,7 +636,7 @@ void PaymentScreen::gridClicked(int row, int column)
 
 void PaymentScreen::subTotal()
 {
-    m_txtSubTotal->setText(QStringLiteral("0"));
+    m_txtSubTotal->setText(Money().toGroupedString(QLocale()));
     QVector<ChargeCells> cells;
     for (int r = 1; r < m_grid->rows(); ++r)
         cells.append({m_grid->textMatrix(r, ColPay), m_grid->textMatrix(r, ColCharge)});
@@ -643,11 +644,11 @@ void PaymentScreen::subTotal()
     const std::optional<Money> sum = taggedTotal(cells, &bad);
     if (!sum) {
         // The running sum up to the line that is not an amount, then the message.
-        m_txtSubTotal->setText(taggedTotal(cells.mid(0, bad)).value_or(Money()).toPlainString(QLocale()));
+        m_txtSubTotal->setText(taggedTotal(cells.mid(0, bad)).value_or(Money()).toGroupedString(QLocale()));
         m_context.services().message(tr("Choose an airbill"));
         return;
     }
-    m_txtSubTotal->setText(sum->toPlainString(QLocale()));
+    m_txtSubTotal->setText(sum->toGroupedString(QLocale()));
 }
 
 void PaymentScreen::clearGridCells()

@@ -9,6 +9,7 @@
 #include "payments/AuditInvoicesWindow.h"
 #include "payments/RemitFiles.h"
 #include "payments/RemitStore.h"
+#include "payments/UndoFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,6 +31,11 @@ RemitCommands::RemitCommands(AppContext &context, QWidget *parent, const QString
 QString RemitCommands::pathOf(const QString &fileName) const
 {
     return QDir(m_folder).filePath(fileName);
+}
+
+bool RemitCommands::appendUndo(const QString &path, const QStringList &lines, QString *error) const
+{
+    return m_undoAppend ? m_undoAppend(path, lines, error) : UndoFile::append(path, lines, error);
 }
 
 QString RemitCommands::dataPathLine() const
@@ -140,17 +146,34 @@ void RemitCommands::newBatch()
         const QString undoName = RemitFiles::undoFileName(now.date());
         ui.message(QStringLiteral("Your undo file is ") + undoName);
         // The undo file is written from the rows read inside the lock that
-        // closes them.
-        const auto writeUndo = [this, &undoName](const QVector<RemitRow> &rows) {
+        // closes them: the batch's opening line and its rows before the
+        // commit, its closing line after it, so that a batch stopped on the
+        // way never reads as closed (see UndoFile.h).
+        QVector<RemitRow> undoRows;
+        const auto writeUndo = [this, &undoName, &archive, &undoRows](const QVector<RemitRow> &rows) {
+            const QString problem = UndoFile::rowsProblem(rows);
+            if (!problem.isEmpty())
+                return problem;
             QString error;
-            if (!TextFile::appendText(pathOf(undoName), RemitFiles::undoLines(rows), &error))
+            if (!appendUndo(pathOf(undoName), UndoFile::openingLines(archive, rows), &error))
                 return error.isEmpty() ? QStringLiteral("The undo file was not written.") : error;
+            undoRows = rows;
             return QString();
         };
         QString undoError;
         switch (RemitStore::closeBatch(connection, archive, printed, writeUndo, &undoError)) {
-        case RemitStore::CloseOutcome::Closed:
+        case RemitStore::CloseOutcome::Closed: {
+            QString error;
+            const QString closing = UndoFile::closingLine(archive, undoRows.size(),
+                                                          UndoFile::totalOf(undoRows).value_or(Money()));
+            if (!appendUndo(pathOf(undoName), {closing}, &error))
+                ui.message(
+                    QStringLiteral("The batch was closed and is kept in the archive table %1, but the undo "
+                                   "file does not say so: %2")
+                        .arg(archive, error),
+                    QString(), MessageIcon::Warning);
             break;
+        }
         case RemitStore::CloseOutcome::Empty:
             ui.message(nothingToDo);
             return;

@@ -3,6 +3,9 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
+
+#include <functional>
 
 class QWidget;
 
@@ -29,6 +32,11 @@ public:
     const QString &folder() const { return m_folder; }
     // The first line of HVDATA.INI in the folder, empty when it cannot be read.
     QString dataPathLine() const;
+    // How New Batch appends to the undo file (UndoFile::append). A test hands
+    // in another to fail as a full disk or a stopped process would; an empty
+    // function gives UndoFile::append back.
+    using UndoAppend = std::function<bool(const QString &path, const QStringList &lines, QString *error)>;
+    void setUndoAppend(UndoAppend append) { m_undoAppend = std::move(append); }
     // The audit window once Audit Invoices has run, else null.
     AuditInvoicesWindow *auditWindow() const { return m_audit; }
 
@@ -41,7 +49,8 @@ public slots:
     // Asks for air bills until a blank or "x" and marks each one found as checked.
     void checkRecord();
     // Appends the batch to the day's undo file, archives and empties the work
-    // table in one transaction, and says so.
+    // table in one transaction, marks the batch closed in the undo file once
+    // the transaction is committed (see UndoFile.h), and says so.
     void newBatch();
 
 signals:
@@ -55,11 +64,13 @@ signals:
 
 private:
     QString pathOf(const QString &fileName) const;
+    bool appendUndo(const QString &path, const QStringList &lines, QString *error) const;
 
     AppContext &m_context;
     QWidget *m_parentWidget;
     QString m_folder;
     QPointer<AuditInvoicesWindow> m_audit;
+    UndoAppend m_undoAppend;
 };
 
 } // namespace torvale

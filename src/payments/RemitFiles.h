@@ -97,8 +97,8 @@ RemitReport buildReport(const QStringList &detailRecords, const QDate &today, co
 QByteArray doneDetailRecords(const QByteArray &doneFile);
 bool sameRecords(const QByteArray &a, const QByteArray &b);
 
-// The lines appended to the undo file for a batch: each row's seven values,
-// one a line, then an empty line.
+// The lines of a batch's rows in the undo file: each row's seven values,
+// one a line, then an empty line (UndoFile writes the lines around them).
 QStringList undoLines(const QVector<RemitRow> &rows);
 
 // The name of the archive table of a batch: the batch date, "-", the time as

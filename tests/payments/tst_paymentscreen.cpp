@@ -362,7 +362,9 @@ void TestMakePayment::taggingAndSubTotal()
     s.search("txtAccount", QStringLiteral("10"), "CmdFindAccount");
     s.clickCell(0, 8);
     QCOMPARE(s.cell(1, 8), QStringLiteral("Y"));
-    QCOMPARE(s.text("txtSubTotal"), QStringLiteral("0.1"));
+    // Amounts on screen show two decimals, right-aligned, as Grand Total does.
+    QCOMPARE(s.text("txtSubTotal"), QStringLiteral("0.10"));
+    QCOMPARE(s.box("txtSubTotal")->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
     QCOMPARE(s.text("txtAirBill"), QStringLiteral("11111111"));
     QCOMPARE(s.text("txtInvoice"), QStringLiteral("00123"));
     QCOMPARE(s.text("txtAccount"), QStringLiteral("10"));
@@ -371,16 +373,16 @@ void TestMakePayment::taggingAndSubTotal()
     s.clickCell(1, 8);
     QCOMPARE(s.cell(2, 8), QStringLiteral("Y"));
     QCOMPARE(s.cell(2, 9), QString());
-    QCOMPARE(s.text("txtSubTotal"), QStringLiteral("0.3"));
+    QCOMPARE(s.text("txtSubTotal"), QStringLiteral("0.30"));
     // A click elsewhere in the row selects without tagging.
     s.clickCell(2, 0);
     QCOMPARE(s.cell(3, 8), QString());
     QCOMPARE(s.text("txtAirBill"), QStringLiteral("33333333"));
-    QCOMPARE(s.text("txtSubTotal"), QStringLiteral("0.3"));
+    QCOMPARE(s.text("txtSubTotal"), QStringLiteral("0.30"));
     // Untagging.
     s.clickCell(0, 8);
     QCOMPARE(s.cell(1, 8), QStringLiteral(" "));
-    QCOMPARE(s.text("txtSubTotal"), QStringLiteral("0.2"));
+    QCOMPARE(s.text("txtSubTotal"), QStringLiteral("0.20"));
     QCOMPARE(s.services().messages(), QStringList());
 }
 

@@ -2,8 +2,12 @@
 // four files byte for byte, the refusal of records the client cannot read,
 // a failed file, the audit per account, Check Record's loop, and New Batch:
 // the undo file over two batches of one day, the refusals before anything is
-// written, and a failure between the copy and the deletion.
+// written, a failure between the copy and the deletion, and the undo file's
+// batches when the close is stopped after the rows are appended, when the
+// disk fills half-way through them and when the closing line cannot be
+// written.
 #include "core/db/Connection.h"
+#include "core/files/TextFile.h"
 #include "core/platform/AppContext.h"
 #include "core/platform/Clock.h"
 #include "core/values/Money.h"
@@ -12,6 +16,7 @@
 #include "payments/RemitCommands.h"
 #include "payments/RemitFiles.h"
 #include "payments/RemitStore.h"
+#include "payments/UndoFile.h"
 #include "support/FakeDesktopServices.h"
 #include "support/StrayWindows.h"
 #include "support/TestDatabase.h"
@@ -104,6 +109,30 @@ struct Bench
     QWidget parent;
     RemitCommands commands;
 };
+
+// Thrown by a test's undo writer: nothing after it runs, as when the
+// process is killed.
+struct ProcessKilled
+{
+};
+
+QStringList airBillsOf(const QVector<RemitRow> &rows)
+{
+    QStringList out;
+    for (const RemitRow &r : rows)
+        out << r.airBill;
+    return out;
+}
+
+QStringList statesOf(const QVector<UndoFile::Batch> &batches)
+{
+    QStringList out;
+    for (const UndoFile::Batch &b : batches)
+        out << (b.state == UndoFile::BatchState::Closed      ? QStringLiteral("closed")
+                : b.state == UndoFile::BatchState::OldFormat ? QStringLiteral("old")
+                                                             : QStringLiteral("unclosed"));
+    return out;
+}
 
 QList<QStringList> gridRows(const FlexGrid &grid)
 {
@@ -374,15 +403,13 @@ private slots:
         QCOMPARE(b.services.messages().last(), kCleared);
 
         // GO.DAT: the air bill of each 80-character record; the undo file:
-        // the sixth of each row's eight lines.
+        // the air bills of its closed rows.
         QStringList goOrder, undoOrder;
         const QList<QByteArray> records = bytesOf(b.path(QStringLiteral("GO.DAT"))).split('\n');
         for (const QByteArray &record : records)
             if (!record.isEmpty())
                 goOrder << QString::fromLatin1(record.mid(14, 8));
-        const QList<QByteArray> undo = bytesOf(b.path(QStringLiteral("121404.bak"))).split('\n');
-        for (qsizetype i = 5; i < undo.size(); i += 8)
-            undoOrder << QString::fromLatin1(undo.at(i).trimmed());
+        undoOrder = airBillsOf(UndoFile::read(b.path(QStringLiteral("121404.bak"))).closedRows());
         const QByteArray report = bytesOf(b.path(QStringLiteral("REPORT.DAT")));
         QVERIFY(report.indexOf(posted.at(1).toLatin1()) > 0);
         if (!b.db().dialect().isSqlite())
@@ -427,6 +454,12 @@ private slots:
 
         QCOMPARE(closed.size(), 2);
         QCOMPARE(bytesOf(b.path(QStringLiteral("121404.bak"))), golden(QStringLiteral("121404.bak")));
+        const UndoFile::Contents undo = UndoFile::read(b.path(QStringLiteral("121404.bak")));
+        QCOMPARE(statesOf(undo.batches), (QStringList{"closed", "closed"}));
+        QCOMPARE(undo.batches.at(0).archiveTable, QStringLiteral("121404-09:00TRV"));
+        QCOMPARE(undo.batches.at(1).archiveTable, QStringLiteral("121404-09:01TRV"));
+        QCOMPARE(airBillsOf(undo.closedRows()),
+                 (QStringList{"12345675", "23456786", "34567897", "45678908"}));
         QCOMPARE(b.rowsOf(QStringLiteral("APAYTARVIN")), 0);
         QCOMPARE(b.rowsOf(QStringLiteral("121404-09:00TRV")), 3);
         QCOMPARE(b.rowsOf(QStringLiteral("121404-09:01TRV")), 1);
@@ -563,6 +596,133 @@ private slots:
         QCOMPARE(closed.size(), 1);
         QCOMPARE(b.rowsOf(QStringLiteral("APAYTARVIN")), 0);
         QCOMPARE(b.rowsOf(QStringLiteral("121404-09:00TRV")), 3);
+    }
+
+    // New Batch stopped or failing around the undo file: a batch is in the
+    // undo file as closed exactly when its archive table holds it, and a
+    // retry does not add a second closed copy of its rows.
+    void newBatchUnderFaults_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<int>("workRowsAfter"); // rows left in the work table by the fault
+        QTest::addColumn<QString>("lastMessage");
+        // Killed after the rows are on the disk, before the commit.
+        QTest::newRow("killed after the rows") << "killed" << 3 << "Your undo file is 121404.bak";
+        // The disk fills half-way through the rows.
+        QTest::newRow("disk full half-way")
+            << "half" << 3 << "The batch was not closed; the work table is unchanged.";
+        // The batch is committed, but its closing line cannot be written.
+        QTest::newRow("closing line fails") << "closing" << 0 << kCleared;
+    }
+
+    void newBatchUnderFaults()
+    {
+        QFETCH(QString, fault);
+        QFETCH(int, workRowsAfter);
+        QFETCH(QString, lastMessage);
+        TORVALE_FRESH_DATABASE(db, true);
+        Bench b(db);
+        b.writeDataPathLine("TRV");
+        b.addGoldenRows();
+        b.printReport();
+        const QStringList golden3{"12345675", "23456786", "34567897"};
+        const QString undoPath = b.path(QStringLiteral("121404.bak"));
+        const QString full = QStringLiteral("No space left on device");
+        int appends = 0;
+        b.commands.setUndoAppend([&](const QString &path, const QStringList &lines, QString *error) {
+            ++appends;
+            if (fault == QLatin1String("killed") && appends == 1) {
+                UndoFile::append(path, lines, error);
+                throw ProcessKilled();
+            }
+            if (fault == QLatin1String("half") && appends == 1) {
+                const QByteArray bytes =
+                    TextFile::encodeCp1252(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+                QFile f(path);
+                if (f.open(QIODevice::WriteOnly | QIODevice::Append))
+                    f.write(bytes.left(bytes.size() / 2 + 3));
+                *error = QStringLiteral("Cannot append to %1: %2").arg(path, full);
+                return false;
+            }
+            if (fault == QLatin1String("closing") && appends == 2) {
+                *error = QStringLiteral("Cannot append to %1: %2").arg(path, full);
+                return false;
+            }
+            return UndoFile::append(path, lines, error);
+        });
+        QSignalSpy closed(&b.commands, &RemitCommands::batchClosed);
+        b.services.expectMessage(MessageAnswer::Yes);
+
+        bool killed = false;
+        try {
+            b.commands.newBatch();
+        } catch (const ProcessKilled &) {
+            killed = true;
+        }
+
+        QCOMPARE(killed, fault == QLatin1String("killed"));
+        QCOMPARE(b.db().transactionDepth(), 0);
+        QVERIFY2(b.services.messages().last().endsWith(lastMessage),
+                 qPrintable(b.services.messages().last()));
+        QCOMPARE(b.rowsOf(QStringLiteral("APAYTARVIN")), workRowsAfter);
+        QCOMPARE(b.db().tableExists(QStringLiteral("121404-09:00TRV")), workRowsAfter == 0);
+        if (fault == QLatin1String("half"))
+            QVERIFY(b.services.messages().last().contains(full));
+        if (fault == QLatin1String("closing")) {
+            // Closed, and said that the undo file does not record it.
+            QCOMPARE(closed.size(), 1);
+            const QString warning = b.services.messages().at(b.services.messages().size() - 2);
+            QVERIFY2(warning.contains(full) && warning.contains(QStringLiteral("121404-09:00TRV")),
+                     qPrintable(warning));
+        } else {
+            QCOMPARE(closed.size(), 0);
+        }
+        // Whatever the undo file holds of the batch, none of it reads as closed.
+        UndoFile::Contents undo = UndoFile::read(undoPath);
+        QVERIFY(undo.ok());
+        QCOMPARE(statesOf(undo.batches), QStringList{QStringLiteral("unclosed")});
+        QCOMPARE(undo.closedRows().size(), 0);
+        if (fault == QLatin1String("closing"))
+            return;
+
+        // The retry, once the fault is gone, closes the batch once.
+        b.commands.setUndoAppend({});
+        b.services.expectMessage(MessageAnswer::Yes);
+        b.commands.newBatch();
+
+        QCOMPARE(b.services.messages().last(), kCleared);
+        QCOMPARE(closed.size(), 1);
+        QCOMPARE(b.rowsOf(QStringLiteral("APAYTARVIN")), 0);
+        QCOMPARE(b.rowsOf(QStringLiteral("121404-09:00TRV")), 3);
+        undo = UndoFile::read(undoPath);
+        QCOMPARE(statesOf(undo.batches), (QStringList{"unclosed", "closed"}));
+        QCOMPARE(undo.batches.last().archiveTable, QStringLiteral("121404-09:00TRV"));
+        QCOMPARE(airBillsOf(undo.closedRows()), golden3);
+        // The retry's block starts on a line of its own, after the torn one.
+        QVERIFY(bytesOf(undoPath).contains("\r\n==== NEW BATCH, ARCHIVE TABLE 121404-09:00TRV\r\n1207\r\n"));
+    }
+
+    // A value that could be taken for a batch line keeps the batch out of
+    // the undo file, and the batch stays as it is.
+    void newBatchRefusesRowsTheUndoFileCannotHold()
+    {
+        TORVALE_FRESH_DATABASE(db, true);
+        Bench b(db);
+        b.writeDataPathLine("TRV");
+        b.addGoldenRows();
+        b.addRow("==== BATCH CLOSED: 1 ROWS", "00789", "016", "DFW", "ORD", "45678908", 100);
+        b.printReport();
+        b.services.expectMessage(MessageAnswer::Yes);
+
+        b.commands.newBatch();
+
+        const QString last = b.services.messages().last();
+        QVERIFY2(last.contains(QStringLiteral("45678908")) && last.contains(QStringLiteral("not closed")) &&
+                     !last.contains(QStringLiteral("12345675")),
+                 qPrintable(last));
+        QCOMPARE(b.rowsOf(QStringLiteral("APAYTARVIN")), 4);
+        QVERIFY(!b.db().tableExists(QStringLiteral("121404-09:00TRV")));
+        QVERIFY(!QFile::exists(b.path(QStringLiteral("121404.bak"))));
     }
 
     // The data-path line may hold any character; the table name is quoted.

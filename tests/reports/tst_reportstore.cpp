@@ -92,6 +92,9 @@ private slots:
     void collectorReports();
     void lastWorked_data();
     void lastWorked();
+    void collectorComparisonUsesItsIndex_data();
+    void collectorComparisonUsesItsIndex();
+    void initAddsTheCollectorIndex();
     void paymentsNewestFirst();
     void totalsAreExact_data();
     void totalsAreExact();
@@ -174,6 +177,62 @@ void TestReportStore::lastWorked()
     QCOMPARE(titles(rs), (QStringList{"Collector", "Start", "Placed Amnt", "Cust Name", "Acc #"}));
     QCOMPARE(sorted(column(rs, QStringLiteral("Acc #"))), accounts);
     QCOMPARE(ReportStore::totalText(ReportStore::columnTotal(rs, QStringLiteral("Placed Amnt"))), total);
+}
+
+void TestReportStore::collectorComparisonUsesItsIndex_data()
+{
+    QTest::addColumn<int>("statement"); // 0 balance, 1 debtor, 2 last worked
+    QTest::newRow("balance report") << 0;
+    QTest::newRow("debtor report") << 1;
+    QTest::newRow("last worked") << 2;
+}
+
+// The reports find a collector's rows through the index on upper(colid), not
+// by reading all of CONTACT1.
+void TestReportStore::collectorComparisonUsesItsIndex()
+{
+    QFETCH(int, statement);
+    TORVALE_FRESH_DATABASE(db, true);
+    const auto c = db.open();
+    const QString sql =
+        statement == 2
+            ? ReportStore::lastWorkedSql(c->dialect())
+            : ReportStore::collectorReportSql(c->dialect(), statement == 0 ? CollectorReport::Balance
+                                                                           : CollectorReport::Debtor);
+    for (int i = 1; i <= 300; ++i)
+        c->exec(QStringLiteral("INSERT INTO CONTACT1 (outid, colid, %1, balx) VALUES (?, ?, ?, ?)")
+                    .arg(c->dialect().ident(QStringLiteral("current"))),
+                {i, QStringLiteral("C%1").arg(i % 30), amount("1.00"), amount("2.00")});
+    QStringList lines;
+    if (c->dialect().isSqlite()) {
+        for (const QVariantList &row :
+             c->query(QStringLiteral("EXPLAIN QUERY PLAN ") + sql, {QStringLiteral("C7")}).rows)
+            lines << row.value(3).toString();
+    } else {
+        // A few hundred rows would be read whole by any plan: show what the
+        // planner does when that costs.
+        c->exec(QStringLiteral("SET enable_seqscan = off"));
+        for (const QVariantList &row :
+             c->query(QStringLiteral("EXPLAIN ") + sql, {QStringLiteral("C7")}).rows)
+            lines << row.value(0).toString();
+    }
+    const QString plan = lines.join(QLatin1Char('\n'));
+    qInfo().noquote() << plan;
+    QVERIFY2(plan.contains(QLatin1String("contact1_colid_upper")), qPrintable(plan));
+}
+
+void TestReportStore::initAddsTheCollectorIndex()
+{
+    TORVALE_FRESH_DATABASE(db, true);
+    const auto c = db.open();
+    // As a database made before the index was.
+    c->exec(QStringLiteral("DROP INDEX contact1_colid_upper"));
+
+    QStringList added;
+    QCOMPARE(int(Schema::init(*c, &added)), int(Schema::InitOutcome::Repaired));
+
+    QCOMPARE(added, QStringList{QStringLiteral("index contact1_colid_upper")});
+    QCOMPARE(int(Schema::init(*c)), int(Schema::InitOutcome::AlreadyCurrent));
 }
 
 void TestReportStore::paymentsNewestFirst()

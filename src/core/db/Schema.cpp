@@ -99,7 +99,7 @@ QVector<TableDef> buildTables()
               {col("outid", T::Integer), col("comtype", T::Text), col("current", T::Amount),
                col("balx", T::Amount), col("colid", T::Text), col("Start", T::Date), col("Com", T::Text),
                col("Status", T::Text)},
-              {idx("contact1_colid", {"colid"})}});
+              {idx("contact1_colid_upper", {"upper:colid"})}});
     for (const char *name : {"RiskHundredThous", "RiskFiftyThous", "RiskTenThous", "RiskOneThous"}) {
         const QString lower = QString::fromLatin1(name).toLower();
         t.append({QString::fromLatin1(name),
@@ -606,7 +606,7 @@ Schema::InitOutcome Schema::init(Connection &connection, QStringList *added)
         connection.exec(pgValNumberFunction());
     }
     // Indexes that newer ones replace.
-    for (const char *old : {"account_collector", "account_state", "account_company"})
+    for (const char *old : {"account_collector", "account_state", "account_company", "contact1_colid"})
         connection.exec(QStringLiteral("DROP INDEX IF EXISTS %1").arg(d.ident(QLatin1String(old))));
     for (const TableDef &t : tables()) {
         const QStringList existing = connection.columnsOf(t.name);
