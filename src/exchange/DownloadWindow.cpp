@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -256,6 +257,7 @@ void DownloadWindow::connectToServer()
     login.plain = ExchangeRules::plainAllowed(address->host, m_settings.plainHosts);
     login.caFile = m_settings.caFile;
     login.connectTimeoutSeconds = m_settings.connectTimeoutSeconds;
+    login.stallSeconds = m_settings.stallSeconds;
     m_signedOn = false;
     m_fetchedCount = m_sentCount = 0;
     m_processedCount = 0;
@@ -277,10 +279,15 @@ void DownloadWindow::fetchSelected()
 {
     if (!m_signedOn || m_working)
         return;
-    QStringList names;
+    // Each entry holds the server's bytes of its name; an entry without them
+    // is its text in UTF-8.
+    QList<QByteArray> names;
     for (int row = 0; row < lstData->count(); ++row) {
-        if (lstData->item(row)->isSelected())
-            names << lstData->item(row)->text();
+        const QListWidgetItem *item = lstData->item(row);
+        if (!item->isSelected())
+            continue;
+        const QVariant raw = item->data(Qt::UserRole);
+        names << (raw.isValid() ? raw.toByteArray() : item->text().toUtf8());
     }
     if (names.isEmpty()) {
         services().message(tr("Select the files to fetch in the list first."));
@@ -293,22 +300,52 @@ void DownloadWindow::fetchSelected()
         return;
     }
     int queued = 0;
-    for (const QString &name : std::as_const(names)) {
-        const auto local = ExchangeRules::inboxName(name);
-        if (!local) {
-            services().message(
-                tr("The server's file name \"%1\" is not a plain file name; it was not fetched.").arg(name),
-                QString(), MessageIcon::Warning);
+    QHash<QString, QString> queuedAs; // a name in the inbox -> the server's name fetched to it
+    for (const QByteArray &name : std::as_const(names)) {
+        const ExchangeRules::InboxName local = ExchangeRules::inboxFileName(name);
+        const QString shown = ExchangeRules::shownName(name);
+        QString refusal;
+        switch (local.refusal) {
+        case ExchangeRules::NameRefusal::None:
+            break;
+        case ExchangeRules::NameRefusal::NotPlain:
+            refusal =
+                tr("The server's file name \"%1\" is not a plain file name; it was not fetched.").arg(shown);
+            break;
+        case ExchangeRules::NameRefusal::Invisible:
+            refusal =
+                tr("The server's file name \"%1\" holds invisible or control characters (shown as <U+...>), "
+                   "which can break it or make it look like another name; it was not fetched.")
+                    .arg(shown);
+            break;
+        case ExchangeRules::NameRefusal::TooLong:
+            refusal =
+                tr("The server's file name \"%1\" is too long for a file in the inbox (%2 bytes, at most "
+                   "%3); it was not fetched.")
+                    .arg(shown)
+                    .arg(local.name.toUtf8().size())
+                    .arg(ExchangeRules::maxInboxNameBytes);
+            break;
+        }
+        if (refusal.isEmpty() && queuedAs.contains(local.name)) {
+            // A name that is not UTF-8 can read as one that is.
+            refusal = tr("The server's file names \"%1\" and \"%2\" would both be stored in the inbox as %3; "
+                         "\"%2\" was not fetched.")
+                          .arg(queuedAs.value(local.name), shown, local.name);
+        }
+        if (!refusal.isEmpty()) {
+            services().message(refusal, QString(), MessageIcon::Warning);
             continue;
         }
-        const QString path = inbox.filePath(*local);
+        const QString path = inbox.filePath(local.name);
         if (QFileInfo::exists(path)) {
             const MessageAnswer answer =
-                services().message(tr("The file %1 is already in the inbox. Replace it?").arg(*local),
+                services().message(tr("The file %1 is already in the inbox. Replace it?").arg(local.name),
                                    QString(), MessageIcon::Question, MessageButtons::YesNo);
             if (answer != MessageAnswer::Yes)
                 continue;
         }
+        queuedAs.insert(local.name, shown);
         m_session->fetch(name, path);
         ++queued;
     }
@@ -390,11 +427,16 @@ void DownloadWindow::transferProgress(FtpSession::Job, qint64 bytes)
     lblBR->setText(QLocale().toString(bytes));
 }
 
-void DownloadWindow::listed(const QStringList &names)
+void DownloadWindow::listed(const QList<QByteArray> &names)
 {
     m_signedOn = true;
     lstData->clear();
-    lstData->addItems(names);
+    // Each entry shows its name readably (its marks made visible) and keeps
+    // the server's bytes, which alone fetch the file.
+    for (const QByteArray &name : names) {
+        auto *item = new QListWidgetItem(ExchangeRules::shownName(name), lstData);
+        item->setData(Qt::UserRole, name);
+    }
     showListCounts();
 }
 

@@ -78,7 +78,7 @@ private:
     void setWorking(bool working);
     void transferStarted(FtpSession::Job job, const QString &name);
     void transferProgress(FtpSession::Job job, qint64 bytes);
-    void listed(const QStringList &names);
+    void listed(const QList<QByteArray> &names);
     void fetched(const QString &localPath, qint64 bytes);
     void sent(const QString &serverName, qint64 bytes);
     void allDone();

@@ -1,7 +1,12 @@
 #include "ExchangeRules.h"
 
+#include "core/files/TextFile.h"
+
 #include <QRegularExpression>
+#include <QStringDecoder>
 #include <QUrl>
+
+#include <algorithm>
 
 namespace torvale::ExchangeRules {
 
@@ -36,25 +41,95 @@ QString sendName(const QString &path)
     return name;
 }
 
-std::optional<QString> inboxName(const QString &serverName)
+namespace {
+
+// The name's text and whether its bytes are valid UTF-8.
+QString nameText(const QByteArray &serverName, bool *utf8)
 {
-    if (serverName.isEmpty() || serverName == QLatin1String(".") || serverName == QLatin1String(".."))
-        return std::nullopt;
-    for (const QChar c : serverName) {
-        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.category() == QChar::Other_Control)
-            return std::nullopt;
-    }
-    return serverName;
+    // A byte-order mark is kept as a character (and so refused), not dropped.
+    QStringDecoder decoder(QStringConverter::Utf8,
+                           QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+    QString text = decoder.decode(serverName);
+    *utf8 = !decoder.hasError();
+    return *utf8 ? text : TextFile::decodeCp1252(serverName);
 }
 
-QStringList listingNames(const QByteArray &listing)
+bool invisible(char32_t c)
 {
-    QStringList names;
-    for (QByteArray line : listing.split('\n')) {
-        if (line.endsWith('\r'))
-            line.chop(1);
-        if (!line.isEmpty())
-            names << QString::fromUtf8(line);
+    switch (QChar::category(c)) {
+    case QChar::Other_Control:
+    case QChar::Other_Format:
+    case QChar::Other_NotAssigned:
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+InboxName inboxFileName(const QByteArray &serverName)
+{
+    InboxName result;
+    result.name = nameText(serverName, &result.utf8);
+    const QString &text = result.name;
+    if (text.isEmpty() || text == QLatin1String(".") || text == QLatin1String("..") ||
+        text.contains(QLatin1Char('/')) || text.contains(QLatin1Char('\\'))) {
+        result.refusal = NameRefusal::NotPlain;
+        return result;
+    }
+    const QList<uint> codePoints = text.toUcs4();
+    if (std::any_of(codePoints.cbegin(), codePoints.cend(), [](uint c) { return invisible(char32_t(c)); })) {
+        result.refusal = NameRefusal::Invisible;
+        return result;
+    }
+    if (text.toUtf8().size() > maxInboxNameBytes) {
+        result.refusal = NameRefusal::TooLong;
+        return result;
+    }
+    return result;
+}
+
+std::optional<QString> inboxName(const QString &serverName)
+{
+    const InboxName result = inboxFileName(serverName.toUtf8());
+    if (result.refusal != NameRefusal::None)
+        return std::nullopt;
+    return result.name;
+}
+
+QString shownName(const QByteArray &serverName)
+{
+    bool utf8 = true;
+    const QString text = nameText(serverName, &utf8);
+    QString shown;
+    shown.reserve(text.size());
+    for (const uint c : text.toUcs4()) {
+        if (invisible(char32_t(c)))
+            shown += QStringLiteral("<U+%1>").arg(
+                QString::number(c, 16).toUpper().rightJustified(4, QLatin1Char('0')));
+        else
+            shown += QString::fromUcs4(reinterpret_cast<const char32_t *>(&c), 1);
+    }
+    if (!utf8)
+        shown += QStringLiteral(" (not UTF-8)");
+    return shown;
+}
+
+QList<QByteArray> listingNames(const QByteArray &listing)
+{
+    const QByteArray end = listing.contains("\r\n") ? QByteArray("\r\n") : QByteArray("\n");
+    QList<QByteArray> names;
+    qsizetype from = 0;
+    while (from < listing.size()) {
+        qsizetype to = listing.indexOf(end, from);
+        if (to < 0)
+            to = listing.size();
+        if (to > from)
+            names << listing.mid(from, to - from);
+        from = to + end.size();
     }
     return names;
 }
@@ -80,9 +155,14 @@ QByteArray folderUrl(const ServerAddress &address, const QString &folder)
     return url;
 }
 
+QByteArray fileUrl(const ServerAddress &address, const QString &folder, const QByteArray &name)
+{
+    return folderUrl(address, folder) + name.toPercentEncoding();
+}
+
 QByteArray fileUrl(const ServerAddress &address, const QString &folder, const QString &name)
 {
-    return folderUrl(address, folder) + QUrl::toPercentEncoding(name);
+    return fileUrl(address, folder, name.toUtf8());
 }
 
 } // namespace torvale::ExchangeRules

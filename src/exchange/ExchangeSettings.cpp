@@ -26,6 +26,9 @@ ExchangeSettings ExchangeSettings::read(const AppContext &context)
     const int timeout = text("Exchange/ConnectTimeout").toInt(&ok);
     if (ok && timeout > 0)
         settings.connectTimeoutSeconds = timeout;
+    const int stall = text("Exchange/StallTimeout").toInt(&ok);
+    if (ok && stall > 0)
+        settings.stallSeconds = stall;
     return settings;
 }
 

@@ -25,6 +25,8 @@ struct ExchangeSettings
     QString caFile;
     // ConnectTimeout: seconds to wait for the server to answer.
     int connectTimeoutSeconds = 20;
+    // StallTimeout: seconds a transfer may go without a byte moving before it is given up.
+    int stallSeconds = 60;
 
     static QString defaultLoginName() { return QStringLiteral("ftp.dravo.example"); }
 

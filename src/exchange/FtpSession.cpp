@@ -16,9 +16,11 @@ namespace torvale {
 struct FtpSession::Task
 {
     Job job = Job::List;
-    QString name;      // the file's name on the server (empty for a listing)
-    QString localPath; // where a fetched file goes, or the file sent
-    QByteArray listing;
+    QString name;          // the file's name on the server as shown (empty for a listing)
+    QByteArray rawName;    // the file's name as the server's bytes
+    QString localPath;     // where a fetched file goes, or the file sent
+    QByteArray listing;    // the listing as libcurl hands it over (line ends made LF)
+    QByteArray rawListing; // the listing as the server sent it
     std::unique_ptr<QSaveFile> target;
     std::unique_ptr<QFile> source;
     QString localError; // why the local file could not be written or read
@@ -36,6 +38,14 @@ CURLM *multiOf(void *p)
 CURL *easyOf(void *p)
 {
     return static_cast<CURL *>(p);
+}
+
+// Keeps the data received on a transfer's data connection as it arrived.
+int keepDataIn(CURL *, curl_infotype type, char *data, size_t size, void *buffer)
+{
+    if (type == CURLINFO_DATA_IN)
+        static_cast<QByteArray *>(buffer)->append(data, qsizetype(size));
+    return 0;
 }
 
 void initialiseCurlOnce()
@@ -73,6 +83,7 @@ void FtpSession::open(const FtpLogin &login)
     m_easy = easy;
     m_address = login.address;
     m_folder = login.folder;
+    m_stallSeconds = login.stallSeconds;
     // libcurl copies the strings; the password lives on only in its handle.
     curl_easy_setopt(easy, CURLOPT_USERNAME, login.user.toUtf8().constData());
     curl_easy_setopt(easy, CURLOPT_PASSWORD, login.password.toUtf8().constData());
@@ -83,6 +94,10 @@ void FtpSession::open(const FtpLogin &login)
         curl_easy_setopt(easy, CURLOPT_CAINFO, QFile::encodeName(login.caFile).constData());
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, long(login.connectTimeoutSeconds));
     curl_easy_setopt(easy, CURLOPT_FTP_RESPONSE_TIMEOUT, long(login.connectTimeoutSeconds));
+    // A transfer slower than one byte a second for the stall time (libcurl
+    // averages the speed over the last few seconds) is given up.
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, long(login.stallSeconds));
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, m_errorText);
     curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
@@ -90,6 +105,7 @@ void FtpSession::open(const FtpLogin &login)
     curl_easy_setopt(easy, CURLOPT_XFERINFODATA, this);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &FtpSession::writeCallback);
     curl_easy_setopt(easy, CURLOPT_READFUNCTION, &FtpSession::readCallback);
+    curl_easy_setopt(easy, CURLOPT_DEBUGFUNCTION, &keepDataIn);
 }
 
 void FtpSession::enqueue(std::shared_ptr<Task> task)
@@ -108,11 +124,12 @@ void FtpSession::list()
     enqueue(task);
 }
 
-void FtpSession::fetch(const QString &serverName, const QString &localPath)
+void FtpSession::fetch(const QByteArray &serverName, const QString &localPath)
 {
     auto task = std::make_shared<Task>();
     task->job = Job::Fetch;
-    task->name = serverName;
+    task->name = ExchangeRules::shownName(serverName);
+    task->rawName = serverName;
     task->localPath = localPath;
     enqueue(task);
 }
@@ -165,7 +182,9 @@ void FtpSession::startNext()
         url = ExchangeRules::folderUrl(m_address, m_folder);
         break;
     case Job::Fetch: {
-        url = ExchangeRules::fileUrl(m_address, m_folder, task->name);
+        // The server's own bytes, percent-encoded: a name that is not UTF-8
+        // is found by them alone.
+        url = ExchangeRules::fileUrl(m_address, m_folder, task->rawName);
         task->target = std::make_unique<QSaveFile>(task->localPath);
         if (!task->target->open(QIODevice::WriteOnly)) {
             const QString message =
@@ -193,6 +212,12 @@ void FtpSession::startNext()
     curl_easy_setopt(easy, CURLOPT_UPLOAD, long(task->job == Job::Send));
     if (task->job == Job::Send)
         curl_easy_setopt(easy, CURLOPT_INFILESIZE_LARGE, curl_off_t(task->source->size()));
+    // libcurl turns every CR LF and lone CR of a listing into LF before it
+    // hands the listing over, so a line feed inside a name could not be told
+    // from the end of a name. Its debug channel, on during a listing only,
+    // passes the data as received; nothing else of that channel is kept.
+    curl_easy_setopt(easy, CURLOPT_VERBOSE, long(task->job == Job::List));
+    curl_easy_setopt(easy, CURLOPT_DEBUGDATA, &task->rawListing);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, task.get());
     curl_easy_setopt(easy, CURLOPT_READDATA, task.get());
     m_current = task;
@@ -232,7 +257,8 @@ void FtpSession::finishCurrent(int curlCode)
     }
     switch (task->job) {
     case Job::List:
-        emit listed(ExchangeRules::listingNames(task->listing));
+        emit listed(
+            ExchangeRules::listingNames(task->rawListing.isEmpty() ? task->listing : task->rawListing));
         break;
     case Job::Fetch:
         emit fetched(task->localPath, task->bytes);
@@ -260,6 +286,24 @@ QString FtpSession::describeFailure(int curlCode, const Task &task) const
     case CURLE_COULDNT_CONNECT:
         return tr("The FTP site %1 cannot be reached on port %2.").arg(host).arg(m_address.port);
     case CURLE_OPERATION_TIMEDOUT:
+        // libcurl's words for its low-speed limit, the only one of its
+        // timeouts that ends a transfer under way.
+        if (detail.startsWith(QLatin1String("Operation too slow"))) {
+            if (task.job == Job::List)
+                return tr("The listing of the FTP site %1 stalled: nothing arrived for %2 seconds, so it "
+                          "was given up.")
+                    .arg(host)
+                    .arg(m_stallSeconds);
+            if (task.job == Job::Fetch)
+                return tr("The transfer of %1 from the FTP site %2 stalled: nothing arrived for %3 seconds, "
+                          "so it was given up.")
+                    .arg(name, host)
+                    .arg(m_stallSeconds);
+            return tr("The transfer of %1 to the FTP site %2 stalled: nothing went through for %3 seconds, "
+                      "so it was given up.")
+                .arg(name, host)
+                .arg(m_stallSeconds);
+        }
         return tr("The FTP site %1 did not answer in time.").arg(host);
     case CURLE_PEER_FAILED_VERIFICATION:
     case CURLE_SSL_CACERT_BADFILE:

@@ -29,6 +29,8 @@ struct FtpLogin
     bool plain = false; // plain FTP; otherwise FTP with explicit TLS, certificate verified
     QString caFile;     // empty: the system's certificate authorities
     int connectTimeoutSeconds = 20;
+    // A transfer that moves no byte for this long is given up as stalled.
+    int stallSeconds = 60;
 };
 
 // One FTP session with the server, through libcurl's multi interface driven
@@ -56,9 +58,11 @@ public:
 
     // Queues a listing of the folder's names.
     void list();
-    // Queues a fetch of `serverName` into `localPath`: written beside it
-    // and renamed into place when the whole file has arrived.
-    void fetch(const QString &serverName, const QString &localPath);
+    // Queues a fetch of `serverName` (the server's bytes, as listed) into
+    // `localPath`: written beside it and renamed into place when the whole
+    // file has arrived. Signals and messages name it as
+    // ExchangeRules::shownName shows it.
+    void fetch(const QByteArray &serverName, const QString &localPath);
     // Queues sending `localPath` under `serverName`.
     void send(const QString &localPath, const QString &serverName);
     // Stops the running job and drops the rest; emits cancelled().
@@ -69,7 +73,8 @@ signals:
     void started(torvale::FtpSession::Job job, const QString &name);
     // Bytes received or sent so far by the running job.
     void progress(torvale::FtpSession::Job job, qint64 bytes);
-    void listed(const QStringList &names);
+    // The names of the folder as the server's bytes (ExchangeRules::listingNames).
+    void listed(const QList<QByteArray> &names);
     void fetched(const QString &localPath, qint64 bytes);
     void sent(const QString &serverName, qint64 bytes);
     // Every queued job is done.
@@ -99,6 +104,7 @@ private:
     void *m_easy = nullptr;
     ServerAddress m_address;
     QString m_folder;
+    int m_stallSeconds = 0;
     char m_errorText[256] = {};
     QQueue<std::shared_ptr<Task>> m_jobs;
     std::shared_ptr<Task> m_current;

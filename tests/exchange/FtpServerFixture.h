@@ -16,6 +16,8 @@
 #include <QThread>
 #include <QUuid>
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <pwd.h>
 #include <signal.h>
 #include <sys/types.h>
@@ -131,6 +133,17 @@ public:
     }
     bool isRunning() const { return m_server && m_server->state() == QProcess::Running; }
 
+    // Stops (SIGSTOP) or lets go on (SIGCONT) every session process: a
+    // transfer then stalls with its connections open, as behind a hung
+    // server or a dead route.
+    void freezeSessions(bool frozen)
+    {
+        if (!m_server || m_server->state() == QProcess::NotRunning)
+            return;
+        for (pid_t child : descendants(pid_t(m_server->processId())))
+            ::kill(child, frozen ? SIGSTOP : SIGCONT);
+    }
+
     void tearDown()
     {
         kill();
@@ -151,12 +164,33 @@ public:
         out.close();
         return ::chown(QFile::encodeName(file).constData(), m_uid, m_gid) == 0;
     }
+    // The same with a name of raw bytes (not necessarily UTF-8), through the
+    // system's calls: Qt's file names are text.
+    bool putRaw(const QByteArray &name, const QByteArray &bytes) const
+    {
+        const QByteArray file = QFile::encodeName(home()) + '/' + name;
+        const int fd = ::open(file.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd < 0)
+            return false;
+        const bool written = ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
+        const bool owned = ::fchown(fd, m_uid, m_gid) == 0;
+        return ::close(fd) == 0 && written && owned;
+    }
     // Empties the home folder.
     void clearHome() const
     {
-        QDir dir(home());
-        for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
-            dir.remove(name);
+        // By the system's calls, so that names that are not UTF-8 go as well.
+        const QByteArray folder = QFile::encodeName(home());
+        if (DIR *dir = ::opendir(folder.constData())) {
+            QList<QByteArray> names;
+            while (const dirent *entry = ::readdir(dir)) {
+                if (entry->d_type != DT_DIR)
+                    names << QByteArray(entry->d_name);
+            }
+            ::closedir(dir);
+            for (const QByteArray &name : names)
+                ::unlink((folder + '/' + name).constData());
+        }
     }
 
     QString home() const { return path("home"); }

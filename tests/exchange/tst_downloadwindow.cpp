@@ -143,7 +143,7 @@ void TestDownloadWindow::settingsFromTheIniFile()
     ini.write("[Agency]\r\nWebHost=www.x.example\r\n[Exchange]\r\nAddress=10.4.4.1:2121\r\nLoginName=ftp."
               "agency.example\r\n"
               "Folder=incoming/new\r\nInbox=received\r\nPlainFtpHosts=10.4.4.1\r\nCaFile=agency-ca.pem\r\n"
-              "ConnectTimeout=7\r\n");
+              "ConnectTimeout=7\r\nStallTimeout=3\r\n");
     ini.close();
     const ExchangeSettings s = ExchangeSettings::read(b.context);
     QCOMPARE(s.address, QStringLiteral("10.4.4.1:2121"));
@@ -153,6 +153,7 @@ void TestDownloadWindow::settingsFromTheIniFile()
     QCOMPARE(s.plainHosts, QStringLiteral("10.4.4.1"));
     QCOMPARE(s.caFile, QDir(b.folder.path()).filePath(QStringLiteral("agency-ca.pem")));
     QCOMPARE(s.connectTimeoutSeconds, 7);
+    QCOMPARE(s.stallSeconds, 3);
     DownloadWindow window(b.context, s);
     QCOMPARE(window.txt[0]->text(), QStringLiteral("10.4.4.1:2121"));
     QCOMPARE(window.txt[1]->text(), QStringLiteral("ftp.agency.example"));

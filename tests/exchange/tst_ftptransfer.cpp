@@ -1,8 +1,10 @@
 // The download window against a real FTP server over TLS on the loopback
 // address: listing, fetching into the inbox, sending dropped files, a wrong
 // password, a refused certificate, the server stopping in the middle of a
-// transfer, cancelling, names from the server that are not plain file names,
-// a file already in the inbox, and a full inbox.
+// transfer, cancelling, names from the server that are not plain file names
+// (a line break, invisible marks, a name too long for the inbox, bytes that
+// are not UTF-8), a file already in the inbox, a full inbox and a transfer
+// that stalls.
 #include "FtpServerFixture.h"
 
 #include "core/platform/AppContext.h"
@@ -89,6 +91,12 @@ private slots:
     void cancelLeavesNoHalfFile();
     void serverStoppedMidTransfer();
     void fullDiskLeavesNoHalfFile();
+    void lineBreakInANameIsOneRefusedName();
+    void tooLongANameFailsOnlyThatFile();
+    void refusesInvisibleMarks_data();
+    void refusesInvisibleMarks();
+    void fetchesANameThatIsNotUtf8();
+    void stalledTransferGivesUp();
 
 private:
     // A window on the server with the fixture's certificate and an inbox of its own.
@@ -408,6 +416,170 @@ void TestFtpTransfer::fullDiskLeavesNoHalfFile()
     QCOMPARE(filesIn(inbox()), QStringList{});
     QVERIFY(w->cmdConnect->isEnabled());
     w->close();
+}
+
+void TestFtpTransfer::lineBreakInANameIsOneRefusedName()
+{
+    QVERIFY(m_server.putRaw("two\nlines.txt", "two lines"));
+    QVERIFY(m_server.put(QStringLiteral("a.txt"), "alpha"));
+    auto w = window();
+    QVERIFY(connectWith(*w, m_server.password()));
+    QVERIFY2(m_services.messages().isEmpty(), qPrintable(m_services.messages().join('\n')));
+    // One entry for the one file, its line break made visible; never two names.
+    QCOMPARE(sortedItems(*w->lstData), (QStringList{"a.txt", "two<U+000A>lines.txt"}));
+    w->lstData->selectAll();
+    w->cmdGet->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!w->session().isBusy(), 30000);
+    QCOMPARE(m_services.messages().size(), 1);
+    const QString shown = m_services.messages().first();
+    QVERIFY2(shown.contains(QLatin1String("\"two<U+000A>lines.txt\" holds invisible or control characters")),
+             qPrintable(shown));
+    QCOMPARE(filesIn(inbox()), QStringList{QStringLiteral("a.txt")});
+    w->close();
+}
+
+void TestFtpTransfer::tooLongANameFailsOnlyThatFile()
+{
+    QVERIFY(m_server.put(QStringLiteral("a.txt"), "alpha"));
+    QVERIFY(m_server.put(QStringLiteral("c.txt"), "charlie"));
+    auto w = window();
+    QVERIFY(connectWith(*w, m_server.password()));
+    // A name of 300 characters, as a server with longer names lists it,
+    // first in the queue.
+    const QString longName = QString(296, QLatin1Char('n')) + QStringLiteral(".csv");
+    w->lstData->insertItem(0, longName);
+    w->lstData->selectAll();
+    w->cmdGet->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!w->session().isBusy(), 30000);
+    QCOMPARE(m_services.messages().size(), 1);
+    const QString shown = m_services.messages().first();
+    QVERIFY2(
+        shown.contains(QLatin1Char('"') + longName + QLatin1String("\" is too long for a file in the inbox")),
+        qPrintable(shown));
+    QCOMPARE(filesIn(inbox()), (QStringList{"a.txt", "c.txt"}));
+    QCOMPARE(readAll(QDir(inbox()).filePath(QStringLiteral("c.txt"))), QByteArray("charlie"));
+    QVERIFY2(w->panelText(4).startsWith(QLatin1String("Fetched 2 file(s)")), qPrintable(w->panelText(4)));
+    w->close();
+}
+
+void TestFtpTransfer::refusesInvisibleMarks_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("shown");
+    // "invoice<RLO>txt.exe" looks like "invoiceexe.txt".
+    QTest::newRow("right-to-left override")
+        << QStringLiteral("invoice\u202Etxt.exe") << QStringLiteral("invoice<U+202E>txt.exe");
+    QTest::newRow("left-to-right embedding")
+        << QStringLiteral("a\u202A.txt") << QStringLiteral("a<U+202A>.txt");
+    QTest::newRow("isolates") << QStringLiteral("\u2067b.txt\u2069")
+                              << QStringLiteral("<U+2067>b.txt<U+2069>");
+    QTest::newRow("right-to-left mark") << QStringLiteral("c\u200F.txt") << QStringLiteral("c<U+200F>.txt");
+    QTest::newRow("zero-width space") << QStringLiteral("d\u200B.txt") << QStringLiteral("d<U+200B>.txt");
+    QTest::newRow("zero-width joiner") << QStringLiteral("e\u200D.txt") << QStringLiteral("e<U+200D>.txt");
+    QTest::newRow("byte-order mark") << QStringLiteral("\uFEFFf.txt") << QStringLiteral("<U+FEFF>f.txt");
+    QTest::newRow("soft hyphen") << QStringLiteral("g\u00AD.txt") << QStringLiteral("g<U+00AD>.txt");
+    QTest::newRow("C1 control") << QStringLiteral("h\u0085.txt") << QStringLiteral("h<U+0085>.txt");
+    QTest::newRow("line separator") << QStringLiteral("i\u2028.txt") << QStringLiteral("i<U+2028>.txt");
+}
+
+void TestFtpTransfer::refusesInvisibleMarks()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, shown);
+    QVERIFY(m_server.put(name, "marked"));
+    QVERIFY(m_server.put(QStringLiteral("a.txt"), "alpha"));
+    auto w = window();
+    QVERIFY(connectWith(*w, m_server.password()));
+    // The list shows the marks, so the name cannot pass for another.
+    QStringList listed{shown, QStringLiteral("a.txt")};
+    listed.sort();
+    QCOMPARE(sortedItems(*w->lstData), listed);
+    w->lstData->selectAll();
+    w->cmdGet->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!w->session().isBusy(), 30000);
+    QCOMPARE(m_services.messages().size(), 1);
+    const QString message = m_services.messages().first();
+    QVERIFY2(message.contains(QLatin1Char('"') + shown +
+                              QLatin1String("\" holds invisible or control characters")),
+             qPrintable(message));
+    QCOMPARE(filesIn(inbox()), QStringList{QStringLiteral("a.txt")});
+    w->close();
+}
+
+void TestFtpTransfer::fetchesANameThatIsNotUtf8()
+{
+    // "Zürich.csv" in Windows-1252, as an old server stores it, beside the
+    // same name in UTF-8.
+    QVERIFY(m_server.putRaw("Z\xFCrich.csv", "from the old server"));
+    QVERIFY(m_server.putRaw("Z\xC3\xBCrich.csv", "in UTF-8"));
+    QVERIFY(m_server.putRaw("M\xFCnchen \x80.csv", "euro"));
+    auto w = window();
+    QVERIFY(connectWith(*w, m_server.password()));
+    QVERIFY2(m_services.messages().isEmpty(), qPrintable(m_services.messages().join('\n')));
+    QCOMPARE(sortedItems(*w->lstData),
+             (QStringList{QStringLiteral("M\u00FCnchen \u20AC.csv (not UTF-8)"),
+                          QStringLiteral("Z\u00FCrich.csv"), QStringLiteral("Z\u00FCrich.csv (not UTF-8)")}));
+    select(*w->lstData, {QStringLiteral("M\u00FCnchen \u20AC.csv (not UTF-8)"),
+                         QStringLiteral("Z\u00FCrich.csv (not UTF-8)")});
+    w->cmdGet->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!w->session().isBusy(), 30000);
+    QVERIFY2(m_services.messages().isEmpty(), qPrintable(m_services.messages().join('\n')));
+    // Stored under the names the list shows, without the mark.
+    QCOMPARE(filesIn(inbox()),
+             (QStringList{QStringLiteral("M\u00FCnchen \u20AC.csv"), QStringLiteral("Z\u00FCrich.csv")}));
+    QCOMPARE(readAll(QDir(inbox()).filePath(QStringLiteral("Z\u00FCrich.csv"))),
+             QByteArray("from the old server"));
+    QCOMPARE(readAll(QDir(inbox()).filePath(QStringLiteral("M\u00FCnchen \u20AC.csv"))), QByteArray("euro"));
+
+    // Both Zürich files would land on one name: the second is not fetched.
+    QVERIFY(QFile::remove(QDir(inbox()).filePath(QStringLiteral("Z\u00FCrich.csv"))));
+    select(*w->lstData, {QStringLiteral("Z\u00FCrich.csv"), QStringLiteral("Z\u00FCrich.csv (not UTF-8)")});
+    w->cmdGet->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!w->session().isBusy(), 30000);
+    QCOMPARE(m_services.messages().size(), 1);
+    QVERIFY2(m_services.messages().first().contains(QLatin1String("would both be stored")),
+             qPrintable(m_services.messages().first()));
+    // The first in the listing's order is fetched, the other refused.
+    const QByteArray kept = readAll(QDir(inbox()).filePath(QStringLiteral("Z\u00FCrich.csv")));
+    QVERIFY2(kept == "in UTF-8" || kept == "from the old server", kept.constData());
+    QCOMPARE(filesIn(inbox()),
+             (QStringList{QStringLiteral("M\u00FCnchen \u20AC.csv"), QStringLiteral("Z\u00FCrich.csv")}));
+    w->close();
+}
+
+void TestFtpTransfer::stalledTransferGivesUp()
+{
+    QVERIFY(m_server.put(QStringLiteral("large.bin"), randomBytes(4 * FtpServerFixture::maxRate, 13)));
+    ExchangeSettings settings;
+    settings.address = m_server.address();
+    settings.loginName = m_server.user();
+    settings.inbox = inbox();
+    settings.caFile = m_server.caFile();
+    settings.connectTimeoutSeconds = 10;
+    settings.stallSeconds = 1;
+    DownloadWindow w(*m_context, settings);
+    w.show();
+    QVERIFY(connectWith(w, m_server.password()));
+    select(*w.lstData, {QStringLiteral("large.bin")});
+    bool frozen = false;
+    auto thaw = qScopeGuard([this] { m_server.freezeSessions(false); });
+    connect(&w.session(), &FtpSession::progress, &w, [&](FtpSession::Job, qint64 bytes) {
+        if (bytes > 100000 && !frozen) {
+            frozen = true;
+            m_server.freezeSessions(true);
+        }
+    });
+    w.cmdGet->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!w.session().isBusy(), 30000);
+    QVERIFY(frozen);
+    QCOMPARE(m_services.messages().size(), 1);
+    const QString shown = m_services.messages().first();
+    QVERIFY2(shown.contains(QLatin1String("The transfer of large.bin from the FTP site 127.0.0.1 stalled")),
+             qPrintable(shown));
+    QCOMPARE(filesIn(inbox()), QStringList{});
+    QVERIFY(!m_services.isBusy());
+    QVERIFY(w.cmdConnect->isEnabled());
+    w.close();
 }
 
 QTEST_MAIN(TestFtpTransfer)
