@@ -2,6 +2,7 @@
 
 #include "accounts/DialogResults.h"
 #include "core/db/RecordSet.h"
+#include "core/db/SchemaAudit.h"
 #include "core/values/ValueText.h"
 
 namespace torvale {
@@ -73,6 +74,8 @@ void AccountSession::setUserName(const QString &name)
     if (name == m_userName)
         return;
     m_userName = name;
+    // The name the audit trail records for this program's changes on SQLite.
+    SchemaAudit::setProgramUser(name);
     emit userNameChanged(name);
 }
 

@@ -30,6 +30,7 @@
 #include "accounts/SplashWindow.h"
 #include "accounts/ViewRecallWindow.h"
 #include "accounts/ZoomNotesWindow.h"
+#include "core/db/RecordSet.h"
 #include "core/platform/AppContext.h"
 #include "core/platform/Clock.h"
 #include "core/platform/DesktopServices.h"
@@ -37,7 +38,6 @@
 #include "ui/AboutWindow.h"
 #include "ui/HelpService.h"
 #include "ui/HelpWindow.h"
-#include "core/db/RecordSet.h"
 #include "ui/ReportPreviewDialog.h"
 #include "ui/ReportSource.h"
 
@@ -239,6 +239,7 @@ int renderGallery(const QString &dataFolder, const QString &connectionString, co
         ok = galleryAging(page) && ok;
         ok = galleryExchange(page) && ok;
         ok = galleryLedger(page) && ok;
+        ok = galleryTracking(page) && ok;
     }
     return ok ? 0 : 1;
 }

@@ -1,6 +1,7 @@
 #include "Subsystems.h"
 
 #include "accounts/AccountScreenExtensions.h"
+#include "accounts/AuditTrailWindow.h"
 #include "aging/AgingCommands.h"
 #include "core/platform/ProgramInfo.h"
 #include "exchange/ExchangeCommands.h"
@@ -9,6 +10,7 @@
 #include "mail/MailCommands.h"
 #include "payments/PaymentCommands.h"
 #include "reports/ReportCommands.h"
+#include "reports/TrackingWindows.h"
 
 #include <QApplication>
 #include <QDir>
@@ -23,6 +25,8 @@ void registerSubsystems()
     // One line per area; each adds its commands to the account screen.
     addAccountScreenExtension("payments", &installPayments);
     addAccountScreenExtension("reports", [](AccountScreen &screen) { installReports(screen); });
+    addAccountScreenExtension("tracking", [](AccountScreen &screen) { installTracking(screen); });
+    addAccountScreenExtension("history", [](AccountScreen &screen) { installAccountHistory(screen); });
     addAccountScreenExtension("aging", [](AccountScreen &screen) { installAging(screen); });
     addAccountScreenExtension("mail", [](AccountScreen &screen) { installMail(screen); });
     addAccountScreenExtension("exchange", [](AccountScreen &screen) { installExchange(screen); });

@@ -32,5 +32,6 @@ bool galleryPayments(const GalleryPage &page);
 bool galleryRemit(const GalleryPage &page);
 bool galleryExchange(const GalleryPage &page);
 bool galleryLedger(const GalleryPage &page);
+bool galleryTracking(const GalleryPage &page);
 
 } // namespace torvale

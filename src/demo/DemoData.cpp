@@ -10,6 +10,7 @@
 #include "core/db/Connection.h"
 #include "core/db/DbError.h"
 #include "core/db/Schema.h"
+#include "core/db/SchemaAudit.h"
 
 #include <QElapsedTimer>
 #include <QStringList>
@@ -83,6 +84,8 @@ void fill(Connection &conn, const DemoSize &size, const QDate &today,
     };
 
     BulkLoadSettings bulkLoad(conn);
+    // Made-up rows are not the trail's business: the fill writes one entry.
+    const SchemaAudit::LoadScope quiet(conn, QStringLiteral("demo data"));
     FillTransaction chunks(conn);
     {
         Inserter collectors(conn, chunks, QStringLiteral("Collectors"), {"COLID", "CollectorName"});
@@ -121,6 +124,9 @@ void fill(Connection &conn, const DemoSize &size, const QDate &today,
         report(QStringLiteral("LoadLog"), fillLoadLog(conn, today));
         fillPaymentCases(conn, today);
     }
+    SchemaAudit::recordEvent(
+        conn, QStringLiteral("Account"), QStringLiteral("demo data"), QStringLiteral("load"),
+        SchemaAudit::changesJson({{QStringLiteral("Accounts"), qlonglong(accounts.size())}}));
     chunks.finish();
     report(QStringLiteral("GreenBook (recent months)"), fillLedgerBook(conn, today));
     if (!conn.dialect().isSqlite()) {

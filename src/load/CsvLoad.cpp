@@ -1,12 +1,13 @@
 #include "load/CsvLoad.h"
 
 #include "accounts/AccountMaintenanceRules.h"
-#include "core/platform/Clock.h"
 #include "core/db/Connection.h"
-#include "core/values/DateEntry.h"
 #include "core/db/DbError.h"
-#include "core/values/Money.h"
 #include "core/db/Schema.h"
+#include "core/db/SchemaAudit.h"
+#include "core/platform/Clock.h"
+#include "core/values/DateEntry.h"
+#include "core/values/Money.h"
 #include "core/values/TextHelpers.h"
 #include "load/CsvReader.h"
 
@@ -562,6 +563,8 @@ void FileLoad::run(const QString &path)
     Transaction transaction(m_connection, {m_table, QStringLiteral("LoadLog")});
     if (!m_options.again && checkAlreadyLoaded())
         return;
+    // The file's rows write no audit entries of their own: the file writes one.
+    const SchemaAudit::LoadScope quiet(m_connection, QFileInfo(path).fileName());
     if (m_isAccount) {
         for (const QVariantList &row : m_connection.query(QStringLiteral("SELECT Account FROM Account")).rows)
             m_existingAccounts.insert(row.at(0).toLongLong());
@@ -625,6 +628,7 @@ void FileLoad::run(const QString &path)
                            "LoadedAt, LoadedBy) VALUES (?, ?, ?, ?, ?, ?, ?)"),
             {QFileInfo(path).fileName(), m_result.fileSize, m_result.sha256, m_table, rows, m_clock.now(),
              m_options.user});
+        SchemaAudit::recordLoad(m_connection, m_table, QFileInfo(path).fileName(), rows, m_result.sha256);
         if (m_options.beforeCommit) {
             const QString reason = m_options.beforeCommit(rows);
             if (!reason.isEmpty()) {

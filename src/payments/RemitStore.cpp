@@ -2,6 +2,7 @@
 
 #include "core/db/Connection.h"
 #include "core/db/DbError.h"
+#include "core/db/SchemaAudit.h"
 #include "core/db/SqlValue.h"
 
 #include <cstring>
@@ -230,7 +231,12 @@ CloseOutcome closeBatch(Connection &connection, const QString &archiveName, cons
     connection.exec(copy);
     const QString remove = QStringLiteral("DELETE FROM APAYTARVIN");
     replaceSavedQuery(connection, QStringLiteral("DeleteApay"), remove);
-    connection.exec(remove);
+    {
+        // One audit entry names the archive, its rows and total; the rows
+        // leaving the work table write none of their own.
+        const SchemaAudit::BatchCloseScope audited(connection, archiveName);
+        connection.exec(remove);
+    }
     transaction.commit();
     return CloseOutcome::Closed;
 }

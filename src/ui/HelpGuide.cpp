@@ -28,13 +28,17 @@ const PageWindows pageWindows[] = {
     {"collector.md",
      {"TORVALE", "frmZoomNotes", "frmEditNote", "frmCodeList", "frmSetRecall", "frmHandleTask",
       "frmViewRecall", "frmGetSearch", "frmSearchAccount", "frmSearchCompanies", "frmSearchOthers",
-      "frmFilters", "frmContacts", "frmAddContacts", "frmCalculator", "frmShowAging", "frmSendEmail"}},
+      "frmFilters", "frmContacts", "frmAddContacts", "frmCalculator", "frmShowAging", "frmSendEmail",
+      "frmAccountHistory"}},
     // Account maintenance, collectors and their assignment, the account
     // reports and the placed accounts.
     {"supervisor.md",
      {"frmAddAccount", "frmEditAccount", "frmEditColFields", "frmEditPhoneFax", "frmEditStatus",
       "frmEditCollector", "frmAddCollector", "frmChooseCollector", "frmChangeCollector", "frmAssignCollector",
-      "frmBalanceReport", "frmDebtorReport", "frmLastWorked", "AfrmPlacedAccounts"}},
+      "frmBalanceReport", "frmDebtorReport", "frmLastWorked", "AfrmPlacedAccounts",
+      // The Tracking menu's logs of the audit trail (the bookkeeper's page points here).
+      "frmDownloadLog", "frmInvoiceLog", "frmPaidLog", "frmAdjustmentLog", "frmCheckDepositLog",
+      "frmShortPayLog"}},
     // Payments, the invoice viewer, the batch audit, the ledger book and its
     // searches, the cash receipts, the payment and adjustment browsers.
     {"bookkeeper.md",

@@ -2,11 +2,11 @@
 // bad file refused with its line and reason and nothing changed, encodings,
 // the new-account rules and the load log, on every database engine.
 #include "accounts/AccountMaintenanceRules.h"
-#include "core/platform/Clock.h"
 #include "core/db/Connection.h"
-#include "core/values/Money.h"
 #include "core/db/Schema.h"
 #include "core/files/TextFile.h"
+#include "core/platform/Clock.h"
+#include "core/values/Money.h"
 #include "load/CsvLoad.h"
 #include "support/TestDatabase.h"
 
@@ -360,6 +360,43 @@ private slots:
                               optionsFor(QStringLiteral("Account")));
         QVERIFY2(result.loaded, qPrintable(result.refusal()));
         QCOMPARE(dump(*conn, QStringLiteral("Account")), QStringList{expected});
+    }
+
+    // Each file loaded writes one audit entry naming it, its table and rows;
+    // its rows write none of their own, into audited tables or not.
+    void loadWritesOneAuditEntryPerFile()
+    {
+        TORVALE_FRESH_DATABASE(db, true);
+        auto conn = db.open();
+        FakeClock clock(kNow);
+        QTemporaryDir dir;
+        const QList<std::pair<QString, QByteArray>> files{
+            {QStringLiteral("Account"),
+             QByteArray("Account,Company,COM\r\n7001,Acme,AIR\r\n7002,Beta,AIR\r\n")},
+            {QStringLiteral("GreenBook"),
+             QByteArray("CheckNo,CheckAmount\r\n1,10.00\r\n2,20.00\r\n3,30.00\r\n")},
+            {QStringLiteral("Invoice"), QByteArray("Account,TotalCharge\r\n7001,12.50\r\n")}};
+        for (const auto &[table, bytes] : files) {
+            const CsvLoad::Result result = CsvLoad::loadFile(
+                *conn, clock, writeFile(dir, table + QStringLiteral(".csv"), bytes), optionsFor(table));
+            QVERIFY2(result.loaded, qPrintable(result.refusal()));
+        }
+        const QueryResult trail = conn->query(
+            QStringLiteral("SELECT TableName, RowKey, Action, Changes FROM AuditLog ORDER BY RecId"));
+        QCOMPARE(int(trail.rows.size()), 3);
+        const QStringList rowCounts{QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("1")};
+        for (int i = 0; i < 3; ++i) {
+            const QVariantList &row = trail.rows.at(size_t(i));
+            QCOMPARE(row.at(0).toString(), files.at(i).first);
+            QCOMPARE(row.at(1).toString(), files.at(i).first + QStringLiteral(".csv"));
+            QCOMPARE(row.at(2).toString(), QStringLiteral("load"));
+            QVERIFY2(row.at(3).toString().contains(QStringLiteral("[\"Rows\",null,%1]").arg(rowCounts.at(i))),
+                     qPrintable(row.at(3).toString()));
+        }
+        // Changes after the load are written row by row again.
+        conn->exec(QStringLiteral("UPDATE account SET company = 'Acme Two' WHERE account = 7001"));
+        QCOMPARE(
+            conn->scalar(QStringLiteral("SELECT count(*) FROM AuditLog WHERE Action = 'update'")).toInt(), 1);
     }
 
     // The load log refuses the same bytes a second time, whatever the file

@@ -3,6 +3,7 @@
 // is listed in commands(); this file reads the command line and runs one.
 
 #include "AdminTool.h"
+#include "core/db/SchemaAudit.h"
 
 #include "core/db/DbError.h"
 #include "core/platform/Clock.h"
@@ -160,6 +161,8 @@ int main(int argc, char *argv[])
     torvale::pinLocalTimeZone();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("torvale-admin"));
+    // On SQLite the audit trail records the system user for this tool's changes.
+    SchemaAudit::setProgramUser(QString());
     QCoreApplication::setApplicationVersion(QStringLiteral(TORVALE_VERSION));
 
     const QVector<Command> all = commands();

@@ -55,6 +55,16 @@ public:
 // The SQLite database in the file `path` (SqliteBackend.cpp). Throws
 // DbError(NotFound) when the file is missing (unless `mode` creates it) or
 // is no database.
+// Values of a session that the database's own triggers read (the audit
+// trail's user, workstation and quiet marker; SchemaAudit.h names the keys).
+// SQLite's triggers see nothing of one connection, so a connection answers
+// sqlite_compileoption_get(key) for these negative keys, which SQLite itself
+// answers with NULL: a trigger that asks works in every other program too
+// and gets NULL there. A connection takes its own value from
+// "SELECT torvale_set_session_value(key, value)" (an empty value removes
+// it), else the process's, set here for every SQLite connection.
+void setSqliteProcessSessionValue(int key, const QString &value);
+
 std::unique_ptr<Connection::Backend> openSqliteBackend(const QString &path, Connection::OpenMode mode);
 
 // A connection to the PostgreSQL server the string names (PostgresBackend.cpp).

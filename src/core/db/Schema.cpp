@@ -2,6 +2,7 @@
 
 #include "core/db/Connection.h"
 #include "core/db/DbError.h"
+#include "core/db/SchemaAudit.h"
 
 #include <QHash>
 
@@ -205,6 +206,14 @@ QVector<TableDef> buildTables()
     t.append({QStringLiteral("AgeMarker"),
               {col("Account", T::Integer), col("RunNumber", T::Integer), col("AgedOn", T::Date)},
               {}});
+    // The audit trail (SchemaAudit.h): one entry per change of the audited
+    // tables, written by the database's triggers and never changed.
+    t.append({QStringLiteral("AuditLog"),
+              {col("ChangedAt", T::DateTime), col("ChangedBy", T::Text), col("Workstation", T::Text),
+               col("TableName", T::Text), col("RowKey", T::Text), col("Account", T::Integer),
+               col("Action", T::Text), col("Changes", T::LongText), surrogate()},
+              {idx("auditlog_table_key", {"TableName", "RowKey"}), idx("auditlog_changedat", {"ChangedAt"}),
+               idx("auditlog_account", {"Account", "ChangedAt"})}});
     return t;
 }
 
@@ -555,6 +564,7 @@ QStringList missingParts(Connection &connection, const QStringList &present)
         missing << QStringLiteral("function val");
     for (const QString &column : narrowWideColumns(connection))
         missing << QStringLiteral("column type %1").arg(column);
+    missing << SchemaAudit::missingParts(connection);
     return missing;
 }
 
@@ -638,6 +648,7 @@ Schema::InitOutcome Schema::init(Connection &connection, QStringList *added)
         connection.exec(clientViewSql(d));
     if (!connection.tableExists(QStringLiteral("greenbooksh")))
         connection.exec(ledgerViewSql(d));
+    SchemaAudit::install(connection);
     if (!connection.tableExists(QStringLiteral("torvale_schema")))
         connection.exec(QStringLiteral("CREATE TABLE torvale_schema (version INTEGER NOT NULL, applied %1)")
                             .arg(d.typeName(ColumnType::DateTime)));

@@ -8,6 +8,7 @@
 
 #include <QFileInfo>
 #include <QHash>
+#include <QMutex>
 
 #include <sqlite3.h>
 
@@ -41,6 +42,60 @@ ColumnType typeFromDecl(const char *decl)
     return ColumnType::Text;
 }
 
+// The session values every connection of the process answers.
+struct ProcessSessionValues
+{
+    QMutex mutex;
+    QHash<int, QByteArray> values;
+};
+
+ProcessSessionValues &processSessionValues()
+{
+    static ProcessSessionValues values;
+    return values;
+}
+
+// sqlite_compileoption_get(N) as SQLite answers it, except for the session
+// values' keys (negative numbers, for which SQLite answers NULL): the
+// connection's value, else the process's, else NULL.
+void compileOptionOrSessionValue(sqlite3_context *context, int, sqlite3_value **args)
+{
+    const int n = sqlite3_value_int(args[0]);
+    if (n >= 0) {
+        const char *option = sqlite3_compileoption_get(n);
+        if (option)
+            sqlite3_result_text(context, option, -1, SQLITE_STATIC);
+        else
+            sqlite3_result_null(context);
+        return;
+    }
+    const auto *own = static_cast<const QHash<int, QByteArray> *>(sqlite3_user_data(context));
+    QByteArray value = own->value(n);
+    if (value.isNull()) {
+        ProcessSessionValues &process = processSessionValues();
+        QMutexLocker lock(&process.mutex);
+        value = process.values.value(n);
+    }
+    if (value.isNull())
+        sqlite3_result_null(context);
+    else
+        sqlite3_result_text(context, value.constData(), int(value.size()), SQLITE_TRANSIENT);
+}
+
+// torvale_set_session_value(key, value): the connection's own session value.
+void setSessionValue(sqlite3_context *context, int, sqlite3_value **args)
+{
+    auto *own = static_cast<QHash<int, QByteArray> *>(sqlite3_user_data(context));
+    const int key = sqlite3_value_int(args[0]);
+    const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(args[1]));
+    const int length = sqlite3_value_bytes(args[1]);
+    if (!text || length == 0)
+        own->remove(key);
+    else
+        own->insert(key, QByteArray(text, length));
+    sqlite3_result_null(context);
+}
+
 class SqliteBackend final : public Connection::Backend
 {
 public:
@@ -63,6 +118,10 @@ public:
                           DbError::NotFound);
         }
         sqlite3_extended_result_codes(m_db, 1);
+        sqlite3_create_function_v2(m_db, "sqlite_compileoption_get", 1, SQLITE_UTF8 | SQLITE_INNOCUOUS,
+                                   &m_sessionValues, &compileOptionOrSessionValue, nullptr, nullptr, nullptr);
+        sqlite3_create_function_v2(m_db, "torvale_set_session_value", 2, SQLITE_UTF8 | SQLITE_DIRECTONLY,
+                                   &m_sessionValues, &setSessionValue, nullptr, nullptr, nullptr);
         // Several connections of this process (and other processes) share the
         // file: WAL lets readers and a writer work at once, and the busy
         // timeout makes a writer wait for another instead of failing.
@@ -316,10 +375,21 @@ private:
     }
 
     sqlite3 *m_db = nullptr;
+    QHash<int, QByteArray> m_sessionValues;
     QHash<QString, Kept> m_cache;
 };
 
 } // namespace
+
+void setSqliteProcessSessionValue(int key, const QString &value)
+{
+    ProcessSessionValues &process = processSessionValues();
+    QMutexLocker lock(&process.mutex);
+    if (value.isEmpty())
+        process.values.remove(key);
+    else
+        process.values.insert(key, value.toUtf8());
+}
 
 std::unique_ptr<Connection::Backend> openSqliteBackend(const QString &path, Connection::OpenMode mode)
 {

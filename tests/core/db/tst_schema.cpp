@@ -235,8 +235,10 @@ void TestSchema::missingPartsAreRepaired_data()
     QTest::addColumn<QString>("missing");
     QTest::newRow("table") << "DROP TABLE portfolio"
                            << "table Portfolio";
-    QTest::newRow("column") << "ALTER TABLE account DROP COLUMN hvnotes"
-                            << "column Account.HVNotes";
+    // A table the audit trail does not watch: SQLite refuses to drop a
+    // column that a trigger names.
+    QTest::newRow("column") << "ALTER TABLE contact1 DROP COLUMN status"
+                            << "column CONTACT1.Status";
     QTest::newRow("index") << "DROP INDEX notes_account_date"
                            << "index notes_account_date";
     QTest::newRow("view") << "DROP VIEW client"
