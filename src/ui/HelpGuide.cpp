@@ -27,8 +27,9 @@ const PageWindows pageWindows[] = {
     // The account screen and the windows the collector works in beside it.
     {"collector.md",
      {"TORVALE", "frmZoomNotes", "frmEditNote", "frmCodeList", "frmSetRecall", "frmHandleTask",
-      "frmViewRecall", "frmGetSearch", "frmSearchAccount", "frmSearchCompanies", "frmSearchOthers",
-      "frmFilters", "frmContacts", "frmAddContacts", "frmCalculator", "frmShowAging", "frmSendEmail"}},
+      "frmMyRecalls", "frmRecallNotice", "frmViewRecall", "frmGetSearch", "frmSearchAccount",
+      "frmSearchCompanies", "frmSearchOthers", "frmFilters", "frmContacts", "frmAddContacts", "frmCalculator",
+      "frmShowAging", "frmSendEmail"}},
     // Account maintenance, collectors and their assignment, the account
     // reports and the placed accounts.
     {"supervisor.md",
