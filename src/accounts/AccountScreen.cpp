@@ -9,6 +9,7 @@
 #include "accounts/AccountMaintenance.h"
 #include "accounts/AccountSession.h"
 #include "accounts/CalculatorWindow.h"
+#include "accounts/CollectorDayCommands.h"
 #include "accounts/ContactsCommands.h"
 #include "accounts/DialogResults.h"
 #include "accounts/FilterCommands.h"
@@ -96,6 +97,7 @@ AccountScreen::AccountScreen(AppContext &context, QWidget *parent)
     installFilters(*this);
     installMaintenance(*this);
     installContacts(*this);
+    installCollectorDay(*this);
     installAccountScreenExtensions(*this);
     refreshClock();
 }
@@ -139,6 +141,11 @@ void AccountScreen::connectCommands()
             [this] { openAgencyPage(QStringLiteral("FreeAdvice.htm")); });
     connect(m_ui.cmdDravo, &QToolButton::clicked, this, &AccountScreen::sendToAgency);
     connect(m_ui.cmdRecall, &QToolButton::clicked, m_recalls, &Recalls::showRecall);
+    // A recall handled elsewhere (My Recalls, the notice) leaves the shown account's list.
+    connect(m_session, &AccountSession::recallsChanged, this, [this] {
+        if (!m_recalls->isTaskOpen())
+            LoadRecallData();
+    });
     connect(m_ui.cmdEditRecalls, &QToolButton::clicked, m_recalls, &Recalls::editRecalls);
     connect(m_ui.cmdAddNote, &QToolButton::clicked, this, [this] {
         if (m_notes->addNote(this, shownAccount(), UserName(), dialogResults())) {

@@ -194,12 +194,20 @@ void AccountScreenForm::setupUi(QMainWindow *window)
     contactGrid->addWidget(caption(QObject::tr("Email"), fraContact, txtFields[8]), 1, 0);
     contactGrid->addWidget(txtFields[8], 1, 1, 1, 3);
     contactGrid->addWidget(caption(QObject::tr("Phone"), fraContact, txtFields[12]), 2, 0);
+    lblDebtorTime = new QLabel(fraContact);
+    lblDebtorTime->setObjectName(QStringLiteral("lblDebtorTime"));
+    lblDebtorTime->setAccessibleName(QObject::tr("Debtor's local time"));
+    // Room for the longest text, "12:59 PM ChST, closed".
+    lblDebtorTime->setMinimumWidth(
+        lblDebtorTime->fontMetrics().horizontalAdvance(QStringLiteral("12:59 PM ChST, closed")) + 8);
     contactGrid->addWidget(txtFields[12], 2, 1);
+    // Right under the phone number, so the number keeps its width.
+    contactGrid->addWidget(lblDebtorTime, 3, 1, 1, 3);
     contactGrid->addWidget(caption(QObject::tr(" Fax"), fraContact, txtFields[13]), 2, 2);
     contactGrid->addWidget(txtFields[13], 2, 3);
     contactGrid->setColumnStretch(1, 1);
     contactGrid->setColumnStretch(3, 1);
-    contactGrid->setRowStretch(3, 1);
+    contactGrid->setRowStretch(4, 1);
     details->addWidget(fraContact, 4);
 
     auto *fraRestriction = group(central, "fraRestriction", QObject::tr("Restriction"));

@@ -34,6 +34,8 @@ struct AccountScreenForm
     QPlainTextEdit *txtMessageNote = nullptr;
     QLabel *lblWatchStatus = nullptr;
     QLabel *lblWatchReason = nullptr;
+    // The debtor's local time and zone, beside the phone number.
+    QLabel *lblDebtorTime = nullptr;
 
     // The dialog result slots, hidden.
     QLabel *lblConnectStatus = nullptr;

@@ -71,6 +71,7 @@ void AccountScreenMenus::build(QMenuBar *bar)
         item(mnuCollector, "mnuEditCollectorAccount", QObject::tr("&Edit Collector Account"), true);
     mnuEditCollectorAccount->setCheckable(true);
     mnuColPrintNotes = item(mnuCollector, "mnuColPrintNotes", QObject::tr("Print&Notes"));
+    mnuMyRecalls = item(mnuCollector, "mnuMyRecalls", QObject::tr("My &Recalls"));
     hide(mnuColPrintNotes);
 
     mnuEnterNewAccount = bar->addAction(QObject::tr("&New Account"));

@@ -47,6 +47,7 @@ struct AccountScreenMenus
     QAction *mnuSendInvoice = nullptr;
     QAction *mnuAddContact = nullptr;
     QAction *mnuEditCollectorAccount = nullptr;
+    QAction *mnuMyRecalls = nullptr; // "My &Recalls"
     QAction *mnuColPrintNotes = nullptr; // hidden
 
     QAction *mnuEnterNewAccount = nullptr;

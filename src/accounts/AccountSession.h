@@ -60,6 +60,10 @@ public:
     // The user name of the user-name file.
     const QString &userName() const { return m_userName; }
     void setUserName(const QString &name);
+    // The collector the signed-in user's recalls are stored under (the
+    // Recall table's Collector): the one name every recall statement uses
+    // for "my recalls". Today the user name.
+    QString recallCollector() const { return m_userName; }
 
     // Reads the shown account again from the current row; emits
     // shownAccountChanged when any of its three values differ.
@@ -71,6 +75,9 @@ signals:
     void modeChanged(const QString &name);
     void connectionStringChanged(const QString &text);
     void userNameChanged(const QString &name);
+    // A recall was set, handled or deleted somewhere in the program; the
+    // lists of recalls read theirs again.
+    void recallsChanged();
 
 private:
     QString currentText(const QString &column) const;

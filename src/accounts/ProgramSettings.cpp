@@ -76,6 +76,13 @@ QString ProgramSettings::editorCommand() const
     return value(QStringLiteral("Editor/Command"));
 }
 
+DebtorTime::OfficeHours ProgramSettings::callingHours() const
+{
+    const QHash<QString, QString> values = readIni(m_path);
+    return DebtorTime::officeHours(values.value(QStringLiteral("calling/from")),
+                                   values.value(QStringLiteral("calling/until")));
+}
+
 QUrl ProgramSettings::agencyPage(const QString &page) const
 {
     QString host = agencyWebHost();

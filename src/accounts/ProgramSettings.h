@@ -1,5 +1,7 @@
 #pragma once
 
+#include "accounts/TimeZones.h"
+
 #include <QString>
 #include <QUrl>
 
@@ -22,6 +24,10 @@ public:
     // [Editor] Command: the program that opens report files; empty means the
     // desktop's default application for text files.
     QString editorCommand() const;
+
+    // [Calling] From and Until: the debtors' office hours, in their local
+    // time; 8:00 to 17:00 when unset or not a time of day.
+    DebtorTime::OfficeHours callingHours() const;
 
     // The address of one of the agency's pages (FreeTrial.htm, FreeAdvice.htm).
     QUrl agencyPage(const QString &page) const;

@@ -224,7 +224,7 @@ void Recalls::saveRecallData()
         services.message(tr("The recall's day or time is not valid: %1 %2").arg(dayText, timeText));
         return;
     }
-    const QString collector = m_session.userName();
+    const QString collector = m_session.recallCollector();
     try {
         const std::shared_ptr<Connection> connection = m_session.context().sharedConnection();
         if (!RecallStore::setUp(*connection, day, *time, collector, m_account)) {
@@ -236,6 +236,7 @@ void Recalls::saveRecallData()
         services.message(e.description());
         return;
     }
+    emit m_session.recallsChanged();
     services.message(tr("Recall set for account %1 by Collector %2 on %3 at %4")
                          .arg(QString::number(m_account), collector.toUpper(), dayText, timeText));
 }
@@ -252,6 +253,7 @@ void Recalls::editRecalls()
     }
     // Recalls deleted in the browser must not be raised from the old list.
     load();
+    emit m_session.recallsChanged();
 }
 
 // ---------------------------------------------------------------------------
@@ -319,6 +321,7 @@ void Recalls::raiseDueRecall()
 
     if (choice == RecallText::rescheduleCaption()) {
         m_list->deleteRecord();
+        emit m_session.recallsChanged();
         showRecall();
         return;
     }
@@ -353,6 +356,7 @@ void Recalls::raiseDueRecall()
             m_list->setValue(QStringLiteral("RecallDate"), snoozed.day);
         write();
     }
+    emit m_session.recallsChanged();
 }
 
 } // namespace torvale

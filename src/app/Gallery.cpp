@@ -10,6 +10,7 @@
 #include "accounts/ChangeCollectorDialog.h"
 #include "accounts/ChooseCollectorDialog.h"
 #include "accounts/CodeListDialog.h"
+#include "accounts/CollectorDayCommands.h"
 #include "accounts/ContactsWindow.h"
 #include "accounts/EditAccountDialog.h"
 #include "accounts/EditColFieldsDialog.h"
@@ -20,6 +21,7 @@
 #include "accounts/FiltersDialog.h"
 #include "accounts/GetSearchDialog.h"
 #include "accounts/HandleTaskDialog.h"
+#include "accounts/MyRecallsWindow.h"
 #include "accounts/Notes.h"
 #include "accounts/OptionsDialog.h"
 #include "accounts/SearchAccountDialog.h"
@@ -83,6 +85,7 @@ public:
         return std::nullopt;
     }
     void beep() override {}
+    void notify(const QString &, const QString &) override {}
     void setBusyPointer(bool) override {}
     void processEvents() override { QApplication::processEvents(); }
     bool openInEditor(const QString &) override { return false; }
@@ -131,6 +134,7 @@ int renderGallery(const QString &dataFolder, const QString &connectionString, co
         if (!screen.load())
             return 1;
         screen.resize(1366, 728);
+        installCollectorDay(screen)->day().refresh(); // as the first tick of the timer does
         ok = save(&screen, folder) && ok;
 
         OptionsDialog options(context.services(), context.dataFolder(), &screen);
@@ -148,6 +152,26 @@ int renderGallery(const QString &dataFolder, const QString &connectionString, co
         ViewRecallWindow viewRecall(context, &screen);
         viewRecall.setAccount(screen.shownAccount());
         ok = save(&viewRecall, folder) && ok;
+        {
+            // The collector's day: My Recalls and the notice of recalls due on other accounts.
+            CollectorDayCommands *day = installCollectorDay(screen);
+            day->day().refresh();
+            MyRecallsWindow *mine = day->showMyRecalls();
+            ok = save(mine, folder) && ok;
+            mine->close();
+            RecallNoticeWindow notice(&screen);
+            QList<DayRecall> due;
+            for (const DayRecall &r : day->day().recalls())
+                if (r.day == context.clock().today() && due.size() < 3)
+                    due << r;
+            notice.addRecalls(due);
+            if (day->day().overdueAtStart() > 0)
+                notice.showOverdue(day->day().overdueAtStart());
+            ok = save(&notice, folder) && ok;
+            notice.close();
+            if (day->notice())
+                day->notice()->close();
+        }
 
         CodeListDialog codeList(&screen);
         ok = save(&codeList, folder) && ok;

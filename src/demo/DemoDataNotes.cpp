@@ -132,24 +132,44 @@ int writeRecalls(Connection &conn, FillTransaction &chunks, Rng &rng,
 {
     Inserter ins(conn, chunks, QStringLiteral("Recall"),
                  {"RecallDate", "RecallTime", "Collector", "Account", "Status", "Task"});
-    const std::vector<int> perAccount = spread(rng, count, int(accounts.size()));
+    if (accounts.empty())
+        return ins.finish();
+    // Every collector's day, whatever the size: 20 to 35 callbacks today
+    // between 8:00 and 17:45 on their own accounts, some of the early ones
+    // done, and a handful left open from the last working days.
+    std::vector<std::vector<std::size_t>> own(kCollectorCount);
+    for (std::size_t i = 0; i < accounts.size(); ++i)
+        own[std::size_t(accounts[i].collector)].push_back(i);
+    int written = 0;
+    for (int c = 0; c < kCollectorCount; ++c) {
+        const std::vector<std::size_t> &mine = own[std::size_t(c)];
+        const auto pickAccount = [&]() -> const AccountInfo & {
+            return mine.empty() ? accounts[std::size_t(rng.between(0, int(accounts.size()) - 1))]
+                                : accounts[mine[std::size_t(rng.between(0, int(mine.size()) - 1))]];
+        };
+        const int callbacks = rng.between(20, 35);
+        for (int n = 0; n < callbacks; ++n, ++written) {
+            const QTime time{rng.between(8, 17), 15 * rng.between(0, 3)};
+            const QString status =
+                time.hour() < 10 && rng.chance(40) ? QStringLiteral("DONE") : QStringLiteral("open");
+            ins.add({today, time, latin(kCollectors[c].name), pickAccount().number, status,
+                     latin(rng.pick(kRecallTasks))});
+        }
+        const int overdue = rng.between(2, 6);
+        for (int n = 0; n < overdue; ++n, ++written)
+            ins.add({today.addDays(-rng.between(1, 5)), QTime(rng.between(8, 16), 30 * rng.between(0, 1)),
+                     latin(kCollectors[c].name), pickAccount().number, QStringLiteral("open"),
+                     latin(rng.pick(kRecallTasks))});
+    }
+    // The rest: handled recalls of the past months and those set for the
+    // coming weeks.
+    const std::vector<int> perAccount = spread(rng, std::max(0, count - written), int(accounts.size()));
     for (std::size_t i = 0; i < accounts.size(); ++i) {
         const AccountInfo &a = accounts[i];
         for (int n = 0; n < perAccount[i]; ++n) {
-            const int when = rng.between(0, 99);
-            QDate day;
-            QString status = QStringLiteral("open");
-            if (when < 20) {
-                day = today;
-                if (rng.chance(15))
-                    status = QStringLiteral("DONE");
-            } else if (when < 70) {
-                day = today.addDays(-rng.between(1, 90));
-                if (rng.chance(90))
-                    status = QStringLiteral("DONE");
-            } else {
-                day = today.addDays(rng.between(1, 30));
-            }
+            const bool past = rng.chance(60);
+            const QDate day = past ? today.addDays(-rng.between(1, 90)) : today.addDays(rng.between(1, 30));
+            const QString status = past ? QStringLiteral("DONE") : QStringLiteral("open");
             const int collector = rng.chance(30) ? 0 : a.collector;
             const QTime time{rng.between(8, 17), rng.chance(50) ? 30 : 0};
             ins.add({day, time, latin(kCollectors[collector].name), a.number, status,

@@ -26,10 +26,10 @@ struct PageWindows
 const PageWindows pageWindows[] = {
     // The account screen and the windows the collector works in beside it.
     {"collector.md",
-     {"TORVALE", "frmZoomNotes", "frmEditNote", "frmCodeList", "frmSetRecall", "frmHandleTask",
-      "frmViewRecall", "frmGetSearch", "frmSearchAccount", "frmSearchCompanies", "frmSearchOthers",
-      "frmFilters", "frmContacts", "frmAddContacts", "frmCalculator", "frmShowAging", "frmSendEmail",
-      "frmAccountHistory"}},
+     {"TORVALE",          "frmZoomNotes",       "frmEditNote",     "frmCodeList",   "frmSetRecall",
+      "frmHandleTask",    "frmMyRecalls",       "frmRecallNotice", "frmViewRecall", "frmGetSearch",
+      "frmSearchAccount", "frmSearchCompanies", "frmSearchOthers", "frmFilters",    "frmContacts",
+      "frmAddContacts",   "frmCalculator",      "frmShowAging",    "frmSendEmail",  "frmAccountHistory"}},
     // Account maintenance, collectors and their assignment, the account
     // reports and the placed accounts.
     {"supervisor.md",

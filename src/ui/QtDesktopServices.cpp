@@ -17,6 +17,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QSpacerItem>
+#include <QSystemTrayIcon>
 
 namespace torvale {
 
@@ -164,6 +165,21 @@ std::optional<QString> QtDesktopServices::saveFileName(const QString &title, con
 void QtDesktopServices::beep()
 {
     QApplication::beep();
+}
+
+void QtDesktopServices::notify(const QString &title, const QString &text)
+{
+    if (!QSystemTrayIcon::isSystemTrayAvailable() || !QSystemTrayIcon::supportsMessages()) {
+        beep();
+        return;
+    }
+    if (!m_tray) {
+        // The icon lives as long as the program; it is only there to carry the messages.
+        m_tray = new QSystemTrayIcon(QApplication::windowIcon(), qApp);
+        m_tray->setToolTip(QApplication::applicationDisplayName());
+        m_tray->show();
+    }
+    m_tray->showMessage(title, text, QSystemTrayIcon::Information);
 }
 
 void QtDesktopServices::setBusyPointer(bool busy)

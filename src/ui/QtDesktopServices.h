@@ -5,6 +5,8 @@
 class QMessageBox;
 class QWidget;
 
+class QSystemTrayIcon;
+
 namespace torvale {
 
 // DesktopServices on the real desktop: Qt's message and input boxes, the
@@ -49,6 +51,7 @@ public:
     std::optional<QString> saveFileName(const QString &title, const QString &suggestedPath,
                                         const QString &filter) override;
     void beep() override;
+    void notify(const QString &title, const QString &text) override;
     void setBusyPointer(bool busy) override;
     void processEvents() override;
     bool openInEditor(const QString &filePath) override;
@@ -57,6 +60,7 @@ public:
     PrintOutcome printReport(const ReportDocument &report) override;
 
 private:
+    QSystemTrayIcon *m_tray = nullptr;
     QString m_editorCommand;
     bool m_busy = false;
 };

@@ -233,6 +233,11 @@ void FakeDesktopServices::beep()
     record(Kind::Beep);
 }
 
+void FakeDesktopServices::notify(const QString &title, const QString &text)
+{
+    record(Kind::Notify, text).title = title;
+}
+
 void FakeDesktopServices::setBusyPointer(bool busy)
 {
     record(Kind::Busy).busy = busy;

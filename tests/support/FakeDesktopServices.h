@@ -30,7 +30,19 @@ namespace torvale {
 class FakeDesktopServices final : public DesktopServices
 {
 public:
-    enum class Kind { Message, Input, Beep, Busy, ProcessEvents, Editor, Url, Preview, Print, SaveFile };
+    enum class Kind {
+        Message,
+        Input,
+        Beep,
+        Busy,
+        ProcessEvents,
+        Editor,
+        Url,
+        Preview,
+        Print,
+        SaveFile,
+        Notify, // the desktop's notification: its text, and its title as the title
+    };
 
     struct Call
     {
@@ -98,6 +110,8 @@ public:
     std::optional<QString> saveFileName(const QString &title, const QString &suggestedPath,
                                         const QString &filter) override;
     void beep() override;
+    // Recorded as a Notify call: the title and the text.
+    void notify(const QString &title, const QString &text) override;
     void setBusyPointer(bool busy) override;
     void processEvents() override;
     bool openInEditor(const QString &filePath) override;

@@ -85,7 +85,9 @@ QVector<TableDef> buildTables()
     t.append({QStringLiteral("Recall"),
               {col("RecallDate", T::Date), col("RecallTime", T::Time), col("Collector", T::Text),
                col("Account", T::Integer), col("Status", T::Text), col("Task", T::Text), surrogate()},
-              {idx("recall_account_date", {"Account", "RecallDate"})}});
+              // My Recalls: a collector's open recalls up to a day, in the order listed.
+              {idx("recall_account_date", {"Account", "RecallDate"}),
+               idx("recall_collector_due", {"Collector", "Status", "RecallDate", "RecallTime", "Account"})}});
     t.append(
         {QStringLiteral("Contacts"),
          {col("Account", T::Integer), col("ContactName", T::Text), col("Email", T::Text),

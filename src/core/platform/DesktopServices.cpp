@@ -4,6 +4,11 @@ namespace torvale {
 
 DesktopServices::~DesktopServices() = default;
 
+void DesktopServices::notify(const QString &, const QString &)
+{
+    beep();
+}
+
 QString DesktopServices::programName()
 {
     return QStringLiteral("Torvale");

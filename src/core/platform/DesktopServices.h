@@ -49,6 +49,10 @@ public:
     virtual std::optional<QString> input(const QString &prompt, const QString &title = QString(),
                                          const QString &defaultText = QString()) = 0;
     virtual void beep() = 0;
+    // The desktop's notification (a balloon or toast beside the clock) with
+    // a title and a line of text; it takes neither the keyboard nor the
+    // activation. A desktop without notifications beeps instead.
+    virtual void notify(const QString &title, const QString &text);
     // The hourglass (true) or the normal arrow (false).
     virtual void setBusyPointer(bool busy) = 0;
     // Lets the window system process pending events.
