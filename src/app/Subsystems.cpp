@@ -2,6 +2,7 @@
 
 #include "accounts/AccountScreenExtensions.h"
 #include "aging/AgingCommands.h"
+#include "aging/PortfolioAgingCommands.h"
 #include "core/platform/ProgramInfo.h"
 #include "exchange/ExchangeCommands.h"
 #include "exchange/FtpSession.h"
@@ -24,6 +25,8 @@ void registerSubsystems()
     addAccountScreenExtension("payments", &installPayments);
     addAccountScreenExtension("reports", [](AccountScreen &screen) { installReports(screen); });
     addAccountScreenExtension("aging", [](AccountScreen &screen) { installAging(screen); });
+    addAccountScreenExtension("portfolio aging",
+                              [](AccountScreen &screen) { installPortfolioAging(screen); });
     addAccountScreenExtension("mail", [](AccountScreen &screen) { installMail(screen); });
     addAccountScreenExtension("exchange", [](AccountScreen &screen) { installExchange(screen); });
     addAccountScreenExtension("ledger", &installLedger);

@@ -34,7 +34,7 @@ const PageWindows pageWindows[] = {
     {"supervisor.md",
      {"frmAddAccount", "frmEditAccount", "frmEditColFields", "frmEditPhoneFax", "frmEditStatus",
       "frmEditCollector", "frmAddCollector", "frmChooseCollector", "frmChangeCollector", "frmAssignCollector",
-      "frmBalanceReport", "frmDebtorReport", "frmLastWorked", "AfrmPlacedAccounts"}},
+      "frmBalanceReport", "frmDebtorReport", "frmLastWorked", "AfrmPlacedAccounts", "frmPortfolioAging"}},
     // Payments, the invoice viewer, the batch audit, the ledger book and its
     // searches, the cash receipts, the payment and adjustment browsers.
     {"bookkeeper.md",
