@@ -425,7 +425,8 @@ void TestReport::previewAsksForFilesThroughTheServices()
     QVERIFY2(asked.text.endsWith(QLatin1String(".csv")), qPrintable(asked.text));
     QCOMPARE(asked.filter, QStringLiteral("CSV files (*.csv)"));
     QCOMPARE(services.calls().last().filter, QStringLiteral("PDF files (*.pdf)"));
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), (QStringList{"chosen.csv", "chosen.pdf", "chosen.xlsx"}));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files),
+             (QStringList{"chosen.csv", "chosen.pdf", "chosen.xlsx"}));
     QVERIFY(readAll(xlsx).startsWith("PK"));
     QVERIFY(readAll(csv).startsWith("\xEF\xBB\xBF"
                                     "Account,Company,Balance\r\n1000,"));
