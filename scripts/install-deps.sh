@@ -8,6 +8,7 @@ packages=(
   qt6-base-dev
   libsqlite3-dev sqlite3 libpq-dev libcurl4-openssl-dev
   libcsv-dev
+  libxlsxwriter-dev unzip
   dpkg-dev file
   postgresql vsftpd openssl
   xvfb xauth fonts-dejavu-core adwaita-icon-theme

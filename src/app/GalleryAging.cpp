@@ -3,11 +3,15 @@
 #include "accounts/AccountScreen.h"
 #include "aging/AgingStore.h"
 #include "aging/AgingWindow.h"
-#include "core/platform/AppContext.h"
-#include "core/platform/Clock.h"
+#include "aging/PortfolioAgingWindow.h"
 #include "core/db/Connection.h"
 #include "core/db/DbError.h"
+#include "core/platform/AppContext.h"
+#include "core/platform/Clock.h"
 #include "demo/DemoData.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
 
 #include <cstdio>
 
@@ -45,6 +49,24 @@ bool galleryAging(const GalleryPage &page)
     window.show();
     window.LoadAgingTables();
     window.hide();
+    return saveGalleryShot(&window, page.folder);
+}
+
+// The portfolio aging of the demo, as of the clock's day by collector.
+bool galleryPortfolioAging(const GalleryPage &page)
+{
+    AppContext &context = page.context;
+    PortfolioAging::Query query;
+    query.asOf = context.clock().today();
+    PortfolioAgingWindow window(context, context.connectionString(), query, &page.screen);
+    QElapsedTimer waited;
+    waited.start();
+    while (window.isComputing() && waited.elapsed() < 120000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    if (window.isComputing() || window.model()->rowCount() == 0) {
+        std::fprintf(stderr, "The portfolio aging has no rows: %s\n", qPrintable(window.statusText()));
+        return false;
+    }
     return saveGalleryShot(&window, page.folder);
 }
 

@@ -3,6 +3,7 @@
 #include "accounts/AccountScreenExtensions.h"
 #include "accounts/AuditTrailWindow.h"
 #include "aging/AgingCommands.h"
+#include "aging/PortfolioAgingCommands.h"
 #include "core/platform/ProgramInfo.h"
 #include "exchange/ExchangeCommands.h"
 #include "exchange/FtpSession.h"
@@ -28,6 +29,8 @@ void registerSubsystems()
     addAccountScreenExtension("tracking", [](AccountScreen &screen) { installTracking(screen); });
     addAccountScreenExtension("history", [](AccountScreen &screen) { installAccountHistory(screen); });
     addAccountScreenExtension("aging", [](AccountScreen &screen) { installAging(screen); });
+    addAccountScreenExtension("portfolio aging",
+                              [](AccountScreen &screen) { installPortfolioAging(screen); });
     addAccountScreenExtension("mail", [](AccountScreen &screen) { installMail(screen); });
     addAccountScreenExtension("exchange", [](AccountScreen &screen) { installExchange(screen); });
     addAccountScreenExtension("ledger", &installLedger);

@@ -35,7 +35,7 @@ const PageWindows pageWindows[] = {
     {"supervisor.md",
      {"frmAddAccount", "frmEditAccount", "frmEditColFields", "frmEditPhoneFax", "frmEditStatus",
       "frmEditCollector", "frmAddCollector", "frmChooseCollector", "frmChangeCollector", "frmAssignCollector",
-      "frmBalanceReport", "frmDebtorReport", "frmLastWorked", "AfrmPlacedAccounts",
+      "frmBalanceReport", "frmDebtorReport", "frmLastWorked", "AfrmPlacedAccounts", "frmPortfolioAging",
       // The Tracking menu's logs of the audit trail (the bookkeeper's page points here).
       "frmDownloadLog", "frmInvoiceLog", "frmPaidLog", "frmAdjustmentLog", "frmCheckDepositLog",
       "frmShortPayLog"}},

@@ -3,6 +3,7 @@
 #include "core/platform/DesktopServices.h"
 #include "ui/ReportOutput.h"
 #include "ui/ReportRenderer.h"
+#include "ui/ReportSpreadsheet.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -36,6 +37,10 @@ ReportPreviewDialog::ReportPreviewDialog(const ReportDocument &report, const QDa
     m_exportCsv->setObjectName(QStringLiteral("mnuExportCsv"));
     m_exportCsv->setToolTip(tr("Export the report's rows as a CSV file"));
     connect(m_exportCsv, &QAction::triggered, this, &ReportPreviewDialog::askAndExportCsv);
+    m_exportXlsx = new QAction(tr("Export &Spreadsheet..."), this);
+    m_exportXlsx->setObjectName(QStringLiteral("mnuExportXlsx"));
+    m_exportXlsx->setToolTip(tr("Export the report as an Excel spreadsheet (.xlsx)"));
+    connect(m_exportXlsx, &QAction::triggered, this, &ReportPreviewDialog::askAndExportSpreadsheet);
     // The preview's own page box and page view, named for screen readers.
     for (QLineEdit *box : findChildren<QLineEdit *>()) {
         if (box->accessibleName().isEmpty() && !qobject_cast<QComboBox *>(box->parentWidget()))
@@ -45,14 +50,16 @@ ReportPreviewDialog::ReportPreviewDialog(const ReportDocument &report, const QDa
         for (QGraphicsView *view : pages->findChildren<QGraphicsView *>())
             view->setAccessibleName(tr("Report pages"));
     }
-    // The preview's own tool bar gets the two commands at its end.
+    // The preview's own tool bar gets the three commands at its end.
     if (QToolBar *bar = findChild<QToolBar *>()) {
         bar->addSeparator();
         bar->addAction(m_savePdf);
         bar->addAction(m_exportCsv);
+        bar->addAction(m_exportXlsx);
     } else {
         addAction(m_savePdf);
         addAction(m_exportCsv);
+        addAction(m_exportXlsx);
     }
 }
 
@@ -77,6 +84,13 @@ void ReportPreviewDialog::askAndExportCsv()
         exportCsv(*path);
 }
 
+void ReportPreviewDialog::askAndExportSpreadsheet()
+{
+    if (const auto path = m_services.saveFileName(
+            tr("Export Spreadsheet"), suggestedName(QStringLiteral(".xlsx")), tr("Excel workbooks (*.xlsx)")))
+        exportSpreadsheet(*path);
+}
+
 bool ReportPreviewDialog::savePdf(const QString &path)
 {
     QString error;
@@ -90,6 +104,15 @@ bool ReportPreviewDialog::exportCsv(const QString &path)
 {
     QString error;
     if (ReportOutput::writeCsv(m_report, path, &error))
+        return true;
+    m_services.message(error, QString(), MessageIcon::Critical);
+    return false;
+}
+
+bool ReportPreviewDialog::exportSpreadsheet(const QString &path)
+{
+    QString error;
+    if (ReportSpreadsheet::write(m_report, path, &error))
         return true;
     m_services.message(error, QString(), MessageIcon::Critical);
     return false;

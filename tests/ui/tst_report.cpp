@@ -378,7 +378,8 @@ void TestReport::previewOffersPdfAndCsv()
         orientationLandscape = preview->printer()->pageLayout().orientation() == QPageLayout::Landscape;
         QToolBar *bar = preview->findChild<QToolBar *>();
         actionsOnToolBar = bar && bar->actions().contains(preview->savePdfAction()) &&
-                           bar->actions().contains(preview->exportCsvAction());
+                           bar->actions().contains(preview->exportCsvAction()) &&
+                           bar->actions().contains(preview->exportSpreadsheetAction());
         pdfSaved = preview->savePdf(dir.filePath(QStringLiteral("r.pdf")));
         csvSaved = preview->exportCsv(dir.filePath(QStringLiteral("r.csv")));
         preview->reject();
@@ -404,22 +405,29 @@ void TestReport::previewAsksForFilesThroughTheServices()
     ReportPreviewDialog preview(accounts(2), printedAt, &printer, services);
     const QString csv = dir.filePath(QStringLiteral("chosen.csv"));
     const QString pdf = dir.filePath(QStringLiteral("chosen.pdf"));
+    const QString xlsx = dir.filePath(QStringLiteral("chosen.xlsx"));
 
     services.expectSaveFile(std::nullopt); // cancelled: nothing is written
     preview.exportCsvAction()->trigger();
     services.expectSaveFile(csv);
     preview.exportCsvAction()->trigger();
+    services.expectSaveFile(xlsx);
+    preview.exportSpreadsheetAction()->trigger();
     services.expectSaveFile(pdf);
     preview.savePdfAction()->trigger();
 
     QVERIFY(services.scriptUsed());
-    QCOMPARE(services.count(FakeDesktopServices::Kind::SaveFile), 3);
+    QCOMPARE(services.count(FakeDesktopServices::Kind::SaveFile), 4);
+    QCOMPARE(services.calls().at(2).filter, QStringLiteral("Excel workbooks (*.xlsx)"));
+    QVERIFY(services.calls().at(2).text.endsWith(QLatin1String(".xlsx")));
     const FakeDesktopServices::Call &asked = services.calls().first();
     QCOMPARE(asked.title, QStringLiteral("Export CSV"));
     QVERIFY2(asked.text.endsWith(QLatin1String(".csv")), qPrintable(asked.text));
     QCOMPARE(asked.filter, QStringLiteral("CSV files (*.csv)"));
     QCOMPARE(services.calls().last().filter, QStringLiteral("PDF files (*.pdf)"));
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), (QStringList{"chosen.csv", "chosen.pdf"}));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files),
+             (QStringList{"chosen.csv", "chosen.pdf", "chosen.xlsx"}));
+    QVERIFY(readAll(xlsx).startsWith("PK"));
     QVERIFY(readAll(csv).startsWith("\xEF\xBB\xBF"
                                     "Account,Company,Balance\r\n1000,"));
     QVERIFY(readAll(pdf).startsWith("%PDF-"));

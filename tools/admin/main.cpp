@@ -9,6 +9,9 @@
 #include "core/platform/Clock.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+
+#include <memory>
 
 #include <cstdio>
 
@@ -20,7 +23,7 @@ namespace torvale::admin {
 QVector<Command> commands()
 {
     QVector<Command> all;
-    all << databaseCommands() << loadCommands();
+    all << databaseCommands() << loadCommands() << reportCommands();
     return all;
 }
 
@@ -159,7 +162,14 @@ bool optionsBelongTo(const QVector<Command> &all, const Options &options, const 
 int main(int argc, char *argv[])
 {
     torvale::pinLocalTimeZone();
-    QCoreApplication app(argc, argv);
+    // A report draws its PDF with fonts, which takes the window system's
+    // services; without a display they are drawn off screen.
+    const bool drawsReports = argc > 1 && qstrcmp(argv[1], "report") == 0;
+    if (drawsReports && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") &&
+        qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const std::unique_ptr<QCoreApplication> app(drawsReports ? new QGuiApplication(argc, argv)
+                                                             : new QCoreApplication(argc, argv));
     QCoreApplication::setApplicationName(QStringLiteral("torvale-admin"));
     // On SQLite the audit trail records the system user for this tool's changes.
     SchemaAudit::setProgramUser(QString());

@@ -248,6 +248,14 @@ bool Connection::isOpen() const
     return m_backend && m_backend->isOpen();
 }
 
+std::function<void()> Connection::canceller()
+{
+    std::function<void()> cancel = m_backend ? m_backend->canceller() : std::function<void()>();
+    if (!cancel)
+        return [] {};
+    return cancel;
+}
+
 Transaction::Transaction(Connection &connection) : m_connection(connection)
 {
     m_connection.begin();

@@ -9,6 +9,7 @@
 #include <QVariant>
 #include <QVector>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -129,6 +130,12 @@ public:
 
     void close();
     bool isOpen() const;
+
+    // Something another thread may call while this connection runs a
+    // statement: the statement then fails with a DbError (and one called
+    // between statements may stop the next). Valid while the connection is
+    // open and not connected again; never empty.
+    std::function<void()> canceller();
 
     class Backend;
 

@@ -9,6 +9,7 @@
 #include "core/db/Connection.h"
 #include "core/db/DbError.h"
 
+#include <functional>
 #include <memory>
 
 namespace torvale {
@@ -48,6 +49,9 @@ public:
     virtual void dropPrefetched() {}
     // Whether the connection was lost and is to be made again by the next command.
     virtual bool isLost() const { return false; }
+    // Something another thread may call to stop the statement running now
+    // (see Connection::canceller); empty when the engine cannot.
+    virtual std::function<void()> canceller() { return {}; }
     virtual void close() = 0;
     virtual bool isOpen() const = 0;
 };

@@ -306,6 +306,23 @@ void PgBackend::close()
     }
 }
 
+std::function<void()> PgBackend::canceller()
+{
+    ensureConnected();
+    // The cancel request goes to the server on a connection of its own, so
+    // another thread may send it while this one waits for the answer.
+    std::shared_ptr<PGcancel> cancel(PQgetCancel(m_conn), [](PGcancel *c) {
+        if (c)
+            PQfreeCancel(c);
+    });
+    if (!cancel)
+        return {};
+    return [cancel] {
+        char message[256];
+        PQcancel(cancel.get(), message, int(sizeof message));
+    };
+}
+
 int PgBackend::wholeSeconds(const QString &key, int fallback) const
 {
     if (!m_cs.has(key))

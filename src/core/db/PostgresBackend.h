@@ -67,6 +67,7 @@ public:
     bool isLost() const override { return !m_conn && !m_closed; }
     void close() override;
     bool isOpen() const override { return !m_closed; }
+    std::function<void()> canceller() override;
 
     // PostgresPipeline.cpp
     int execAfter(const QStringList &before, const QString &sql, const QVariantList &params) override;

@@ -257,6 +257,16 @@ public:
 
     bool isOpen() const override { return m_db != nullptr; }
 
+    std::function<void()> canceller() override
+    {
+        // sqlite3_interrupt may be called from any thread while the
+        // connection is open.
+        sqlite3 *db = m_db;
+        if (!db)
+            return {};
+        return [db] { sqlite3_interrupt(db); };
+    }
+
 private:
     // What a query found out about a kept statement's columns.
     struct Columns

@@ -1,0 +1,139 @@
+#pragma once
+
+#include "aging/PortfolioAging.h"
+
+#include <QAbstractTableModel>
+#include <QDialog>
+#include <QSortFilterProxyModel>
+
+#include <functional>
+#include <memory>
+
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QTableView;
+class QThread;
+
+namespace torvale {
+
+class AppContext;
+
+// The rows of a portfolio aging and their total row, which is always last.
+// Column 0 the group, 1 the open lines, 2 to 6 the buckets, 7 the total,
+// 8 the share over 90 days. The sort role (Qt::UserRole) gives numbers for
+// the figures (amounts in cents) and for account numbers.
+class PortfolioAgingModel : public QAbstractTableModel
+{
+    Q_OBJECT
+
+public:
+    static constexpr int columns = 9;
+    static constexpr int sortRole = Qt::UserRole;
+
+    explicit PortfolioAgingModel(QObject *parent = nullptr);
+
+    void setRows(PortfolioAging::Grouping by, const QVector<PortfolioAging::Row> &rows);
+    const QVector<PortfolioAging::Row> &rows() const { return m_rows; }
+    PortfolioAging::Grouping grouping() const { return m_by; }
+    // The model row of the total (the last), -1 when there are no rows.
+    bool isTotalRow(int row) const { return row == m_rows.size(); }
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+private:
+    const PortfolioAging::Row &rowAt(int row) const { return isTotalRow(row) ? m_total : m_rows.at(row); }
+
+    PortfolioAging::Grouping m_by = PortfolioAging::Grouping::Collector;
+    QVector<PortfolioAging::Row> m_rows;
+    PortfolioAging::Row m_total;
+};
+
+// Sorts by the model's sort role and keeps the total row last either way.
+class PortfolioAgingSort : public QSortFilterProxyModel
+{
+    Q_OBJECT
+
+public:
+    using QSortFilterProxyModel::QSortFilterProxyModel;
+
+protected:
+    bool lessThan(const QModelIndex &left, const QModelIndex &right) const override;
+};
+
+// The portfolio aging window (frmPortfolioAging): the whole portfolio (or
+// one collector's or portfolio's accounts) aged as of a day, grouped by
+// collector, account or portfolio. The figures are worked out on a
+// connection of its own in the background; meanwhile a busy bar and Cancel
+// show, and the rows shown before stay usable (sorting, drill-down, print).
+// A double click (or Enter) on a collector or portfolio row opens a window
+// of its accounts; on an account row it hands the account to `openAccount`.
+class PortfolioAgingWindow : public QDialog
+{
+    Q_OBJECT
+
+public:
+    using AccountOpener = std::function<void(qlonglong account)>;
+
+    // `connectionString` is the database the window opens its own
+    // connection to; the figures of `query` are computed at once.
+    PortfolioAgingWindow(AppContext &context, const QString &connectionString,
+                         const PortfolioAging::Query &query, QWidget *parent = nullptr);
+    ~PortfolioAgingWindow() override;
+
+    void setAccountOpener(AccountOpener opener) { m_openAccount = std::move(opener); }
+
+    // Computes the figures for the day and grouping chosen.
+    void refresh();
+    // Stops the computation going on; the rows shown before stay.
+    void cancel();
+    bool isComputing() const { return m_thread != nullptr; }
+
+    // The query of the rows shown.
+    const PortfolioAging::Query &shownQuery() const { return m_shown; }
+    PortfolioAgingModel *model() const { return m_model; }
+    QTableView *table() const { return m_table; }
+    // What the status line says ("12 collectors", "Cancelled.", a failure).
+    QString statusText() const;
+
+    // The drill-down of a row of the table as shown (sorted) .
+    void openRow(int viewRow);
+    // The report of the rows shown: title, columns, total row.
+    ReportDocument report() const;
+
+signals:
+    // The figures arrived (or the computation failed or was cancelled).
+    void computed();
+
+private:
+    struct Job;
+    void finished(const std::shared_ptr<Job> &job, const QVector<PortfolioAging::Row> &rows,
+                  const QString &error);
+    void setComputing(bool computing);
+    void print();
+
+    AppContext &m_context;
+    QString m_connectionString;
+    PortfolioAging::Query m_query; // the last one asked for
+    PortfolioAging::Query m_shown; // the one the rows shown answer
+    AccountOpener m_openAccount;
+    QDateEdit *m_asOf = nullptr;
+    QComboBox *m_by = nullptr;
+    QPushButton *m_show = nullptr;
+    QPushButton *m_cancel = nullptr;
+    QPushButton *m_print = nullptr;
+    QProgressBar *m_progress = nullptr;
+    QLabel *m_status = nullptr;
+    QTableView *m_table = nullptr;
+    PortfolioAgingModel *m_model = nullptr;
+    PortfolioAgingSort *m_sort = nullptr;
+    QThread *m_thread = nullptr;
+    std::shared_ptr<Job> m_job;
+};
+
+} // namespace torvale

@@ -1,0 +1,182 @@
+// torvale-admin report: the portfolio aging of the hand-worked fixture
+// written as CSV (byte for byte as the golden files) and as PDF on both
+// databases, and the exit codes of a bad command line and a failed write.
+#include "aging/PortfolioFixture.h"
+#include "support/TestDatabase.h"
+#include "support/XlsxReader.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace torvale;
+
+namespace {
+
+struct Run
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+Run admin(const QStringList &arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral(TORVALE_ADMIN), arguments);
+    Run run;
+    if (!process.waitForFinished(120000)) {
+        process.kill();
+        process.waitForFinished();
+        return run;
+    }
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.out = QString::fromLocal8Bit(process.readAllStandardOutput());
+    run.err = QString::fromLocal8Bit(process.readAllStandardError());
+    return run;
+}
+
+QByteArray readBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList reportArguments(const QString &connection, const QString &by, const QString &out)
+{
+    return {QStringLiteral("report"),       QStringLiteral("portfolio-aging"),
+            QStringLiteral("--as-of"),      QStringLiteral("2026-03-31"),
+            QStringLiteral("--by"),         by,
+            QStringLiteral("--out"),        out,
+            QStringLiteral("--connection"), connection};
+}
+
+} // namespace
+
+class TestAdminReport : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase_data() { TestDatabase::addBackendRows(); }
+
+    void csvIsTheGoldenFile_data()
+    {
+        QTest::addColumn<QString>("by");
+        QTest::newRow("collector") << QStringLiteral("collector");
+        QTest::newRow("portfolio (a formula-looking name made inert)") << QStringLiteral("portfolio");
+    }
+    void csvIsTheGoldenFile()
+    {
+        QFETCH(QString, by);
+        TORVALE_FRESH_DATABASE(db, true);
+        fillPortfolio(*db.open());
+        QTemporaryDir out;
+        const QString path = out.filePath(QStringLiteral("aging.csv"));
+        const Run run = admin(reportArguments(db.connectionString(), by, path));
+        QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
+        const QByteArray golden = readBytes(qEnvironmentVariable("TORVALE_TEST_DATA") +
+                                            QStringLiteral("/aging/portfolio-aging-%1.csv").arg(by));
+        QVERIFY(!golden.isEmpty());
+        QCOMPARE(readBytes(path), golden);
+    }
+
+    void spreadsheetHoldsTheSameFigures()
+    {
+        TORVALE_FRESH_DATABASE(db, true);
+        fillPortfolio(*db.open());
+        QTemporaryDir out;
+        const QString path = out.filePath(QStringLiteral("aging.xlsx"));
+        const Run run = admin(reportArguments(db.connectionString(), QStringLiteral("portfolio"), path));
+        QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
+        const QMap<QString, XlsxCell> cells = xlsxCells(path);
+        // The rows as the CSV golden file has them, from the fourth row on.
+        const QStringList expected[] = {
+            {QStringLiteral("Portfolio"), QStringLiteral("Open lines"), QStringLiteral("0-30"),
+             QStringLiteral("31-60"), QStringLiteral("61-90"), QStringLiteral("91-120"),
+             QStringLiteral("121+"), QStringLiteral("Total")},
+            {QStringLiteral("=1+2"), QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("0"),
+             QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("12.34"), QStringLiteral("12.34")},
+            {QStringLiteral("P1"), QStringLiteral("5"), QStringLiteral("300"), QStringLiteral("179.5"),
+             QStringLiteral("70.1"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("549.6")},
+            {QStringLiteral("P2"), QStringLiteral("3"), QStringLiteral("0"), QStringLiteral("0"),
+             QStringLiteral("0"), QStringLiteral("1000.2"), QStringLiteral("99.99"),
+             QStringLiteral("1100.19")},
+            {QStringLiteral("Total"), QStringLiteral("9"), QStringLiteral("300"), QStringLiteral("179.5"),
+             QStringLiteral("70.1"), QStringLiteral("1000.2"), QStringLiteral("112.33"),
+             QStringLiteral("1662.13")},
+        };
+        for (int r = 0; r < 5; ++r) {
+            for (int c = 0; c < 8; ++c) {
+                const QString ref = QChar(QLatin1Char('A').unicode() + c) + QString::number(r + 4);
+                const bool text = c == 0 || r == 0;
+                if (text) {
+                    QCOMPARE(cells.value(ref).value, expected[r].at(c));
+                } else {
+                    // The number is the one nearest to the exact amount (the
+                    // library writes it with sixteen digits: 70.1 may read
+                    // "70.09999999999999", the same number).
+                    bool ok = false;
+                    const double written = cells.value(ref).value.toDouble(&ok);
+                    QVERIFY2(ok, qPrintable(ref));
+                    // Exactly, not within a tolerance.
+                    QVERIFY2(written == expected[r].at(c).toDouble(), qPrintable(ref));
+                }
+                QCOMPARE(cells.value(ref).kind == QLatin1String("n"), !text);
+            }
+        }
+        QVERIFY(cells.value(QStringLiteral("A1"))
+                    .value.startsWith(QStringLiteral("Portfolio aging as of 2026-03-31")));
+    }
+
+    void pdfIsWritten()
+    {
+        TORVALE_FRESH_DATABASE(db, true);
+        fillPortfolio(*db.open());
+        QTemporaryDir out;
+        const QString path = out.filePath(QStringLiteral("aging.pdf"));
+        const Run run = admin(reportArguments(db.connectionString(), QStringLiteral("account"), path));
+        QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
+        const QByteArray pdf = readBytes(path);
+        QVERIFY(pdf.startsWith("%PDF-"));
+        QVERIFY(pdf.contains("/Type /Page") || pdf.contains("/Type/Page"));
+    }
+
+    void badCommandLinesAndFailedWrites_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("exitCode");
+        const QString ok = QStringLiteral("OUT/aging.csv");
+        QTest::newRow("grouping") << QStringList{QStringLiteral("--by"), QStringLiteral("month"),
+                                                 QStringLiteral("--out"), ok}
+                                  << 2;
+        QTest::newRow("day") << QStringList{QStringLiteral("--as-of"), QStringLiteral("31.03.2026"),
+                                            QStringLiteral("--out"), ok}
+                             << 2;
+        QTest::newRow("extension") << QStringList{QStringLiteral("--out"), QStringLiteral("OUT/aging.txt")}
+                                   << 2;
+        QTest::newRow("no file") << QStringList{} << 2;
+        QTest::newRow("folder missing")
+            << QStringList{QStringLiteral("--out"), QStringLiteral("OUT/none/aging.csv")} << 1;
+    }
+    void badCommandLinesAndFailedWrites()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, exitCode);
+        TORVALE_FRESH_DATABASE(db, true);
+        QTemporaryDir out;
+        QStringList all{QStringLiteral("report"), QStringLiteral("portfolio-aging"),
+                        QStringLiteral("--connection"), db.connectionString()};
+        for (const QString &a : arguments)
+            all << QString(a).replace(QStringLiteral("OUT"), out.path());
+        const Run run = admin(all);
+        QCOMPARE(run.exitCode, exitCode);
+        QVERIFY(!run.err.isEmpty());
+        QCOMPARE(QDir(out.path()).entryList(QDir::Files), QStringList());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAdminReport)
+#include "tst_adminreport.moc"

@@ -1,0 +1,118 @@
+// report: writes a manager's report to a file for a job that mails it on:
+// the portfolio aging as of a day. The file's extension chooses its kind.
+
+#include "AdminTool.h"
+
+#include "aging/PortfolioAging.h"
+#include "core/files/TextFile.h"
+#include "core/platform/Clock.h"
+#include "ui/ReportOutput.h"
+#include "ui/ReportSpreadsheet.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+
+namespace torvale::admin {
+
+namespace {
+
+int usageError(const QString &text)
+{
+    printErr(text + QStringLiteral(" See torvale-admin --help."));
+    return kUsageError;
+}
+
+// Writes the report to `path` as its extension says: .csv, .xlsx (from
+// `table`, the figures alone) or .pdf (from `document`).
+int writeReport(const QString &path, const ReportDocument &document, const ReportDocument &table,
+                const QStringList &csvLines)
+{
+    const QString kind = QFileInfo(path).suffix().toLower();
+    QString error;
+    bool ok = false;
+    if (kind == QLatin1String("csv")) {
+        // UTF-8 with a byte-order mark and CR LF, as every CSV export.
+        QByteArray bytes("\xEF\xBB\xBF");
+        for (const QString &line : csvLines)
+            bytes += line.toUtf8() + "\r\n";
+        ok = TextFile::writeBytes(path, bytes, &error);
+    } else if (kind == QLatin1String("xlsx")) {
+        ok = ReportSpreadsheet::write(table, path, &error);
+    } else if (kind == QLatin1String("pdf")) {
+        ok = ReportOutput::writePdf(document, document.printedAt, path, &error) > 0;
+    }
+    if (!ok) {
+        printErr(error);
+        return kRefused;
+    }
+    printOut(QStringLiteral("Wrote %1.").arg(path));
+    return 0;
+}
+
+bool knownKind(const QString &path)
+{
+    const QString kind = QFileInfo(path).suffix().toLower();
+    return kind == QLatin1String("csv") || kind == QLatin1String("xlsx") || kind == QLatin1String("pdf");
+}
+
+int runPortfolioAging(const Options &options)
+{
+    PortfolioAging::Query query;
+    const QString asOf = options.value("--as-of");
+    query.asOf = asOf.isEmpty() ? SystemClock().today() : QDate::fromString(asOf, Qt::ISODate);
+    if (!query.asOf.isValid())
+        return usageError(QStringLiteral("--as-of takes a day as YYYY-MM-DD, not \"%1\".").arg(asOf));
+    const QString by = options.value("--by");
+    const auto grouping = PortfolioAging::groupingFromWord(by.isEmpty() ? QStringLiteral("collector") : by);
+    if (!grouping)
+        return usageError(QStringLiteral("--by takes collector, account or portfolio, not \"%1\".").arg(by));
+    query.by = *grouping;
+    const QString out = options.value("--out");
+    if (out.isEmpty())
+        return usageError(QStringLiteral("report needs --out FILE."));
+    if (!knownKind(out))
+        return usageError(QStringLiteral("The file %1 must end in .csv, .xlsx or .pdf.").arg(out));
+
+    QString where;
+    const auto connection = openAndInit(options, &where);
+    const QVector<PortfolioAging::Row> rows = PortfolioAging::read(*connection, query);
+    ReportDocument document = PortfolioAging::reportFor(query, rows, true);
+    document.landscape = true;
+    document.printedAt = SystemClock().now();
+    ReportDocument table = PortfolioAging::reportFor(query, rows, false);
+    table.printedAt = document.printedAt;
+    return writeReport(out, document, table, PortfolioAging::csvLines(query, rows));
+}
+
+int runReport(const Options &options)
+{
+    if (options.arguments.size() != 1)
+        return usageError(QStringLiteral("report takes one report: portfolio-aging."));
+    const QString report = options.arguments.first();
+    if (report == QLatin1String("portfolio-aging"))
+        return runPortfolioAging(options);
+    return usageError(QStringLiteral("Unknown report \"%1\".").arg(report));
+}
+
+} // namespace
+
+QVector<Command> reportCommands()
+{
+    return {
+        {"report",
+         "  report portfolio-aging --out FILE [--as-of YYYY-MM-DD] [--by collector|account|portfolio]\n"
+         "                      Writes the portfolio aging as of a day (default today),\n"
+         "                      grouped by collector (default), account or portfolio,\n"
+         "                      to FILE: .csv, .xlsx or .pdf by its extension. Exit 0 written,\n"
+         "                      1 failed, 2 usage.\n",
+         "  --out FILE          report: the file to write.\n"
+         "  --as-of DAY         report: the day of the aging.\n"
+         "  --by GROUPING       report: collector, account or portfolio.\n",
+         {{"--out", true}, {"--as-of", true}, {"--by", true}},
+         true,
+         kUsageError,
+         runReport},
+    };
+}
+
+} // namespace torvale::admin
