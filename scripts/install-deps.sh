@@ -9,7 +9,7 @@ packages=(
   libsqlite3-dev sqlite3 libpq-dev libcurl4-openssl-dev
   libcsv-dev
   dpkg-dev file
-  postgresql vsftpd openssl
+  postgresql postgresql-client vsftpd openssl
   xvfb xauth fonts-dejavu-core adwaita-icon-theme
 )
 
