@@ -8,6 +8,7 @@
 
 #include "accounts/AccountMaintenance.h"
 #include "accounts/AccountSession.h"
+#include "accounts/BackupCommands.h"
 #include "accounts/CalculatorWindow.h"
 #include "accounts/ContactsCommands.h"
 #include "accounts/DialogResults.h"
@@ -96,6 +97,7 @@ AccountScreen::AccountScreen(AppContext &context, QWidget *parent)
     installFilters(*this);
     installMaintenance(*this);
     installContacts(*this);
+    installBackup(*this);
     installAccountScreenExtensions(*this);
     refreshClock();
 }
