@@ -10,7 +10,7 @@ packages=(
   libcsv-dev
   libxlsxwriter-dev unzip
   dpkg-dev file
-  postgresql vsftpd openssl
+  postgresql postgresql-client vsftpd openssl
   xvfb xauth fonts-dejavu-core adwaita-icon-theme
 )
 

@@ -8,6 +8,7 @@
 
 #include "accounts/AccountMaintenance.h"
 #include "accounts/AccountSession.h"
+#include "accounts/BackupCommands.h"
 #include "accounts/CalculatorWindow.h"
 #include "accounts/CollectorDayCommands.h"
 #include "accounts/ContactsCommands.h"
@@ -98,6 +99,7 @@ AccountScreen::AccountScreen(AppContext &context, QWidget *parent)
     installMaintenance(*this);
     installContacts(*this);
     installCollectorDay(*this);
+    installBackup(*this);
     installAccountScreenExtensions(*this);
     refreshClock();
 }

@@ -6,6 +6,7 @@
 #include "accounts/AddCollectorDialog.h"
 #include "accounts/AddContactsWindow.h"
 #include "accounts/AssignCollectorWindow.h"
+#include "accounts/BackupCommands.h"
 #include "accounts/CalculatorWindow.h"
 #include "accounts/ChangeCollectorDialog.h"
 #include "accounts/ChooseCollectorDialog.h"
@@ -140,6 +141,11 @@ int renderGallery(const QString &dataFolder, const QString &connectionString, co
 
         OptionsDialog options(context.services(), context.dataFolder(), &screen);
         ok = save(&options, folder) && ok;
+
+        BackupWindow backup(&screen);
+        backup.setStatus(QStringLiteral("Copying the database..."));
+        backup.setProgress(62, 100);
+        ok = save(&backup, folder) && ok;
 
         CalculatorWindow calculator(&screen);
         type(&calculator, QStringLiteral("1250.75*3\n"));

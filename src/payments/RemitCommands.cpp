@@ -1,5 +1,6 @@
 #include "payments/RemitCommands.h"
 
+#include "accounts/BackupSettings.h"
 #include "core/db/Connection.h"
 #include "core/db/DbError.h"
 #include "core/files/TextFile.h"
@@ -17,6 +18,28 @@
 #include <QWidget>
 
 namespace torvale {
+
+namespace {
+
+// Copies an SQLite database before the batch is closed, unless [Backup]
+// BeforeBatch is off. False, after saying why, when the copy failed: a batch
+// is not closed without one.
+bool backupBeforeBatch(AppContext &context)
+{
+    DesktopServices &ui = context.services();
+    ui.setBusyPointer(true);
+    const std::optional<Backup::Result> copy =
+        backupBeforeStep(BackupStep::NewBatch, context.settingsFile(), context.connectionString(),
+                         context.dataFolder(), context.clock().now());
+    ui.setBusyPointer(false);
+    if (!copy || copy->ok)
+        return true;
+    ui.message(copy->error + QStringLiteral("\nThe batch was not closed; the work table is unchanged."),
+               QString(), MessageIcon::Critical);
+    return false;
+}
+
+} // namespace
 
 RemitCommands::RemitCommands(AppContext &context, QWidget *parent)
     : RemitCommands(context, parent, context.dataFolder())
@@ -142,6 +165,8 @@ void RemitCommands::newBatch()
         }
         const QByteArray printed = RemitFiles::doneDetailRecords(done.readAll());
         done.close();
+        if (!backupBeforeBatch(m_context))
+            return;
 
         const QString undoName = RemitFiles::undoFileName(now.date());
         ui.message(QStringLiteral("Your undo file is ") + undoName);

@@ -45,7 +45,7 @@ const PageWindows pageWindows[] = {
      {"FrmMakePayment", "FrmShowViewer", "AuditInvoicesWindow", "frmLedger", "frmSearchCheck", "frmFindCheck",
       "frmShowCheck", "frmUpdateCheck", "frmDates", "frmShowPaid", "frmShowAdjustments"}},
     // The file exchange and the program's options.
-    {"administrator.md", {"frmDownload", "frmOptions"}},
+    {"administrator.md", {"frmDownload", "frmOptions", "frmBackup"}},
 };
 
 QString readPage(const QString &path)

@@ -6,7 +6,9 @@
 // batches when the close is stopped after the rows are appended, when the
 // disk fills half-way through them and when the closing line cannot be
 // written.
+#include "core/db/Backup.h"
 #include "core/db/Connection.h"
+#include "core/db/ConnectionString.h"
 #include "core/files/TextFile.h"
 #include "core/platform/AppContext.h"
 #include "core/platform/Clock.h"
@@ -18,6 +20,7 @@
 #include "payments/RemitStore.h"
 #include "payments/UndoFile.h"
 #include "support/FakeDesktopServices.h"
+#include "support/SmallFileSystem.h"
 #include "support/StrayWindows.h"
 #include "support/TestDatabase.h"
 #include "ui/FlexGrid.h"
@@ -94,6 +97,13 @@ struct Bench
         commands.printReport();
         QVERIFY(QFileInfo::exists(path(QStringLiteral("Done.dat"))));
         services.clear();
+    }
+    // torvale.ini of the data folder.
+    void writeSettings(const QByteArray &text)
+    {
+        QFile f(QDir(context.dataFolder()).filePath(QStringLiteral("torvale.ini")));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(text);
     }
     void writeDataPathLine(const QByteArray &line)
     {
@@ -740,6 +750,80 @@ private slots:
         QCOMPARE(b.services.messages().last(), kCleared);
         QCOMPARE(b.rowsOf(QStringLiteral("121404-09:00TRV \"main\" ]; drop")), 3);
         QCOMPARE(b.rowsOf(QStringLiteral("APAYTARVIN")), 0);
+    }
+
+    // An SQLite database is copied before the batch closes; the copy holds
+    // the batch as it was. The server's administrator keeps PostgreSQL's.
+    void newBatchLeavesACopyBehind()
+    {
+        TORVALE_FRESH_DATABASE(db, true);
+        Bench b(db);
+        b.writeDataPathLine("TRV");
+        b.addGoldenRows();
+        b.printReport();
+        b.services.expectMessage(MessageAnswer::Yes);
+
+        b.commands.newBatch();
+
+        QCOMPARE(b.services.messages().last(), kCleared);
+        const QString folder = QDir(db.folder()).filePath(QStringLiteral("backups"));
+        if (!b.db().dialect().isSqlite()) {
+            QVERIFY(!QFileInfo::exists(folder));
+            return;
+        }
+        QCOMPARE(Backup::copiesIn(folder),
+                 QStringList{QStringLiteral("TORVALE-20041214-090000-newbatch.db")});
+        auto copy = Connection::open(ConnectionString::forSqliteFile(
+            QDir(folder).filePath(QStringLiteral("TORVALE-20041214-090000-newbatch.db"))));
+        QCOMPARE(copy->scalar(QStringLiteral("SELECT count(*) FROM apaytarvin")).toInt(), 3);
+        QVERIFY(!copy->tableExists(QStringLiteral("121404-09:00TRV")));
+    }
+
+    void newBatchWithoutCopyWhenTurnedOff()
+    {
+        TORVALE_FRESH_DATABASE(db, true);
+        Bench b(db);
+        b.writeSettings("[Backup]\r\nBeforeBatch=no\r\n");
+        b.writeDataPathLine("TRV");
+        b.addGoldenRows();
+        b.printReport();
+        b.services.expectMessage(MessageAnswer::Yes);
+        b.commands.newBatch();
+        QCOMPARE(b.services.messages().last(), kCleared);
+        QVERIFY(!QFileInfo::exists(QDir(db.folder()).filePath(QStringLiteral("backups"))));
+    }
+
+    // No copy, no close: a full disk stops New Batch before anything is written.
+    void newBatchRefusesWhenTheCopyFails()
+    {
+        TORVALE_FRESH_DATABASE(db, true);
+        if (backend != QLatin1String("sqlite"))
+            QSKIP("PostgreSQL's backups are its server's");
+        SmallFileSystem disk;
+        if (!disk.mounted())
+            QSKIP(qPrintable(disk.reason()));
+        QVERIFY(disk.fill());
+        Bench b(db);
+        b.writeSettings("[Backup]\nFolder=" + disk.path().toUtf8() + "\n");
+        b.writeDataPathLine("TRV");
+        b.addGoldenRows();
+        b.printReport();
+        QSignalSpy closed(&b.commands, &RemitCommands::batchClosed);
+        b.services.expectMessage(MessageAnswer::Yes);
+
+        b.commands.newBatch();
+
+        const QString last = b.services.messages().last();
+        QVERIFY2(last.contains(QStringLiteral("no room left on the disk")) &&
+                     last.contains(QStringLiteral("The batch was not closed")),
+                 qPrintable(last));
+        QCOMPARE(b.services.calls().last().icon, MessageIcon::Critical);
+        QCOMPARE(closed.size(), 0);
+        QCOMPARE(b.rowsOf(QStringLiteral("APAYTARVIN")), 3);
+        QVERIFY(!b.db().tableExists(QStringLiteral("121404-09:00TRV")));
+        QVERIFY(!QFileInfo::exists(b.path(QStringLiteral("121404.bak"))));
+        QCOMPARE(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("filler")});
     }
 
 private:

@@ -20,10 +20,11 @@ namespace torvale {
 class SmallFileSystem
 {
 public:
-    SmallFileSystem()
+    // `options` as mount's: "size=64k" by default.
+    explicit SmallFileSystem(const char *options = "size=64k")
     {
         if (m_dir.isValid() &&
-            ::mount("tmpfs", QFile::encodeName(m_dir.path()).constData(), "tmpfs", 0, "size=64k") == 0)
+            ::mount("tmpfs", QFile::encodeName(m_dir.path()).constData(), "tmpfs", 0, options) == 0)
             m_mounted = true;
         else
             m_reason = QStringLiteral("cannot mount a small tmpfs (needs root): ") +

@@ -82,8 +82,9 @@ private slots:
             const QString file = QString::fromLatin1(name);
             QVERIFY2(QFileInfo::exists(data.filePath(file)), name);
             QVERIFY2(!QFileInfo::exists(current.filePath(file)), name);
-            QVERIFY2(run.out.contains(QStringLiteral("Wrote ") + QDir::toNativeSeparators(data.filePath(file))),
-                     qPrintable(run.out));
+            QVERIFY2(
+                run.out.contains(QStringLiteral("Wrote ") + QDir::toNativeSeparators(data.filePath(file))),
+                qPrintable(run.out));
         }
         QVERIFY(!readBytes(data.filePath(QStringLiteral("Settings.ini"))).trimmed().isEmpty());
     }
@@ -274,8 +275,8 @@ private slots:
         const QString good =
             writeBytes(files, QStringLiteral("good.csv"), "Account,TotalCharge\r\n1,5.00\r\n2,6.00\r\n");
         const QString report = fullDisk ? disk.filePath(QStringLiteral("report.txt")) : files.path();
-        const QString reason =
-            fullDisk ? QStringLiteral("No space left on device") : QStringLiteral("Filename refers to a directory");
+        const QString reason = fullDisk ? QStringLiteral("No space left on device")
+                                        : QStringLiteral("Filename refers to a directory");
         QCOMPARE(admin({QStringLiteral("init"), QStringLiteral("--data"), data.path()}, data.path()).exitCode,
                  0);
         const Run refused = admin({QStringLiteral("load"), QStringLiteral("Invoice"), good,
@@ -319,9 +320,10 @@ private slots:
         const QString bad = writeBytes(files, QStringLiteral("bad.csv"), bytes);
         QCOMPARE(admin({QStringLiteral("init"), QStringLiteral("--data"), data.path()}, data.path()).exitCode,
                  0);
-        const Run run = admin({QStringLiteral("load"), QStringLiteral("Invoice"), bad, QStringLiteral("--report"),
-                               disk.filePath(QStringLiteral("report.txt")), QStringLiteral("--data"), data.path()},
-                              data.path());
+        const Run run =
+            admin({QStringLiteral("load"), QStringLiteral("Invoice"), bad, QStringLiteral("--report"),
+                   disk.filePath(QStringLiteral("report.txt")), QStringLiteral("--data"), data.path()},
+                  data.path());
         QCOMPARE(run.exitCode, 1);
         QVERIFY2(run.err.contains(QStringLiteral("No space left on device")), qPrintable(run.err));
         QVERIFY2(!run.err.contains(QStringLiteral("Unknown error")), qPrintable(run.err));
@@ -363,6 +365,129 @@ private slots:
         QCOMPARE(run.exitCode, 2);
         QVERIFY2(run.err.contains(message), qPrintable(run.err));
         QVERIFY(!QFileInfo::exists(data.filePath(QStringLiteral("TORVALE.db"))));
+    }
+
+    void backupRestoreCheck_data() { TestDatabase::addBackendRows(); }
+
+    // The routine of the guide: a backup, a check, a mistake, the way back.
+    void backupRestoreCheck()
+    {
+        QFETCH(QString, backend);
+        QString why;
+        if (!TestDatabase::available(backend, &why))
+            QSKIP(qPrintable(why));
+        TestDatabase db(backend, false);
+        QVERIFY2(db.isValid(), qPrintable(db.error()));
+        QTemporaryDir data;
+        const QStringList where{QStringLiteral("--connection"), db.connectionString(),
+                                QStringLiteral("--data"), data.path()};
+        const Run demo =
+            admin(QStringList{QStringLiteral("demo"), QStringLiteral("--size"), QStringLiteral("20")} + where,
+                  data.path());
+        QVERIFY2(demo.exitCode == 0, qPrintable(demo.out + demo.err));
+        const Run check = admin(QStringList{QStringLiteral("check")} + where, data.path());
+        QVERIFY2(check.exitCode == 0 && check.out.startsWith(QStringLiteral("No problems found")),
+                 qPrintable(check.out + check.err));
+
+        const Run backup = admin(QStringList{QStringLiteral("backup")} + where, data.path());
+        QVERIFY2(backup.exitCode == 0, qPrintable(backup.out + backup.err));
+        const QStringList lines = backup.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QVERIFY2(lines.last().startsWith(QStringLiteral("Backed up to ")) &&
+                     lines.last().contains(QStringLiteral(" s; ")),
+                 qPrintable(backup.out));
+        const QString folder = backend == QLatin1String("sqlite")
+                                   ? QDir(db.folder()).filePath(QStringLiteral("backups"))
+                                   : data.filePath(QStringLiteral("backups"));
+        const QStringList copies = QDir(folder).entryList(QDir::Files);
+        QCOMPARE(copies.size(), 1);
+        const QString copy = QDir(folder).filePath(copies.first());
+        QVERIFY2(lines.last().contains(QDir::toNativeSeparators(copy)), qPrintable(backup.out));
+
+        auto c = Connection::open(db.connectionString());
+        const int notes = c->scalar(QStringLiteral("SELECT count(*) FROM notes")).toInt();
+        QVERIFY(notes > 0);
+        c->exec(QStringLiteral("DELETE FROM notes"));
+        c->exec(QStringLiteral(
+            "UPDATE account SET collector = 'QQQ' WHERE account = (SELECT min(account) FROM account)"));
+        const Run found = admin(QStringList{QStringLiteral("check")} + where, data.path());
+        QCOMPARE(found.exitCode, 1);
+        QVERIFY2(found.out.contains(QStringLiteral("collector QQQ")) &&
+                     found.out.contains(QStringLiteral("1 problem(s) found")),
+                 qPrintable(found.out));
+
+        if (backend != QLatin1String("sqlite")) {
+            // The server's database holds tables: nothing is replaced.
+            const Run refused = admin(QStringList{QStringLiteral("restore"), copy} + where, data.path());
+            QCOMPARE(refused.exitCode, 1);
+            QVERIFY2(refused.err.contains(QStringLiteral("empty database")), qPrintable(refused.err));
+            return;
+        }
+        c.reset();
+        const Run restore = admin(QStringList{QStringLiteral("restore"), copy} + where, data.path());
+        QVERIFY2(restore.exitCode == 0 && restore.out.contains(QStringLiteral("before-restore-")),
+                 qPrintable(restore.out + restore.err));
+        c = Connection::open(db.connectionString());
+        QCOMPARE(c->scalar(QStringLiteral("SELECT count(*) FROM notes")).toInt(), notes);
+        const Run clean = admin(QStringList{QStringLiteral("check")} + where, data.path());
+        QCOMPARE(clean.exitCode, 0);
+    }
+
+    // A full disk: exit 1 with the reason, and no half copy left.
+    void backupToAFullDisk()
+    {
+        QTemporaryDir data;
+        const Run demo = admin({QStringLiteral("demo"), QStringLiteral("--size"), QStringLiteral("5"),
+                                QStringLiteral("--data"), data.path()},
+                               data.path());
+        QVERIFY2(demo.exitCode == 0, qPrintable(demo.out + demo.err));
+        SmallFileSystem disk;
+        if (!disk.mounted())
+            QSKIP(qPrintable(disk.reason()));
+        QVERIFY(disk.fill());
+        const Run run = admin({QStringLiteral("backup"), QStringLiteral("--data"), data.path(),
+                               QStringLiteral("--to"), disk.path()},
+                              data.path());
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains(QStringLiteral("no room left on the disk")), qPrintable(run.err));
+        QCOMPARE(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("filler")});
+    }
+
+    // A load cannot be undone: an SQLite database is copied first.
+    void loadLeavesACopy()
+    {
+        QTemporaryDir data;
+        const Run init = admin({QStringLiteral("init"), QStringLiteral("--data"), data.path()}, data.path());
+        QVERIFY2(init.exitCode == 0, qPrintable(init.out + init.err));
+        const Run run = admin({QStringLiteral("load"), QStringLiteral("Invoice"),
+                               sample(QStringLiteral("Invoice")), QStringLiteral("--user"),
+                               QStringLiteral("Dana Whitfield"), QStringLiteral("--data"), data.path()},
+                              data.path());
+        QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
+        const QStringList copies = QDir(data.filePath(QStringLiteral("backups")))
+                                       .entryList({QStringLiteral("TORVALE-*-load.db")}, QDir::Files);
+        QCOMPARE(copies.size(), 1);
+        QVERIFY2(run.out.contains(QStringLiteral("Backed up to")), qPrintable(run.out));
+        auto copy = Connection::open(ConnectionString::forSqliteFile(
+            QDir(data.filePath(QStringLiteral("backups"))).filePath(copies.first())));
+        QCOMPARE(copy->scalar(QStringLiteral("SELECT count(*) FROM invoice")).toInt(), 0);
+        copy.reset();
+        writeBytes(data, QStringLiteral("torvale.ini"), "[Backup]\nBeforeLoad=no\n");
+        const Run again = admin({QStringLiteral("load"), QStringLiteral("Paid"),
+                                 sample(QStringLiteral("Paid")), QStringLiteral("--user"),
+                                 QStringLiteral("Dana Whitfield"), QStringLiteral("--data"), data.path()},
+                                data.path());
+        QVERIFY2(again.exitCode == 0, qPrintable(again.out + again.err));
+        QCOMPARE(QDir(data.filePath(QStringLiteral("backups"))).entryList(QDir::Files).size(), 1);
+    }
+
+    void restoreNeedsOneFile()
+    {
+        QTemporaryDir data;
+        const Run run =
+            admin({QStringLiteral("restore"), QStringLiteral("--data"), data.path()}, data.path());
+        QCOMPARE(run.exitCode, 2);
+        QVERIFY2(run.err.contains(QStringLiteral("restore needs one file")), qPrintable(run.err));
     }
 };
 

@@ -74,7 +74,8 @@ private slots:
                                  << QStringList{"--data", "--connection", "--gallery", "--version", "--help"};
         QTest::newRow("torvale-admin")
             << admin << QStringList{"--help"}
-            << QStringList{"init", "demo", "load", "loads", "--data", "--connection", "--version", "--help"};
+            << QStringList{"init",  "demo", "load",   "loads",        "backup",    "restore FILE",
+                           "check", "--to", "--data", "--connection", "--version", "--help"};
         QTest::newRow("torvale-admin, after a command")
             << admin << QStringList{"load", "-h"} << QStringList{"load TABLE FILE", "--report"};
     }

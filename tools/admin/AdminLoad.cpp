@@ -44,6 +44,8 @@ int runLoad(const Options &options)
         }
         user = name.name;
     }
+    if (!backupBeforeLoad(options))
+        return kRefused;
     QString where;
     const auto conn = openAndInit(options, &where);
     const SystemClock clock;

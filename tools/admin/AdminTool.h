@@ -63,6 +63,12 @@ QVector<Command> commands();
 QVector<Command> databaseCommands(); // init, demo
 QVector<Command> loadCommands();     // load, loads
 QVector<Command> reportCommands();   // report
+QVector<Command> backupCommands();   // backup, restore, check
+
+// Copies an SQLite database before a load, unless [Backup] BeforeLoad is
+// off; false (after printing why) when the copy failed and the load must
+// not go on.
+bool backupBeforeLoad(const Options &options);
 
 void printOut(const QString &text);
 void printErr(const QString &text);

@@ -23,7 +23,7 @@ namespace torvale::admin {
 QVector<Command> commands()
 {
     QVector<Command> all;
-    all << databaseCommands() << loadCommands() << reportCommands();
+    all << databaseCommands() << loadCommands() << backupCommands() << reportCommands();
     return all;
 }
 

@@ -1,4 +1,5 @@
 #include "core/db/Schema.h"
+#include "core/db/SchemaCheck.h"
 
 #include "core/db/Connection.h"
 #include "core/db/DbError.h"
@@ -662,6 +663,66 @@ Schema::InitOutcome Schema::init(Connection &connection, QStringList *added)
     if (before == 0)
         return InitOutcome::Created;
     return before == currentVersion ? InitOutcome::Repaired : InitOutcome::Upgraded;
+}
+
+SchemaCheck SchemaCheck::of(Connection &connection)
+{
+    SchemaCheck result;
+    result.version = Schema::installedVersion(connection);
+    const QStringList present = tablesIn(connection);
+    if (!present.contains(QStringLiteral("torvale_schema"))) {
+        for (const QString &name : present) {
+            if (!Schema::table(name) && name != QLatin1String("client") &&
+                name != QLatin1String("greenbooksh"))
+                result.foreign << name;
+        }
+    }
+    if (result.isTorvale())
+        result.missing = missingParts(connection, present);
+    return result;
+}
+
+bool SchemaCheck::isTorvale() const
+{
+    return version != 0 && version <= Schema::currentVersion && foreign.isEmpty();
+}
+
+QStringList SchemaCheck::problems() const
+{
+    QStringList out;
+    if (!foreign.isEmpty()) {
+        const int shown = 8;
+        QString list = foreign.mid(0, shown).join(QStringLiteral(", "));
+        if (foreign.size() > shown)
+            list += QStringLiteral(" and %1 more").arg(foreign.size() - shown);
+        out << QStringLiteral("It is not a Torvale database: it has no schema version and holds %1 table(s) "
+                              "of another program (%2).")
+                   .arg(foreign.size())
+                   .arg(list);
+        return out;
+    }
+    if (version == 0) {
+        out << QStringLiteral("It is not a Torvale database: it holds none of Torvale's tables.");
+        return out;
+    }
+    if (version > Schema::currentVersion) {
+        out << QStringLiteral("It has schema version %1, newer than this program's %2.")
+                   .arg(version)
+                   .arg(Schema::currentVersion);
+        return out;
+    }
+    if (version < 0)
+        out << QStringLiteral(
+            "It has Torvale's tables but no schema version: torvale-admin init brings it up to date.");
+    else if (version < Schema::currentVersion)
+        out << QStringLiteral(
+                   "It has schema version %1, older than this program's %2: torvale-admin init brings it "
+                   "up to date.")
+                   .arg(version)
+                   .arg(Schema::currentVersion);
+    for (const QString &part : missing)
+        out << QStringLiteral("The schema lacks the %1: torvale-admin init adds it.").arg(part);
+    return out;
 }
 
 QStringList Schema::placementColumnNames()
