@@ -62,6 +62,7 @@ QVector<Command> commands();
 // The commands of each file.
 QVector<Command> databaseCommands(); // init, demo
 QVector<Command> loadCommands();     // load, loads
+QVector<Command> userCommands();     // user add, list, role, disable
 
 void printOut(const QString &text);
 void printErr(const QString &text);

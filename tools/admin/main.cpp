@@ -19,7 +19,7 @@ namespace torvale::admin {
 QVector<Command> commands()
 {
     QVector<Command> all;
-    all << databaseCommands() << loadCommands();
+    all << databaseCommands() << loadCommands() << userCommands();
     return all;
 }
 
