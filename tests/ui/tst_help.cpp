@@ -131,6 +131,8 @@ private slots:
                                   << "administrator.md";
         QTest::newRow("options") << "frmOptions"
                                  << "administrator.md";
+        QTest::newRow("sign on") << "frmSignOn"
+                                 << "setup.md";
         QTest::newRow("splash") << "frmSplash"
                                 << "index.md";
         QTest::newRow("no name") << ""
