@@ -220,6 +220,12 @@ bool AccountScreen::load()
 
 bool AccountScreen::LoadSettings()
 {
+    // On a shared server the user is the one who signed on (their Users
+    // row); Settings.ini is not asked.
+    if (const auto &signedOn = m_context.signedOnUser()) {
+        m_session->setUserName(signedOn->workingName());
+        return true;
+    }
     const LocalFiles::UserName user = LocalFiles::loadUserName(m_context.dataFolder());
     if (!user.ok) {
         DesktopServices &services = m_context.services();

@@ -38,6 +38,13 @@ void ProgramShell::start()
 
 AccountScreen *ProgramShell::openAccountScreen()
 {
+    if (!m_context.signedOnUser()) {
+        SignOn signOn(m_context, m_ask ? m_ask : SignOn::dialogAsk());
+        if (signOn.run() != SignOn::Outcome::SignedOn) {
+            finish();
+            return nullptr;
+        }
+    }
     auto *screen = new AccountScreen(m_context);
     if (!screen->load()) {
         delete screen;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/SignOn.h"
+
 #include <QObject>
 #include <QPointer>
 
@@ -22,9 +24,15 @@ public:
 
     // Shows the splash window.
     void start();
-    // What "&Start" does: the account screen, loaded and shown maximised; none
-    // when the load sequence failed, and the program has ended.
+    // What "&Start" does: on a shared server that asks for a password, the
+    // sign-on window first; then the account screen, loaded and shown
+    // maximised. None when the user cancelled the sign-on, the sign-on was
+    // refused or the load sequence failed, and the program has ended (with
+    // exit code 0, as after "&Quit").
     AccountScreen *openAccountScreen();
+    // How the sign-on asks for the user name and password (the sign-on
+    // window by default); tests hand in their own.
+    void setSignOnAsk(SignOn::Ask ask) { m_ask = std::move(ask); }
 
     SplashWindow *splash() const;
     AccountScreen *accountScreen() const;
@@ -40,6 +48,7 @@ private:
     AppContext &m_context;
     QPointer<SplashWindow> m_splash;
     QPointer<AccountScreen> m_screen;
+    SignOn::Ask m_ask;
     bool m_finished = false;
 };
 

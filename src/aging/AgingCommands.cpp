@@ -63,7 +63,7 @@ void AgingCommands::ShowAging()
     giveBackPanel();
 
     AgingWindow window(
-        context, *account, [connectionString] { return Connection::open(connectionString); },
+        context, *account, [&context, connectionString] { return context.openConnection(connectionString); },
         m_screen.dialogParent());
     window.setPanelText(2, accountText);
     window.setPanelText(3, company);

@@ -43,6 +43,7 @@
 #include "ui/HelpWindow.h"
 #include "ui/ReportPreviewDialog.h"
 #include "ui/ReportSource.h"
+#include "ui/SignOnDialog.h"
 
 #include <QApplication>
 #include <QDir>
@@ -130,6 +131,12 @@ int renderGallery(const QString &dataFolder, const QString &connectionString, co
     {
         SplashWindow splash;
         ok = save(&splash, folder) && ok;
+    }
+    {
+        // On a shared server that asks for a password, before the account screen.
+        SignOnDialog signOn;
+        signOn.setUserName(QStringLiteral("dwhitfield"));
+        ok = save(&signOn, folder) && ok;
     }
     {
         AccountScreen screen(context);

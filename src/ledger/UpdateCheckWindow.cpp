@@ -196,6 +196,11 @@ bool UpdateCheckWindow::load()
 
 void UpdateCheckWindow::fillInitials()
 {
+    // On a shared server the signed-on user's collector ID stands first.
+    if (const auto &signedOn = m_context.signedOnUser(); signedOn && !signedOn->collectorId.isEmpty()) {
+        m_cmbLinitial->addItem(signedOn->collectorId);
+        m_cmbPInitial->addItem(signedOn->collectorId);
+    }
     m_cmbLinitial->addItems(configuredInitials(m_context.settingsFile()));
     try {
         m_cmbLinitial->addItems(LedgerStore::ledgerInitials(*m_connection));

@@ -5,6 +5,7 @@
 #include "core/db/DbError.h"
 #include "core/platform/FailureLog.h"
 #include "core/db/Schema.h"
+#include "core/platform/AppContext.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -90,6 +91,17 @@ std::shared_ptr<Connection> open(const DataSource &source, const QString &what)
 {
     try {
         return Connection::open(source.connectionString, Connection::OpenMode::Existing);
+    } catch (const DbError &e) {
+        throw DbError(
+            QStringLiteral("The %1 (%2) cannot be opened: %3").arg(what, source.location, e.description()),
+            e.number());
+    }
+}
+
+std::shared_ptr<Connection> open(const AppContext &context, const DataSource &source, const QString &what)
+{
+    try {
+        return context.openConnection(source.connectionString);
     } catch (const DbError &e) {
         throw DbError(
             QStringLiteral("The %1 (%2) cannot be opened: %3").arg(what, source.location, e.description()),

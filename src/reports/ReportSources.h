@@ -6,6 +6,7 @@
 
 namespace torvale {
 
+class AppContext;
 class Connection;
 
 // Where the placement register and the adjustments live. The settings file
@@ -46,6 +47,9 @@ DataSource adjustments(const QString &setting, const QString &mainConnectionStri
 // Opens an existing source; throws DbError whose description names the
 // location and the reason.
 std::shared_ptr<Connection> open(const DataSource &source, const QString &what);
+// The same through `context`, so the program's own database is opened with
+// the user name and password typed at sign-on.
+std::shared_ptr<Connection> open(const AppContext &context, const DataSource &source, const QString &what);
 
 } // namespace ReportSources
 

@@ -308,7 +308,7 @@ bool PlacedAccountsWindow::load()
 {
     std::shared_ptr<Connection> connection;
     try {
-        connection = ReportSources::open(m_source, tr("placement register"));
+        connection = ReportSources::open(context(), m_source, tr("placement register"));
     } catch (const DbError &e) {
         showFailure(e.description());
         return false;
@@ -399,7 +399,7 @@ bool AdjustmentsWindow::load()
 {
     std::shared_ptr<Connection> connection;
     try {
-        connection = ReportSources::open(m_source, tr("adjustments source"));
+        connection = ReportSources::open(context(), m_source, tr("adjustments source"));
     } catch (const DbError &e) {
         showFailure(e.description());
         return false;

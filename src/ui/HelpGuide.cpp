@@ -46,6 +46,8 @@ const PageWindows pageWindows[] = {
       "frmShowCheck", "frmUpdateCheck", "frmDates", "frmShowPaid", "frmShowAdjustments"}},
     // The file exchange and the program's options.
     {"administrator.md", {"frmDownload", "frmOptions", "frmBackup"}},
+    // Signing on to a shared server.
+    {"setup.md", {"frmSignOn"}},
 };
 
 QString readPage(const QString &path)

@@ -8,6 +8,7 @@
 #include "core/platform/AppContext.h"
 #include "core/platform/Clock.h"
 #include "core/db/Connection.h"
+#include "core/db/Users.h"
 #include "support/FakeDesktopServices.h"
 #include "support/TestDatabase.h"
 
@@ -74,6 +75,12 @@ public:
         QDir::setCurrent(m_folder.path());
         if (m_db.isValid() && withAccounts)
             fillAccounts(*m_db.open());
+        // On a shared server the role the tests sign on as is a user of the
+        // program (with no full name: its login names it).
+        if (m_db.isValid() && backend == QLatin1String("postgresql")) {
+            const auto c = m_db.open();
+            Users::save(*c, Users::User{Users::sessionLogin(*c), QString(), QString(), false, {}});
+        }
         m_context = std::make_unique<AppContext>(services, clock, m_folder.path(), m_db.connectionString());
         // As at start-up: the Help menu and F1 in every window.
         help = std::make_unique<ProgramHelp>(*m_context);

@@ -155,6 +155,10 @@ void TestAccountScreen::controlCharactersInTheNameEndTheProgram()
 {
     QFETCH(QByteArray, content);
     TORVALE_BACKEND();
+    // On a shared server the user comes from the Users row of the role
+    // signed on as; Settings.ini is not read (tests/accounts/tst_signonstart).
+    if (backend == QLatin1String("postgresql"))
+        QSKIP("Settings.ini names the user on one PC only");
     AccountFixture f(backend);
     QVERIFY2(f.isValid(), qPrintable(f.error()));
     f.writeFile(QStringLiteral("Settings.ini"), content);
@@ -197,6 +201,10 @@ void TestAccountScreen::settingsGiveTheCaption()
 void TestAccountScreen::unreadableSettingsEndTheProgram()
 {
     TORVALE_BACKEND();
+    // On a shared server the user comes from the Users row of the role
+    // signed on as; Settings.ini is not read (tests/accounts/tst_signonstart).
+    if (backend == QLatin1String("postgresql"))
+        QSKIP("Settings.ini names the user on one PC only");
     AccountFixture f(backend);
     QVERIFY2(f.isValid(), qPrintable(f.error()));
     QVERIFY(QDir(f.folder()).mkdir(QStringLiteral("Settings.ini"))); // there, and not readable as a file

@@ -133,6 +133,8 @@ private slots:
                                  << "administrator.md";
         QTest::newRow("backup") << "frmBackup"
                                 << "administrator.md";
+        QTest::newRow("sign on") << "frmSignOn"
+                                 << "setup.md";
         QTest::newRow("splash") << "frmSplash"
                                 << "index.md";
         QTest::newRow("no name") << ""

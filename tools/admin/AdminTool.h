@@ -69,6 +69,7 @@ QVector<Command> backupCommands();   // backup, restore, check
 // off; false (after printing why) when the copy failed and the load must
 // not go on.
 bool backupBeforeLoad(const Options &options);
+QVector<Command> userCommands();     // user add, list, role, disable
 
 void printOut(const QString &text);
 void printErr(const QString &text);

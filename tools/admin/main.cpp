@@ -23,7 +23,7 @@ namespace torvale::admin {
 QVector<Command> commands()
 {
     QVector<Command> all;
-    all << databaseCommands() << loadCommands() << backupCommands() << reportCommands();
+    all << databaseCommands() << loadCommands() << userCommands() << backupCommands() << reportCommands();
     return all;
 }
 

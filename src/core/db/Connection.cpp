@@ -25,12 +25,18 @@ void decodeRawRows(QueryResult &result)
 
 std::shared_ptr<Connection> Connection::open(const QString &connectionString, OpenMode mode)
 {
+    return open(connectionString, Credential(), mode);
+}
+
+std::shared_ptr<Connection> Connection::open(const QString &connectionString, const Credential &credential,
+                                             OpenMode mode)
+{
     const ConnectionString cs = ConnectionString::parse(connectionString);
     std::unique_ptr<Backend> backend;
     if (cs.provider() == Provider::Sqlite)
         backend = openSqliteBackend(cs.dataSource(), mode);
     else
-        backend = openPostgresBackend(cs);
+        backend = openPostgresBackend(cs, credential);
     return std::shared_ptr<Connection>(new Connection(connectionString, cs.provider(), std::move(backend)));
 }
 
@@ -122,6 +128,11 @@ void Connection::prefetch(const QString &sql, const QVariantList &params)
 void Connection::dropPrefetched()
 {
     m_backend->dropPrefetched();
+}
+
+QString Connection::encryptedPassword(const QString &user, const QString &password)
+{
+    return m_backend->encryptedPassword(user, password);
 }
 
 QVariant Connection::scalar(const QString &sql, const QVariantList &params)

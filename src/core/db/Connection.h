@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/db/ConnectionString.h"
+#include "core/db/Credential.h"
 #include "core/db/Dialect.h"
 
 #include <QHash>
@@ -62,6 +63,15 @@ public:
     // reached, DbError(BadConnectionString) for a malformed string.
     static std::shared_ptr<Connection> open(const QString &connectionString,
                                             OpenMode mode = OpenMode::Existing);
+    // The same with the user name and password typed at sign-on
+    // (PostgreSQL; SQLite has no sign-on and ignores them). They go to the
+    // server under libpq's own keywords, never into the string, and a
+    // connection made again after it was lost uses them again. Throws
+    // DbError(PasswordNeeded) when the server asks for a password that was
+    // not given, DbError(PasswordRefused) when it refuses the one given;
+    // neither message holds the password.
+    static std::shared_ptr<Connection> open(const QString &connectionString, const Credential &credential,
+                                            OpenMode mode = OpenMode::Existing);
 
     ~Connection();
     Connection(const Connection &) = delete;
@@ -102,6 +112,12 @@ public:
     // Writes whole rows into a table in one bulk load; `values` holds the
     // rows one after the other, one value per column. Returns the rows written.
     int copyRows(const QString &table, const QStringList &columns, const QVariantList &values);
+
+    // PostgreSQL: `password` as the server keeps it for the role `user`
+    // (its password_encryption, SCRAM by default), made here so that a
+    // statement setting it (CREATE ROLE ... PASSWORD) never carries the clear
+    // password to the server or its log. Throws DbError elsewhere.
+    QString encryptedPassword(const QString &user, const QString &password);
 
     bool tableExists(const QString &table);
     // Lower-case column names of a table or view, in their order. Remembered

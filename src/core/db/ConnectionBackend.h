@@ -30,6 +30,14 @@ public:
         Q_UNUSED(values);
         throw DbError(QStringLiteral("This database has no COPY: %1").arg(sql), DbError::InvalidOperation);
     }
+    // The password as the server keeps it (Connection::encryptedPassword).
+    virtual QString encryptedPassword(const QString &user, const QString &password)
+    {
+        Q_UNUSED(user);
+        Q_UNUSED(password);
+        throw DbError(QStringLiteral("This database keeps no passwords of its own."),
+                      DbError::InvalidOperation);
+    }
     // Drops the statements kept prepared (before the tables under them change).
     virtual void forgetStatements() {}
     // Statements without values, then one with values (Connection::execAfter).
@@ -73,8 +81,11 @@ std::unique_ptr<Connection::Backend> openSqliteBackend(const QString &path, Conn
 
 // A connection to the PostgreSQL server the string names (PostgresBackend.cpp).
 // Throws DbError(NotFound) when the server or database cannot be reached,
-// DbError(BadConnectionString) for a malformed setting.
-std::unique_ptr<Connection::Backend> openPostgresBackend(const ConnectionString &cs);
+// DbError(BadConnectionString) for a malformed setting, DbError(PasswordNeeded)
+// or DbError(PasswordRefused) when the server wants a password or refuses the
+// one in `credential`, which the backend keeps for connecting again.
+std::unique_ptr<Connection::Backend> openPostgresBackend(const ConnectionString &cs,
+                                                         const Credential &credential);
 
 // Turns a result's raw rows into values by its columns' types, for a query
 // that is not read lazily (Connection.cpp).

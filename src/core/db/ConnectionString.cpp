@@ -3,6 +3,7 @@
 #include "core/db/DbError.h"
 
 #include <QDir>
+#include <QSysInfo>
 
 #include <algorithm>
 
@@ -28,16 +29,27 @@ QString canonicalKey(const QString &key)
         return QStringLiteral("database");
     if (k == QLatin1String("ssl mode"))
         return QStringLiteral("sslmode");
+    if (k == QLatin1String("target_session_attrs") || k == QLatin1String("targetsessionattrs"))
+        return QStringLiteral("target session attrs");
+    if (k == QLatin1String("application_name") || k == QLatin1String("applicationname"))
+        return QStringLiteral("application name");
     return k;
 }
 
 bool isKnownKey(const QString &key)
 {
-    static const QStringList known{
-        QStringLiteral("provider"), QStringLiteral("data source"), QStringLiteral("host"),
-        QStringLiteral("port"),     QStringLiteral("database"),    QStringLiteral("user id"),
-        QStringLiteral("sslmode"),  QStringLiteral("search path"), QStringLiteral("statement timeout"),
-        QStringLiteral("keepalive")};
+    static const QStringList known{QStringLiteral("provider"),
+                                   QStringLiteral("data source"),
+                                   QStringLiteral("host"),
+                                   QStringLiteral("port"),
+                                   QStringLiteral("database"),
+                                   QStringLiteral("user id"),
+                                   QStringLiteral("sslmode"),
+                                   QStringLiteral("search path"),
+                                   QStringLiteral("statement timeout"),
+                                   QStringLiteral("keepalive"),
+                                   QStringLiteral("target session attrs"),
+                                   QStringLiteral("application name")};
     return known.contains(key);
 }
 
@@ -56,6 +68,14 @@ const QStringList &ConnectionString::sslModes()
                                    QStringLiteral("prefer"),    QStringLiteral("require"),
                                    QStringLiteral("verify-ca"), QStringLiteral("verify-full")};
     return modes;
+}
+
+const QStringList &ConnectionString::targetSessionAttrs()
+{
+    static const QStringList attrs{QStringLiteral("any"),       QStringLiteral("read-write"),
+                                   QStringLiteral("read-only"), QStringLiteral("primary"),
+                                   QStringLiteral("standby"),   QStringLiteral("prefer-standby")};
+    return attrs;
 }
 
 QString ConnectionString::conninfoValue(const QString &value)
@@ -140,12 +160,41 @@ ConnectionString ConnectionString::parse(const QString &text)
             fail(QStringLiteral("no Data Source is given for SQLite"));
     } else if (provider == QLatin1String("postgresql") || provider == QLatin1String("postgres")) {
         result.m_provider = Provider::Postgres;
+        // Several hosts are tried in their order ("db1,db2"); Port gives
+        // one port for all of them or one for each.
+        const int hostPosition = positions.value(QStringLiteral("host"));
+        const QStringList hosts = result.hosts();
+        if (result.has(QStringLiteral("host")) && hosts.size() > 1) {
+            for (const QString &h : hosts) {
+                if (h.isEmpty())
+                    fail(QStringLiteral("the Host at position %1 names an empty host in its list")
+                             .arg(hostPosition));
+            }
+        }
         if (result.has(QStringLiteral("port"))) {
-            bool ok = false;
-            const int port = result.value(QStringLiteral("port")).toInt(&ok);
-            if (!ok || port <= 0 || port > 65535)
-                fail(QStringLiteral("the Port at position %1 is not a port number (1 to 65535)")
-                         .arg(positions.value(QStringLiteral("port"))));
+            const int portPosition = positions.value(QStringLiteral("port"));
+            const QStringList ports = result.value(QStringLiteral("port")).split(QLatin1Char(','));
+            for (const QString &p : ports) {
+                bool ok = false;
+                const int port = p.trimmed().toInt(&ok);
+                if (!ok || port <= 0 || port > 65535)
+                    fail(QStringLiteral("the Port at position %1 is not a port number (1 to 65535)")
+                             .arg(portPosition));
+            }
+            if (ports.size() > 1 && ports.size() != hosts.size())
+                fail(QStringLiteral("the Port at position %1 gives %2 ports for %3 hosts; give one port, "
+                                    "or one for each host")
+                         .arg(portPosition)
+                         .arg(ports.size())
+                         .arg(hosts.size()));
+        }
+        if (result.has(QStringLiteral("target session attrs"))) {
+            const QString attrs = result.value(QStringLiteral("target session attrs")).toLower();
+            if (!targetSessionAttrs().contains(attrs))
+                fail(QStringLiteral("the Target Session Attrs at position %1 is not one of %2")
+                         .arg(positions.value(QStringLiteral("target session attrs")))
+                         .arg(targetSessionAttrs().join(QStringLiteral(", "))));
+            result.m_values.insert(QStringLiteral("target session attrs"), attrs);
         }
         if (result.has(QStringLiteral("sslmode"))) {
             const QString mode = result.value(QStringLiteral("sslmode")).toLower();
@@ -186,13 +235,44 @@ QString ConnectionString::forSqliteFile(const QString &path)
 
 QString ConnectionString::host() const
 {
+    return hosts().join(QLatin1Char(','));
+}
+
+QStringList ConnectionString::hosts() const
+{
     const QString h = value(QStringLiteral("host"));
-    return h.isEmpty() ? QStringLiteral("127.0.0.1") : h;
+    if (h.trimmed().isEmpty())
+        return {QStringLiteral("127.0.0.1")};
+    QStringList list = h.split(QLatin1Char(','));
+    for (QString &one : list)
+        one = one.trimmed();
+    return list;
 }
 
 int ConnectionString::port() const
 {
-    return has(QStringLiteral("port")) ? value(QStringLiteral("port")).toInt() : 5432;
+    return has(QStringLiteral("port")) ? value(QStringLiteral("port")).section(QLatin1Char(','), 0, 0).toInt()
+                                       : 5432;
+}
+
+QString ConnectionString::ports() const
+{
+    if (!has(QStringLiteral("port")))
+        return QStringLiteral("5432");
+    QStringList list = value(QStringLiteral("port")).split(QLatin1Char(','));
+    for (QString &one : list)
+        one = QString::number(one.trimmed().toInt());
+    return list.join(QLatin1Char(','));
+}
+
+QString ConnectionString::applicationName() const
+{
+    const QString given = value(QStringLiteral("application name"));
+    if (!given.isEmpty())
+        return given;
+    const QString machine = QSysInfo::machineHostName();
+    return QStringLiteral("Torvale on %1")
+        .arg(machine.isEmpty() ? QStringLiteral("an unnamed host") : machine);
 }
 
 } // namespace torvale

@@ -14,9 +14,13 @@ enum class Provider { Sqlite, Postgres };
 // quotes (a doubled quote inside stands for one). A password never belongs in
 // the string: it comes from the password file, the service file or PGPASSWORD.
 // The keys: PROVIDER, Data Source (SQLite); Host (Server), Port, Database
-// (DBName, Initial Catalog), User ID (UID, User, UserName), SSLMode and
-// Search Path (PostgreSQL). Any other key is refused, and no value may hold a
-// control character.
+// (DBName, Initial Catalog), User ID (UID, User, UserName), SSLMode, Search
+// Path, Statement Timeout, Keepalive, Target Session Attrs and Application
+// Name (PostgreSQL). Any other key is refused, and no value may hold a
+// control character. Host may list several servers, tried in their order
+// ("Host=db1,db2"), with one Port for all or one for each ("Port=5432,5433");
+// Target Session Attrs says which of them will do (libpq's
+// target_session_attrs: "read-write" finds the primary after a failover).
 class ConnectionString
 {
 public:
@@ -25,6 +29,8 @@ public:
     static ConnectionString parse(const QString &text);
     // The values SSLMode may take (as libpq's sslmode).
     static const QStringList &sslModes();
+    // The values Target Session Attrs may take (as libpq's target_session_attrs).
+    static const QStringList &targetSessionAttrs();
     // A value as libpq's conninfo string holds it: in single quotes, with a
     // backslash before every backslash and single quote.
     static QString conninfoValue(const QString &value);
@@ -41,9 +47,16 @@ public:
 
     // SQLite: the database file.
     QString dataSource() const { return value(QStringLiteral("data source")); }
-    // PostgreSQL.
+    // PostgreSQL. host() names every host ("db1,db2"), 127.0.0.1 when none
+    // is given; port() is the first port, ports() all of them as libpq
+    // takes them ("5432,5433").
     QString host() const;
+    QStringList hosts() const;
     int port() const;
+    QString ports() const;
+    // The name the server shows for the session: the Application Name
+    // given, else "Torvale on " and this computer's host name.
+    QString applicationName() const;
     QString database() const { return value(QStringLiteral("database")); }
     QString user() const { return value(QStringLiteral("user id")); }
 

@@ -21,6 +21,10 @@ public:
         InvalidOperation = 7,
         NoSuchField = 8,
         ConnectionLost = 9, // the server went away or stopped answering; the next command connects again
+        // The server asks for a password and none was given (none in ~/.pgpass either).
+        PasswordNeeded = 11,
+        // The server refused the password given (or the user name with it).
+        PasswordRefused = 12,
     };
 
     explicit DbError(const QString &description, int code = General);

@@ -212,7 +212,8 @@ BoundValues::BoundValues(const QVariantList &params)
     }
 }
 
-PgBackend::PgBackend(const ConnectionString &cs) : m_cs(cs)
+PgBackend::PgBackend(const ConnectionString &cs, const Credential &credential)
+    : m_cs(cs), m_credential(credential)
 {
     m_timeoutSeconds = wholeSeconds(QStringLiteral("Statement Timeout"), kDefaultStatementTimeout);
     m_keepaliveSeconds = wholeSeconds(QStringLiteral("Keepalive"), kDefaultKeepalive);
@@ -268,6 +269,21 @@ QStringList PgBackend::columnsOf(const QString &table)
     for (const QVariantList &row : r.rows)
         names << row.at(0).toString();
     return names;
+}
+
+QString PgBackend::encryptedPassword(const QString &user, const QString &password)
+{
+    ensureConnected();
+    QByteArray clear = password.toUtf8();
+    char *made = PQencryptPasswordConn(m_conn, clear.constData(), user.toUtf8().constData(), nullptr);
+    clear.fill('\0');
+    if (!made)
+        throw DbError(QStringLiteral("The password cannot be prepared for the server: %1")
+                          .arg(oneLine(PQerrorMessage(m_conn))),
+                      DbError::General);
+    const QString text = QString::fromUtf8(made);
+    PQfreemem(made);
+    return text;
 }
 
 void PgBackend::forgetStatements()
@@ -344,16 +360,24 @@ void PgBackend::connect()
         keys.emplace_back(key);
         values.push_back(value.toUtf8());
     };
+    // Several hosts and their ports go as libpq's lists; it tries them in
+    // their order and keeps the first that answers as Target Session Attrs asks.
     add("host", m_cs.host());
-    add("port", QString::number(m_cs.port()));
+    add("port", m_cs.ports());
+    if (m_cs.has(QStringLiteral("target session attrs")))
+        add("target_session_attrs", m_cs.value(QStringLiteral("target session attrs")));
     if (!m_cs.database().isEmpty())
         add("dbname", m_cs.database());
-    if (!m_cs.user().isEmpty())
-        add("user", m_cs.user());
+    const QString user = m_credential.user.isEmpty() ? m_cs.user() : m_credential.user;
+    if (!user.isEmpty())
+        add("user", user);
+    // The password typed at sign-on goes under its own keyword, nowhere else.
+    if (!m_credential.password.isEmpty())
+        add("password", m_credential.password);
     if (m_cs.has(QStringLiteral("sslmode")))
         add("sslmode", m_cs.value(QStringLiteral("sslmode")));
     add("connect_timeout", QStringLiteral("10"));
-    add("application_name", QStringLiteral("Torvale"));
+    add("application_name", m_cs.applicationName());
     add("client_encoding", QStringLiteral("UTF8"));
     // A server or network that has gone away is noticed by the operating
     // system within a few keepalive intervals, even while nothing is sent.
@@ -375,11 +399,29 @@ void PgBackend::connect()
     k.push_back(nullptr);
     v.push_back(nullptr);
     PGconn *conn = PQconnectdbParams(k.data(), v.data(), 0);
+    // The password's copy is overwritten as soon as libpq has taken it.
+    for (size_t i = 0; i < keys.size(); ++i) {
+        if (keys[i] == "password")
+            values[i].fill('\0');
+    }
     if (!conn)
         throw DbError(QStringLiteral("The PostgreSQL client library is out of memory."), DbError::NotFound);
     if (PQstatus(conn) != CONNECTION_OK) {
+        // libpq's words name the user and the host, never the password.
         const QString text = oneLine(PQerrorMessage(conn));
+        const bool needsPassword = PQconnectionNeedsPassword(conn) != 0;
+        const bool usedPassword = PQconnectionUsedPassword(conn) != 0;
+        const QString libpqUser = QString::fromUtf8(PQuser(conn));
         PQfinish(conn);
+        if (needsPassword)
+            throw DbError(QStringLiteral("The database server %1 asks for the password of the user %2.")
+                              .arg(m_cs.host(), libpqUser),
+                          DbError::PasswordNeeded);
+        if (usedPassword && text.contains(QLatin1String("authentication failed"), Qt::CaseInsensitive))
+            throw DbError(QStringLiteral("The database server %1 did not accept the password of the user "
+                                         "%2: %3")
+                              .arg(m_cs.host(), libpqUser, text),
+                          DbError::PasswordRefused);
         throw DbError(QStringLiteral("The database %1 on %2 cannot be opened: %3")
                           .arg(m_cs.database(), m_cs.host(), text),
                       DbError::NotFound);
@@ -766,9 +808,10 @@ QueryResult PgBackend::toResult(const PGresult *r, Prepared *statement, bool laz
 
 namespace torvale {
 
-std::unique_ptr<Connection::Backend> openPostgresBackend(const ConnectionString &cs)
+std::unique_ptr<Connection::Backend> openPostgresBackend(const ConnectionString &cs,
+                                                         const Credential &credential)
 {
-    return std::make_unique<Pg::PgBackend>(cs);
+    return std::make_unique<Pg::PgBackend>(cs, credential);
 }
 
 } // namespace torvale

@@ -54,14 +54,19 @@ enum class PgKind { Text, Integer, Bool, Float, Numeric, Bytes };
 class PgBackend final : public Connection::Backend
 {
 public:
-    explicit PgBackend(const ConnectionString &cs);
-    ~PgBackend() override { close(); }
+    PgBackend(const ConnectionString &cs, const Credential &credential);
+    ~PgBackend() override
+    {
+        close();
+        m_credential.clear();
+    }
 
     int exec(const QString &sql, const QVariantList &params) override;
     QVariant insertReturningKey(const QString &sql, const QVariantList &params, const QString &key) override;
     QueryResult query(const QString &sql, const QVariantList &params, bool lazy) override;
     QStringList columnsOf(const QString &table) override;
     void forgetStatements() override;
+    QString encryptedPassword(const QString &user, const QString &password) override;
     // Lets the server drop the statements forgotten, before one is prepared.
     void deallocateForgotten();
     bool isLost() const override { return !m_conn && !m_closed; }
@@ -147,6 +152,8 @@ private:
     QueryResult toResult(const PGresult *r, Prepared *statement, bool lazy);
 
     ConnectionString m_cs;
+    // The user name and password typed at sign-on, kept for connecting again.
+    Credential m_credential;
     PGconn *m_conn = nullptr;
     bool m_closed = false;
     int m_timeoutSeconds = kDefaultStatementTimeout;

@@ -98,6 +98,17 @@ QVector<TableDef> buildTables()
     // Exactly two columns: new collectors are inserted by position.
     t.append(
         {QStringLiteral("Collectors"), {keyCol("COLID", T::Text, 3), col("CollectorName", T::Text, 50)}, {}});
+    // The people who sign on to a shared server: their login role, the
+    // collector ID they work under, the name that signs their work, and
+    // whether they are disabled (1). Filled by torvale-admin user.
+    {
+        ColumnDef disabled = col("Disabled", T::Integer);
+        disabled.defaultValue = QStringLiteral("0");
+        t.append({QStringLiteral("Users"),
+                  {keyCol("Login", T::Text, 63), col("CollectorID", T::Text, 3), col("FullName", T::Text, 50),
+                   disabled},
+                  {}});
+    }
     t.append({QStringLiteral("Portfolio"), {col("PortfolioName", T::Text)}, {}});
     t.append({QStringLiteral("CONTACT1"),
               {col("outid", T::Integer), col("comtype", T::Text), col("current", T::Amount),

@@ -40,7 +40,14 @@ std::shared_ptr<Connection> AppContext::replaceSharedConnection()
 
 std::shared_ptr<Connection> AppContext::openConnection() const
 {
-    return Connection::open(connectionString());
+    return Connection::open(connectionString(), m_credential);
+}
+
+std::shared_ptr<Connection> AppContext::openConnection(const QString &connectionString) const
+{
+    if (connectionString == this->connectionString())
+        return openConnection();
+    return Connection::open(connectionString);
 }
 
 void AppContext::closeSharedConnection()

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "core/db/Credential.h"
+#include "core/db/Users.h"
+
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 namespace torvale {
 
@@ -43,6 +47,22 @@ public:
     std::shared_ptr<Connection> replaceSharedConnection();
     // A connection of a window's own.
     std::shared_ptr<Connection> openConnection() const;
+    // A connection to the database `connectionString` names: with the
+    // user name and password typed at sign-on when it is the program's own
+    // database, never with them for another one.
+    std::shared_ptr<Connection> openConnection(const QString &connectionString) const;
+
+    // The user name and password typed at sign-on, kept in memory for every
+    // connection the program opens to its database (empty when libpq needed
+    // none: ~/.pgpass, a service file, Kerberos, peer, or SQLite).
+    const Credential &credential() const { return m_credential; }
+    void setCredential(const Credential &credential) { m_credential = credential; }
+
+    // On a shared server: the Users row of the role the program signed on
+    // as, from which the user name comes (window caption, notes, recalls,
+    // the ledger's initials); none on SQLite, where Settings.ini names the user.
+    const std::optional<Users::User> &signedOnUser() const { return m_signedOnUser; }
+    void setSignedOnUser(const std::optional<Users::User> &user) { m_signedOnUser = user; }
     void closeSharedConnection();
     bool hasSharedConnection() const { return m_shared != nullptr; }
 
@@ -53,6 +73,8 @@ private:
     QString m_dataFolder;
     QString m_connectionString;
     std::shared_ptr<Connection> m_shared;
+    Credential m_credential;
+    std::optional<Users::User> m_signedOnUser;
 };
 
 } // namespace torvale

@@ -46,8 +46,7 @@ void describeDatabase(const QString &connectionString, ProgramInfo &info)
             info.databaseKind = QStringLiteral("PostgreSQL");
             info.databaseLocation =
                 tr("host %1, port %2, database %3")
-                    .arg(parsed.host())
-                    .arg(parsed.port())
+                    .arg(parsed.host(), parsed.ports())
                     .arg(parsed.database().isEmpty() ? tr("(the user's default)") : parsed.database());
         }
     } catch (const DbError &) {

@@ -12,6 +12,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QSysInfo>
 #include <QTest>
 
 using namespace torvale;
@@ -25,6 +26,9 @@ private slots:
     void connectionStringParse();
     void connectionStringErrors_data();
     void connectionStringErrors();
+    void hostAndPortLists_data();
+    void hostAndPortLists();
+    void applicationName();
     void sslModeIsKeptInLowerCase();
     void conninfoQuoting_data();
     void conninfoQuoting();
@@ -80,6 +84,20 @@ void TestConnection::connectionStringParse_data()
     QTest::newRow("blanks around") << " PROVIDER = PostgreSQL ; Database = torvale "
                                    << int(Provider::Postgres) << "Database"
                                    << "torvale";
+    QTest::newRow("target session attrs")
+        << "PROVIDER=PostgreSQL;Host=db1,db2;Target Session Attrs=Read-Write" << int(Provider::Postgres)
+        << "Target Session Attrs"
+        << "read-write";
+    QTest::newRow("target session attrs, libpq's spelling")
+        << "PROVIDER=PostgreSQL;target_session_attrs=prefer-standby" << int(Provider::Postgres)
+        << "Target Session Attrs"
+        << "prefer-standby";
+    QTest::newRow("application name") << "PROVIDER=PostgreSQL;Application Name=Front desk 2"
+                                      << int(Provider::Postgres) << "application name"
+                                      << "Front desk 2";
+    QTest::newRow("several hosts") << "PROVIDER=PostgreSQL;Host=db1.example,db2.example;Port=5432"
+                                   << int(Provider::Postgres) << "Host"
+                                   << "db1.example,db2.example";
 }
 
 void TestConnection::connectionStringParse()
@@ -136,6 +154,71 @@ void TestConnection::connectionStringErrors_data()
                                          << "Data Source";
     QTest::newRow("key twice") << "PROVIDER=SQLite;Data Source=a;data source=b"
                                << "twice";
+    QTest::newRow("pwd") << "PROVIDER=PostgreSQL;Host=db1,db2;PWD=secret"
+                         << "password";
+    QTest::newRow("target session attrs not a value")
+        << "PROVIDER=PostgreSQL;Target Session Attrs=secret"
+        << "Target Session Attrs at position 42 is not one of any";
+    QTest::newRow("target session attrs carrying a password")
+        << "PROVIDER=PostgreSQL;Target Session Attrs=\"any password=secret\""
+        << "Target Session Attrs at position 42";
+    QTest::newRow("more ports than hosts") << "PROVIDER=PostgreSQL;Host=db1,db2;Port=5432,5433,5434"
+                                           << "3 ports for 2 hosts";
+    QTest::newRow("fewer ports than hosts") << "PROVIDER=PostgreSQL;Host=db1,db2,db3;Port=5432,5433"
+                                            << "2 ports for 3 hosts";
+    QTest::newRow("a port of the list holding text") << "PROVIDER=PostgreSQL;Host=db1,db2;Port=5432,secret"
+                                                     << "Port at position 39";
+    QTest::newRow("a port of the list out of range") << "PROVIDER=PostgreSQL;Host=db1,db2;Port=5432,70000"
+                                                     << "not a port number";
+    QTest::newRow("an empty host in the list") << "PROVIDER=PostgreSQL;Host=db1,,db2"
+                                               << "empty host";
+    QTest::newRow("libpq's password keyword") << "PROVIDER=PostgreSQL;passfile=/tmp/secret"
+                                              << "key \"passfile\"";
+}
+
+// Several hosts with their ports go to libpq as its lists; one port serves
+// every host; the session's name is the one given or the computer's.
+void TestConnection::hostAndPortLists_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("hosts");
+    QTest::addColumn<QString>("ports");
+    QTest::addColumn<int>("firstPort");
+    QTest::newRow("none") << "PROVIDER=PostgreSQL" << QStringList{QStringLiteral("127.0.0.1")} << "5432"
+                          << 5432;
+    QTest::newRow("one") << "PROVIDER=PostgreSQL;Server=db1;Port=5433" << QStringList{QStringLiteral("db1")}
+                         << "5433" << 5433;
+    QTest::newRow("two, one port") << "PROVIDER=PostgreSQL;Host=db1, db2;Port=5433"
+                                   << QStringList{QStringLiteral("db1"), QStringLiteral("db2")} << "5433"
+                                   << 5433;
+    QTest::newRow("two, a port each")
+        << "PROVIDER=PostgreSQL;Host=db1,db2;Port=5432, 5433"
+        << QStringList{QStringLiteral("db1"), QStringLiteral("db2")} << "5432,5433" << 5432;
+    QTest::newRow("two, no port") << "PROVIDER=PostgreSQL;Host=db1,db2"
+                                  << QStringList{QStringLiteral("db1"), QStringLiteral("db2")} << "5432"
+                                  << 5432;
+}
+
+void TestConnection::hostAndPortLists()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, hosts);
+    QFETCH(QString, ports);
+    QFETCH(int, firstPort);
+    const ConnectionString cs = ConnectionString::parse(text);
+    QCOMPARE(cs.hosts(), hosts);
+    QCOMPARE(cs.host(), hosts.join(QLatin1Char(',')));
+    QCOMPARE(cs.ports(), ports);
+    QCOMPARE(cs.port(), firstPort);
+}
+
+void TestConnection::applicationName()
+{
+    QCOMPARE(ConnectionString::parse(QStringLiteral("PROVIDER=PostgreSQL")).applicationName(),
+             QStringLiteral("Torvale on ") + QSysInfo::machineHostName());
+    QCOMPARE(ConnectionString::parse(QStringLiteral("PROVIDER=PostgreSQL;application_name=Desk 7"))
+                 .applicationName(),
+             QStringLiteral("Desk 7"));
 }
 
 void TestConnection::connectionStringErrors()
