@@ -2,6 +2,7 @@
 
 #include "core/db/Connection.h"
 #include "core/db/DbError.h"
+#include "core/db/SchemaRights.h"
 
 #include <QHash>
 
@@ -555,6 +556,7 @@ QStringList missingParts(Connection &connection, const QStringList &present)
         missing << QStringLiteral("function val");
     for (const QString &column : narrowWideColumns(connection))
         missing << QStringLiteral("column type %1").arg(column);
+    missing << SchemaRights::missing(connection);
     return missing;
 }
 
@@ -645,6 +647,7 @@ Schema::InitOutcome Schema::init(Connection &connection, QStringList *added)
         connection.exec(
             QStringLiteral("INSERT INTO torvale_schema (version, applied) VALUES (?, CURRENT_TIMESTAMP)"),
             {currentVersion});
+    SchemaRights::apply(connection);
     tx.commit();
     if (before == 0)
         return InitOutcome::Created;

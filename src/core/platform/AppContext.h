@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
+#include <optional>
 
 namespace torvale {
 
@@ -46,6 +48,17 @@ public:
     void closeSharedConnection();
     bool hasSharedConnection() const { return m_shared != nullptr; }
 
+    // The jobs the signed-on user holds on the server ("collector", ...),
+    // once asked; std::nullopt before and on a database that has no jobs
+    // (SQLite), where every command stays open.
+    const std::optional<QStringList> &jobs() const { return m_jobs; }
+    bool jobsKnown() const { return m_jobsKnown; }
+    void setJobs(const std::optional<QStringList> &jobs)
+    {
+        m_jobs = jobs;
+        m_jobsKnown = true;
+    }
+
 private:
     DesktopServices &m_services;
     Clock &m_clock;
@@ -53,6 +66,8 @@ private:
     QString m_dataFolder;
     QString m_connectionString;
     std::shared_ptr<Connection> m_shared;
+    std::optional<QStringList> m_jobs;
+    bool m_jobsKnown = false;
 };
 
 } // namespace torvale
