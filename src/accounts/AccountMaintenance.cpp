@@ -12,12 +12,12 @@
 #include "accounts/EditPhoneFaxDialog.h"
 #include "accounts/EditStatusDialog.h"
 #include "accounts/FilterLists.h"
-#include "core/platform/AppContext.h"
 #include "core/db/Connection.h"
 #include "core/db/DbError.h"
+#include "core/db/RecordSet.h"
+#include "core/platform/AppContext.h"
 #include "core/platform/DesktopServices.h"
 #include "core/platform/FailureLog.h"
-#include "core/db/RecordSet.h"
 
 namespace torvale {
 
@@ -268,7 +268,7 @@ bool AccountMaintenance::writeShownRow(const std::function<void()> &change, cons
     change();
     RecordSet *list = &m_session.accounts();
     try {
-        list->update();
+        asWork(QStringLiteral("changing the account"), [list] { list->update(); });
         return true;
     } catch (const DbError &e) {
         // A change that was not stored must not stay on the screen as if it were.

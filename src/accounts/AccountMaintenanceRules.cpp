@@ -166,44 +166,56 @@ QString startDateMessage()
 
 void insertAccount(Connection &connection, const NewAccount &row)
 {
-    connection.exec(
-        QStringLiteral("INSERT INTO Account (Account, Company, ADDRESS1, ADDRESS2, CITY, STATE, ZIP, COM, "
-                       "Email, Contact, Collector, Start, Status, balance) "
-                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-        {row.account, row.company, row.address1, row.address2, row.city, row.state, row.zip, row.portfolio,
-         row.email, row.contact, row.collector, row.start, QStringLiteral("AD"), row.balance.toVariant()});
+    return asWork(QStringLiteral("adding accounts"), [&] {
+        connection.exec(
+            QStringLiteral(
+                "INSERT INTO Account (Account, Company, ADDRESS1, ADDRESS2, CITY, STATE, ZIP, COM, "
+                "Email, Contact, Collector, Start, Status, balance) "
+                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            {row.account, row.company, row.address1, row.address2, row.city, row.state, row.zip,
+             row.portfolio, row.email, row.contact, row.collector, row.start, QStringLiteral("AD"),
+             row.balance.toVariant()});
+    });
 }
 
 void moveAccountChildren(Connection &connection, qlonglong from, qlonglong to)
 {
-    for (const char *table : {"Notes", "Recall", "Contacts"}) {
-        connection.exec(
-            QStringLiteral("UPDATE %1 SET Account = ? WHERE Account = ?").arg(QString::fromLatin1(table)),
-            {to, from});
-    }
+    return asWork(QStringLiteral("changing the account"), [&] {
+        for (const char *table : {"Notes", "Recall", "Contacts"}) {
+            connection.exec(
+                QStringLiteral("UPDATE %1 SET Account = ? WHERE Account = ?").arg(QString::fromLatin1(table)),
+                {to, from});
+        }
+    });
 }
 
 DeletedRows deleteAccount(Connection &connection, qlonglong account)
 {
-    Transaction transaction(connection);
-    DeletedRows rows;
-    rows.notes = connection.exec(QStringLiteral("DELETE FROM Notes WHERE Account = ?"), {account});
-    rows.contacts = connection.exec(QStringLiteral("DELETE FROM Contacts WHERE Account = ?"), {account});
-    rows.accounts = connection.exec(QStringLiteral("DELETE FROM Account WHERE Account = ?"), {account});
-    transaction.commit();
-    return rows;
+    return asWork(QStringLiteral("deleting accounts"), [&] {
+        Transaction transaction(connection);
+        DeletedRows rows;
+        rows.notes = connection.exec(QStringLiteral("DELETE FROM Notes WHERE Account = ?"), {account});
+        rows.contacts = connection.exec(QStringLiteral("DELETE FROM Contacts WHERE Account = ?"), {account});
+        rows.accounts = connection.exec(QStringLiteral("DELETE FROM Account WHERE Account = ?"), {account});
+        transaction.commit();
+        return rows;
+    });
 }
 
 int deleteContacts(Connection &connection, qlonglong account)
 {
-    return connection.exec(QStringLiteral("DELETE FROM Contacts WHERE Account = ?"), {account});
+    return asWork(QStringLiteral("deleting contacts"), [&] {
+        return connection.exec(QStringLiteral("DELETE FROM Contacts WHERE Account = ?"), {account});
+    });
 }
 
 void insertCollector(Connection &connection, const QString &id, const QString &name)
 {
-    // The table has exactly two columns, the ID first.
-    connection.exec(QStringLiteral("INSERT INTO Collectors VALUES (?, ?)"),
-                    {id.trimmed().toUpper(), name.trimmed().toUpper()});
+    return asWork(QStringLiteral("adding collectors"), [&] {
+        // The table has exactly two columns, the ID first.
+        connection.exec(QStringLiteral("INSERT INTO Collectors VALUES (?, ?)"),
+                        {id.trimmed().toUpper(), name.trimmed().toUpper()});
+    });
 }
 
 QString cashRestricted()

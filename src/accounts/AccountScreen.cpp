@@ -23,15 +23,17 @@
 #include "accounts/RiskSummary.h"
 #include "accounts/RiskSummaryPanel.h"
 #include "accounts/SearchCommands.h"
+#include "core/db/Connection.h"
+#include "core/db/DbError.h"
+#include "core/db/RecordSet.h"
+#include "core/db/SchemaRights.h"
 #include "core/platform/AppContext.h"
 #include "core/platform/Clock.h"
-#include "core/db/Connection.h"
-#include "core/values/DateEntry.h"
-#include "core/db/DbError.h"
 #include "core/platform/DesktopServices.h"
-#include "core/db/RecordSet.h"
+#include "core/values/DateEntry.h"
 #include "core/values/TextHelpers.h"
 #include "ui/AboutWindow.h"
+#include "ui/CommandRights.h"
 #include "ui/FieldBinder.h"
 #include "ui/FlexGrid.h"
 
@@ -53,11 +55,6 @@
 namespace torvale {
 
 namespace {
-
-// The column each txtFields(i) shows.
-const char *const fieldColumns[AccountScreenForm::fieldCount] = {
-    "Account", "Company",   "ADDRESS1", "ADDRESS2", "CITY", "STATE",  "ZIP",     "COM",       "Email",
-    "Contact", "Collector", "Start",    "Phone",    "Fax",  "Status", "Balance", "LastWorked"};
 
 QString amountText(const QVariant &value)
 {
@@ -101,6 +98,7 @@ AccountScreen::AccountScreen(AppContext &context, QWidget *parent)
     installCollectorDay(*this);
     installBackup(*this);
     installAccountScreenExtensions(*this);
+    CommandRights::guard(this, m_context.jobs());
     refreshClock();
 }
 
@@ -208,6 +206,7 @@ bool AccountScreen::load()
     ShowSettings();
     if (!OpenTable())
         return false;
+    LoadJobs();
     FillBoxes();
     LoadRecallData();
     SetmsfNoteTitles();
@@ -264,12 +263,25 @@ bool AccountScreen::OpenTable()
     return true;
 }
 
+void AccountScreen::LoadJobs()
+{
+    if (!m_context.jobsKnown()) {
+        try {
+            m_context.setJobs(SchemaRights::sessionJobs(*m_context.sharedConnection()));
+        } catch (const DbError &e) {
+            // The server still refuses what the user's job does not include.
+            logIgnoredFailure(QStringLiteral("Asking the server for the user's jobs"), e);
+        }
+    }
+    CommandRights::guard(this, m_context.jobs());
+}
+
 void AccountScreen::FillBoxes()
 {
     m_binder->unbindAll();
     m_binder->setRecordSet(m_accounts);
     for (int i = 0; i < AccountScreenForm::fieldCount; ++i) {
-        const QString column = QString::fromLatin1(fieldColumns[i]);
+        const QString column = SecurityModes::fieldColumn(i);
         if (i == 15)
             m_binder->bind(m_ui.txtFields[size_t(i)], column, amountText);
         else
@@ -447,11 +459,14 @@ bool AccountScreen::Update_Record(const QStringList &dialogFields)
     services.processEvents();
     try {
         // Stepping off the row and back writes it.
-        m_accounts->movePrevious();
-        m_accounts->moveNext();
+        asWork(QStringLiteral("changing the account"), [this] {
+            m_accounts->movePrevious();
+            m_accounts->moveNext();
+        });
     } catch (const DbError &e) {
         services.message(e.description());
-        services.message(tr("Error %1: %2").arg(e.number()).arg(e.description()));
+        if (e.number() != DbError::PermissionDenied)
+            services.message(tr("Error %1: %2").arg(e.number()).arg(e.description()));
         try {
             m_accounts->cancelUpdate();
         } catch (const DbError &e) {
@@ -513,14 +528,16 @@ void AccountScreen::chooseMode(ModeItem item)
 
 void AccountScreen::ToggleText(bool on)
 {
+    // On a shared server the user's job decides which fields open.
+    const QString mode = SecurityModes::tagModeFor(m_context.jobs(), m_session->modeName());
     for (int i = 0; i < AccountScreenForm::fieldCount; ++i) {
-        if (SecurityModes::tagAllows(SecurityModes::fieldTag(i), m_session->modeName()))
+        if (SecurityModes::tagAllows(SecurityModes::fieldTag(i), mode))
             m_ui.txtFields[size_t(i)]->setEnabled(on);
     }
     // The notes-to-agency box is open for typing at all times; the switch
     // may open it but never closes it, or a collector could no longer write
     // the agency's notes after editing an address.
-    if (on && SecurityModes::tagAllows(SecurityModes::messageNoteTag(), m_session->modeName()))
+    if (on && SecurityModes::tagAllows(SecurityModes::messageNoteTag(), mode))
         m_ui.txtMessageNote->setEnabled(true);
     for (QToolButton *b : m_ui.navigationButtons())
         b->setVisible(!on);
@@ -536,7 +553,7 @@ void AccountScreen::setEditSwitch(bool on)
     // fields open so the user can put it right.
     try {
         if (m_accounts->isOpen() && m_accounts->currentIndex() >= 0)
-            m_accounts->update();
+            asWork(QStringLiteral("changing the account"), [this] { m_accounts->update(); });
     } catch (const DbError &e) {
         m_context.services().message(e.description());
         const QSignalBlocker block(m_menus.mnuEditCollectorAccount);

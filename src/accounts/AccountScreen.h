@@ -126,6 +126,9 @@ private:
     bool LoadSettings();
     void ShowSettings();
     bool OpenTable();
+    // Asks the server once which jobs the signed-on user holds, and closes
+    // the commands they do not include.
+    void LoadJobs();
     void Timer1_Timer();
     void checkRecallsDue();
     void refreshClock();

@@ -304,8 +304,10 @@ bool FilterCommands::AssignCollectorAccount(const QString &collector, const QStr
     if (!writePendingChange())
         return false;
     try {
-        m_session.context().sharedConnection()->exec(
-            QStringLiteral("update Account set Collector = ? where Account = ?"), {collector, number});
+        asWork(QStringLiteral("assigning accounts"), [&] {
+            m_session.context().sharedConnection()->exec(
+                QStringLiteral("update Account set Collector = ? where Account = ?"), {collector, number});
+        });
     } catch (const DbError &e) {
         services.message(e.description());
         return false;

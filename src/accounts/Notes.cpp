@@ -164,9 +164,11 @@ bool Notes::AddNoteToGrid(const QString &account, const QString &userName, const
     now.setTime(QTime(now.time().hour(), now.time().minute()));
     try {
         const auto connection = m_context.sharedConnection();
-        connection->exec(QStringLiteral("INSERT INTO Notes (Account, Note, Code, %1) VALUES (?, ?, ?, ?)")
-                             .arg(connection->dialect().ident(QStringLiteral("Date"))),
-                         {accountValue(account), note, code, now});
+        asWork(QStringLiteral("writing notes"), [&] {
+            connection->exec(QStringLiteral("INSERT INTO Notes (Account, Note, Code, %1) VALUES (?, ?, ?, ?)")
+                                 .arg(connection->dialect().ident(QStringLiteral("Date"))),
+                             {accountValue(account), note, code, now});
+        });
     } catch (const DbError &e) {
         services.message(e.description());
         return false;
@@ -186,8 +188,10 @@ bool Notes::deleteNotes(const QString &account)
         return false;
     DesktopServices &services = m_context.services();
     try {
-        m_context.sharedConnection()->exec(QStringLiteral("DELETE FROM Notes WHERE Account = ?"),
-                                           {accountValue(account)});
+        asWork(QStringLiteral("deleting notes"), [&] {
+            m_context.sharedConnection()->exec(QStringLiteral("DELETE FROM Notes WHERE Account = ?"),
+                                               {accountValue(account)});
+        });
     } catch (const DbError &e) {
         services.message(e.description());
         return false;

@@ -1,5 +1,7 @@
 #include "accounts/SecurityModes.h"
 
+#include "core/db/Roles.h"
+
 #include <QStringList>
 
 namespace torvale::SecurityModes {
@@ -64,6 +66,47 @@ QString messageNoteTag()
 bool tagAllows(const QString &tag, const QString &modeName)
 {
     return tag.toUpper().contains(modeName.toUpper());
+}
+
+QString fieldColumn(int index)
+{
+    static const QStringList columns{
+        QStringLiteral("Account"),  QStringLiteral("Company"),   QStringLiteral("ADDRESS1"),
+        QStringLiteral("ADDRESS2"), QStringLiteral("CITY"),      QStringLiteral("STATE"),
+        QStringLiteral("ZIP"),      QStringLiteral("COM"),       QStringLiteral("Email"),
+        QStringLiteral("Contact"),  QStringLiteral("Collector"), QStringLiteral("Start"),
+        QStringLiteral("Phone"),    QStringLiteral("Fax"),       QStringLiteral("Status"),
+        QStringLiteral("Balance"),  QStringLiteral("LastWorked")};
+    return index >= 0 && index < columns.size() ? columns.at(index) : QString();
+}
+
+QString messageNoteColumn()
+{
+    return QStringLiteral("HVNotes");
+}
+
+QStringList columnsFor(const QString &modeName)
+{
+    QStringList columns;
+    for (int i = 0; !fieldColumn(i).isEmpty(); ++i) {
+        if (tagAllows(fieldTag(i), modeName))
+            columns << fieldColumn(i);
+    }
+    if (tagAllows(messageNoteTag(), modeName))
+        columns << messageNoteColumn();
+    return columns;
+}
+
+QString tagModeFor(const std::optional<QStringList> &jobs, const QString &modeName)
+{
+    if (!jobs)
+        return modeName;
+    if (jobs->contains(Roles::supervisor()) || jobs->contains(Roles::administrator()))
+        return QStringLiteral("Supervisor");
+    if (jobs->contains(Roles::collector()))
+        return QStringLiteral("Collector");
+    // A mode no tag names: no field opens.
+    return QStringLiteral("Bookkeeper");
 }
 
 } // namespace torvale::SecurityModes

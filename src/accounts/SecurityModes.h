@@ -2,6 +2,9 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
+
+#include <optional>
 
 namespace torvale {
 
@@ -28,6 +31,19 @@ QString messageNoteTag();
 // Whether a field with this tag opens in the mode: the tag in capitals
 // contains the mode name in capitals.
 bool tagAllows(const QString &tag, const QString &modeName);
+
+// The column txtFields(index) shows, 0 to 16, and the column of the
+// notes-to-agency box.
+QString fieldColumn(int index);
+QString messageNoteColumn();
+// The Account columns whose tags open them in the mode.
+QStringList columnsFor(const QString &modeName);
+
+// The mode name the role tags are compared with: on a shared server the
+// user's jobs decide ("Supervisor" for a supervisor or the administrator,
+// "Collector" for a collector, none for a bookkeeper); without jobs
+// (std::nullopt, SQLite) the mode name itself.
+QString tagModeFor(const std::optional<QStringList> &jobs, const QString &modeName);
 
 } // namespace SecurityModes
 } // namespace torvale

@@ -206,7 +206,10 @@ void AgingRun::dropAll(const QStringList &tables)
 {
     for (const QString &table : tables) {
         try {
-            runStep({QString(), m_connection.dialect().dropTableIfExists(table), {}});
+            if (ownerMakesTables())
+                runStep({QString(), QStringLiteral("SELECT torvale_aging_drop(?)"), {table}});
+            else
+                runStep({QString(), m_connection.dialect().dropTableIfExists(table), {}});
         } catch (const DbError &e) {
             if (e.number() == DbError::ConnectionLost)
                 throw;
@@ -226,45 +229,67 @@ void AgingRun::DropAgingAdjustmentTables()
     dropAll(AgingRules::containerWorkTables());
 }
 
+bool AgingRun::ownerMakesTables() const
+{
+    return m_connection.provider() != Provider::Sqlite;
+}
+
+void AgingRun::copyStep(int index, qlonglong account)
+{
+    const AgingStatement statement = setStatements(m_connection.dialect(), account, QDate()).at(index);
+    if (!ownerMakesTables()) {
+        execute(statement);
+        return;
+    }
+    execute({statement.step, QStringLiteral("SELECT torvale_aging_copy(?, ?)"), {statement.step, account}});
+}
+
 void AgingRun::CopyInvoiceRecords(qlonglong account)
 {
-    execute(setStatements(m_connection.dialect(), account, QDate()).at(0));
+    copyStep(0, account);
 }
 
 void AgingRun::CopyAdjustmentInvoiceRecords(qlonglong account)
 {
-    execute(setStatements(m_connection.dialect(), account, QDate()).at(1));
+    copyStep(1, account);
 }
 
 void AgingRun::CopyPaidRecords(qlonglong account)
 {
-    execute(setStatements(m_connection.dialect(), account, QDate()).at(2));
+    copyStep(2, account);
 }
 
 void AgingRun::CopyInvoicePaid()
 {
-    execute(setStatements(m_connection.dialect(), 0, QDate()).at(3));
+    copyStep(3, 0);
 }
 
 void AgingRun::UpdatePaidStatus()
 {
-    execute(setStatements(m_connection.dialect(), 0, QDate()).at(4));
+    copyStep(4, 0);
+}
+
+void AgingRun::bucketStep(const QString &step, const QString &table, const QString &source, int lower,
+                          int upper, const QDate &today)
+{
+    if (ownerMakesTables()) {
+        execute(
+            {step, QStringLiteral("SELECT torvale_aging_bucket(?, ?, ?, ?)"), {table, today, lower, upper}});
+        return;
+    }
+    execute({step, makeBucket(m_connection.dialect(), table, source), {today, lower, today, upper}});
 }
 
 void AgingRun::GetAged(int lower, int upper, const QDate &today)
 {
-    const Dialect &d = m_connection.dialect();
-    execute({QStringLiteral("GetAged"),
-             makeBucket(d, QStringLiteral("DAYS%1").arg(lower), QStringLiteral("AgeInvoice")),
-             {today, lower, today, upper}});
+    bucketStep(QStringLiteral("GetAged"), QStringLiteral("DAYS%1").arg(lower), QStringLiteral("AgeInvoice"),
+               lower, upper, today);
 }
 
 void AgingRun::GetACAged(int lower, int upper, const QDate &today)
 {
-    const Dialect &d = m_connection.dialect();
-    execute({QStringLiteral("GetACAged"),
-             makeBucket(d, QStringLiteral("DAYSAC%1").arg(lower), QStringLiteral("AgeACInvoice")),
-             {today, lower, today, upper}});
+    bucketStep(QStringLiteral("GetACAged"), QStringLiteral("DAYSAC%1").arg(lower),
+               QStringLiteral("AgeACInvoice"), lower, upper, today);
 }
 
 void AgingRun::markTables(std::optional<qlonglong> account, const QDate &today)
@@ -280,35 +305,37 @@ void AgingRun::markTables(std::optional<qlonglong> account, const QDate &today)
 
 void AgingRun::run(qlonglong account, const QDate &today)
 {
-    // The right to write the marker is taken first and held to the end: a
-    // second run on the same database waits here until this one is over.
-    Transaction whole(m_connection, {QString::fromLatin1(markerTable)});
-    m_inRun = true;
-    m_stepSavepoint = false;
-    const auto runOver = qScopeGuard([this] { m_inRun = false; });
-    try {
-        DropAgingTables();
-        DropAgingAdjustmentTables();
-        CopyInvoiceRecords(account);
-        CopyAdjustmentInvoiceRecords(account);
-        CopyPaidRecords(account);
-        CopyInvoicePaid();
-        UpdatePaidStatus();
-        for (const AgingBucket &b : AgingRules::buckets())
-            GetAged(b.lower, b.upper, today);
-        for (const AgingBucket &b : AgingRules::buckets())
-            GetACAged(b.lower, b.upper, today);
-        markTables(account, today);
-    } catch (const DbError &failure) {
-        if (failure.number() == DbError::ConnectionLost)
+    return asWork(QStringLiteral("aging accounts"), [&] {
+        // The right to write the marker is taken first and held to the end: a
+        // second run on the same database waits here until this one is over.
+        Transaction whole(m_connection, {QString::fromLatin1(markerTable)});
+        m_inRun = true;
+        m_stepSavepoint = false;
+        const auto runOver = qScopeGuard([this] { m_inRun = false; });
+        try {
+            DropAgingTables();
+            DropAgingAdjustmentTables();
+            CopyInvoiceRecords(account);
+            CopyAdjustmentInvoiceRecords(account);
+            CopyPaidRecords(account);
+            CopyInvoicePaid();
+            UpdatePaidStatus();
+            for (const AgingBucket &b : AgingRules::buckets())
+                GetAged(b.lower, b.upper, today);
+            for (const AgingBucket &b : AgingRules::buckets())
+                GetACAged(b.lower, b.upper, today);
+            markTables(account, today);
+        } catch (const DbError &failure) {
+            if (failure.number() == DbError::ConnectionLost)
+                throw;
+            // Keep what else was written meanwhile (a recall); the tables are
+            // half made, so they hold no account.
+            markTables(std::nullopt, today);
+            whole.commit();
             throw;
-        // Keep what else was written meanwhile (a recall); the tables are
-        // half made, so they hold no account.
-        markTables(std::nullopt, today);
+        }
         whole.commit();
-        throw;
-    }
-    whole.commit();
+    });
 }
 
 AgingMarker readAgingMarker(Connection &connection)

@@ -81,6 +81,14 @@ public:
                                                  const QDate &today);
 
 private:
+    // On PostgreSQL the work tables belong to the schema's owner: every
+    // make, change and drop of them goes through the owner's functions
+    // (made by the schema), so whoever may age an account can run it
+    // without the right to make tables of their own.
+    bool ownerMakesTables() const;
+    void copyStep(int index, qlonglong account);
+    void bucketStep(const QString &step, const QString &table, const QString &source, int lower, int upper,
+                    const QDate &today);
     void execute(const AgingStatement &statement);
     void runStep(const AgingStatement &statement);
     void dropAll(const QStringList &tables);

@@ -1,6 +1,7 @@
 #include "ledger/LedgerStore.h"
 
 #include "core/db/Connection.h"
+#include "core/db/DbError.h"
 
 namespace torvale {
 namespace LedgerStore {
@@ -136,31 +137,35 @@ std::vector<Entry> findSameCheck(Connection &connection, const QString &accountN
 
 int updateEntries(Connection &connection, const EntryKey &key, const EntryEdit &edit)
 {
-    const Processing &data = edit.processing;
-    QVariantList params{edit.received,          edit.accountName,        edit.accountNumber,
-                        edit.checkNo.trimmed(), data.amount.toVariant(), data.processDate,
-                        data.processInitials,   data.ledgerInitial,      data.batchNumber,
-                        data.split.toUpper()};
-    params += keyParams(key);
-    Transaction tx(connection);
-    const int changed = connection.exec(
-        QStringLiteral(
-            "UPDATE GreenBook SET DateReceived = ?, AccountName = ?, AccountNumber = ?, CheckNo = ?, "
-            "CheckAmount = ?, ProcessDate = ?, PInitial = ?, LInitial = ?, BatchNumber = ?, "
-            "SplitCheck = ? WHERE %1")
-            .arg(keyCondition()),
-        params);
-    tx.commit();
-    return changed;
+    return asWork(QStringLiteral("changing checks"), [&] {
+        const Processing &data = edit.processing;
+        QVariantList params{edit.received,          edit.accountName,        edit.accountNumber,
+                            edit.checkNo.trimmed(), data.amount.toVariant(), data.processDate,
+                            data.processInitials,   data.ledgerInitial,      data.batchNumber,
+                            data.split.toUpper()};
+        params += keyParams(key);
+        Transaction tx(connection);
+        const int changed = connection.exec(
+            QStringLiteral(
+                "UPDATE GreenBook SET DateReceived = ?, AccountName = ?, AccountNumber = ?, CheckNo = ?, "
+                "CheckAmount = ?, ProcessDate = ?, PInitial = ?, LInitial = ?, BatchNumber = ?, "
+                "SplitCheck = ? WHERE %1")
+                .arg(keyCondition()),
+            params);
+        tx.commit();
+        return changed;
+    });
 }
 
 int deleteEntries(Connection &connection, const EntryKey &key)
 {
-    Transaction tx(connection);
-    const int removed =
-        connection.exec(QStringLiteral("DELETE FROM GreenBook WHERE %1").arg(keyCondition()), keyParams(key));
-    tx.commit();
-    return removed;
+    return asWork(QStringLiteral("changing checks"), [&] {
+        Transaction tx(connection);
+        const int removed = connection.exec(
+            QStringLiteral("DELETE FROM GreenBook WHERE %1").arg(keyCondition()), keyParams(key));
+        tx.commit();
+        return removed;
+    });
 }
 
 } // namespace LedgerStore

@@ -1,5 +1,7 @@
 #include "ledger/LedgerWindow.h"
 
+#include "ui/CommandRights.h"
+
 #include "core/db/DbError.h"
 #include "core/platform/AppContext.h"
 #include "core/platform/Clock.h"
@@ -152,6 +154,7 @@ LedgerWindow::LedgerWindow(AppContext &context, QWidget *parent) : QDialog(paren
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     m_binder = new FieldBinder(this);
+    CommandRights::guard(this, context.jobs());
 }
 
 LedgerWindow::~LedgerWindow() = default;

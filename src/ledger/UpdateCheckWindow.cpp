@@ -1,5 +1,7 @@
 #include "ledger/UpdateCheckWindow.h"
 
+#include "ui/CommandRights.h"
+
 #include "accounts/ProgramSettings.h"
 #include "core/db/Connection.h"
 #include "core/db/DbError.h"
@@ -158,6 +160,7 @@ UpdateCheckWindow::UpdateCheckWindow(AppContext &context, QWidget *parent)
 
     m_dtReceived->setDate(m_context.clock().now().date());
     resize(1020, 460);
+    CommandRights::guard(this, context.jobs());
 }
 
 UpdateCheckWindow::~UpdateCheckWindow() = default;

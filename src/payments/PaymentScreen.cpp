@@ -2,6 +2,8 @@
 
 #include "payments/PaymentScreen.h"
 
+#include "ui/CommandRights.h"
+
 #include "core/db/Connection.h"
 #include "core/db/DbError.h"
 #include "core/db/RecordSet.h"
@@ -99,6 +101,7 @@ PaymentScreen::PaymentScreen(AppContext &context, QWidget *parent)
         else if (w != windowHandle())
             m_cameFrom = w->modality() != Qt::NonModal ? CameFrom::ModalBox : CameFrom::OtherWindow;
     });
+    CommandRights::guard(this, context.jobs());
 }
 
 PaymentScreen::~PaymentScreen()
@@ -565,7 +568,8 @@ int PaymentScreen::search(SearchBy by)
     try {
         lines = PaymentStore::findInvoiceLines(*m_connection, by, number);
     } catch (const DbError &e) {
-        endProgram(e.description());
+        if (!refused(e))
+            endProgram(e.description());
         return -1;
     }
     m_status->setPanelText(2, m_status->panelText(2) + QLatin1Char(' ') + word);
@@ -781,7 +785,10 @@ void PaymentScreen::payItems()
         try {
             anyPosted = postRow(r) || anyPosted;
         } catch (const DbError &e) {
-            endProgram(e.description());
+            if (refused(e))
+                finish(false);
+            else
+                endProgram(e.description());
             return;
         }
     }
@@ -797,7 +804,8 @@ void PaymentScreen::payItems()
     try {
         refreshWorkTable();
     } catch (const DbError &e) {
-        endProgram(e.description());
+        if (!refused(e))
+            endProgram(e.description());
         return;
     }
     grandTotal();
@@ -831,6 +839,16 @@ bool PaymentScreen::postRow(int r)
     m_tickerTotal += *charge;
     m_lblTickerTotal->setText(m_tickerTotal.toCurrencyString(QLocale()));
     m_txtAirBill->clear();
+    return true;
+}
+
+bool PaymentScreen::refused(const DbError &error)
+{
+    // The server refused the work to the signed-on user: nothing was
+    // written, the user is told once, and the screen goes on.
+    if (error.number() != DbError::PermissionDenied)
+        return false;
+    m_context.services().message(error.description());
     return true;
 }
 
@@ -885,7 +903,8 @@ void PaymentScreen::viewPage()
             rows.append({m_work->valueAt(r, pageField), m_work->valueAt(r, airBillField).toString(),
                          m_work->valueAt(r, paymentField), m_work->valueAt(r, adjustmentField)});
     } catch (const DbError &e) {
-        endProgram(e.description());
+        if (!refused(e))
+            endProgram(e.description());
         return;
     }
     const QString path = QDir(m_context.dataFolder()).absoluteFilePath(QStringLiteral("page.txt"));
@@ -919,7 +938,8 @@ void PaymentScreen::deletePage()
         PaymentStore::deletePage(*m_connection, *page);
         refreshWorkTable();
     } catch (const DbError &e) {
-        endProgram(e.description());
+        if (!refused(e))
+            endProgram(e.description());
         return;
     }
     grandTotal();

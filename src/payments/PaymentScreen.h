@@ -23,6 +23,7 @@ class QTimer;
 namespace torvale {
 
 class AppContext;
+class DbError;
 class Connection;
 class FlexGrid;
 class ItemNumberEdit;
@@ -107,6 +108,8 @@ private:
     void grandTotal();
     void determinePage();
     void refreshWorkTable();
+    // Shows a refusal by the server and says true; false for any other error.
+    bool refused(const DbError &error);
     void endProgram(const QString &text);
     // An OK message of a search or a posting; held while a scan's Enter may
     // still be on its way.

@@ -99,21 +99,23 @@ QString postSql()
 
 PostOutcome postPayment(Connection &connection, const WorkRow &row)
 {
-    try {
-        connection.exec(postSql(), {row.account, row.invoice, row.airline, row.origin, row.destination,
-                                    row.airBill, row.payment.toVariant(), row.company, row.page});
-    } catch (const DbError &e) {
-        if (e.number() != DbError::Constraint)
-            throw;
-        // The key refused the row when the air waybill is in the batch; any
-        // other refusal (a text too long for its column) is the caller's.
-        const QVariant present = connection.scalar(
-            QStringLiteral("SELECT count(*) FROM apaytarvin WHERE airbill = ?"), {row.airBill});
-        if (present.toLongLong() == 0)
-            throw;
-        return PostOutcome::Duplicate;
-    }
-    return PostOutcome::Posted;
+    return asWork(QStringLiteral("posting payments"), [&] {
+        try {
+            connection.exec(postSql(), {row.account, row.invoice, row.airline, row.origin, row.destination,
+                                        row.airBill, row.payment.toVariant(), row.company, row.page});
+        } catch (const DbError &e) {
+            if (e.number() != DbError::Constraint)
+                throw;
+            // The key refused the row when the air waybill is in the batch; any
+            // other refusal (a text too long for its column) is the caller's.
+            const QVariant present = connection.scalar(
+                QStringLiteral("SELECT count(*) FROM apaytarvin WHERE airbill = ?"), {row.airBill});
+            if (present.toLongLong() == 0)
+                throw;
+            return PostOutcome::Duplicate;
+        }
+        return PostOutcome::Posted;
+    });
 }
 
 std::optional<int> maxPage(Connection &connection)
@@ -126,10 +128,12 @@ std::optional<int> maxPage(Connection &connection)
 
 int deletePage(Connection &connection, int page)
 {
-    Transaction transaction(connection);
-    const int deleted = connection.exec(QStringLiteral("DELETE FROM apaytarvin WHERE page = ?"), {page});
-    transaction.commit();
-    return deleted;
+    return asWork(QStringLiteral("deleting a page of payments"), [&] {
+        Transaction transaction(connection);
+        const int deleted = connection.exec(QStringLiteral("DELETE FROM apaytarvin WHERE page = ?"), {page});
+        transaction.commit();
+        return deleted;
+    });
 }
 
 QStringList workTableColumns()

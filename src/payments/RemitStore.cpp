@@ -176,13 +176,15 @@ QVector<AuditLine> auditTotals(Connection &connection)
 
 bool markChecked(Connection &connection, const QString &airBill)
 {
-    const QVariant key =
-        connection.scalar(QStringLiteral("SELECT AirBill FROM APAYTARVIN WHERE trim(AirBill) = ? LIMIT 1"),
-                          {airBill.trimmed()});
-    if (!key.isValid())
-        return false;
-    return connection.exec(QStringLiteral("UPDATE APAYTARVIN SET Y = ? WHERE AirBill = ?"),
-                           {QStringLiteral("Ok"), key}) > 0;
+    return asWork(QStringLiteral("checking the batch"), [&] {
+        const QVariant key = connection.scalar(
+            QStringLiteral("SELECT AirBill FROM APAYTARVIN WHERE trim(AirBill) = ? LIMIT 1"),
+            {airBill.trimmed()});
+        if (!key.isValid())
+            return false;
+        return connection.exec(QStringLiteral("UPDATE APAYTARVIN SET Y = ? WHERE AirBill = ?"),
+                               {QStringLiteral("Ok"), key}) > 0;
+    });
 }
 
 QString archiveNameProblem(Connection &connection, const QString &archiveName)
@@ -210,35 +212,46 @@ CloseOutcome closeBatch(Connection &connection, const QString &archiveName, cons
                         const std::function<QString(const QVector<RemitRow> &)> &writeUndo,
                         QString *undoError)
 {
-    Transaction transaction(connection, {workTable()});
-    if (isEmpty(connection))
-        return CloseOutcome::Empty;
-    if (connection.tableExists(archiveName))
-        return CloseOutcome::NameTaken;
-    // What the report printed is what is closed: a row posted, deleted or
-    // changed since (here or at another workstation) stops the close.
-    if (!RemitFiles::sameRecords(transmissionRecords(connection).bytes(), printedRecords))
-        return CloseOutcome::Changed;
-    const QString undoProblem = writeUndo ? writeUndo(workRows(connection)) : QString();
-    if (!undoProblem.isEmpty()) {
-        if (undoError)
-            *undoError = undoProblem;
-        return CloseOutcome::UndoFailed;
-    }
-    const Dialect &d = connection.dialect();
-    const QString copy = d.makeTable(d.ident(archiveName), QStringLiteral("SELECT * FROM APAYTARVIN"));
-    replaceSavedQuery(connection, QStringLiteral("CopyTable"), copy);
-    connection.exec(copy);
-    const QString remove = QStringLiteral("DELETE FROM APAYTARVIN");
-    replaceSavedQuery(connection, QStringLiteral("DeleteApay"), remove);
-    {
-        // One audit entry names the archive, its rows and total; the rows
-        // leaving the work table write none of their own.
-        const SchemaAudit::BatchCloseScope audited(connection, archiveName);
-        connection.exec(remove);
-    }
-    transaction.commit();
-    return CloseOutcome::Closed;
+    return asWork(QStringLiteral("closing the batch"), [&] {
+        Transaction transaction(connection, {workTable()});
+        if (isEmpty(connection))
+            return CloseOutcome::Empty;
+        if (connection.tableExists(archiveName))
+            return CloseOutcome::NameTaken;
+        // What the report printed is what is closed: a row posted, deleted or
+        // changed since (here or at another workstation) stops the close.
+        if (!RemitFiles::sameRecords(transmissionRecords(connection).bytes(), printedRecords))
+            return CloseOutcome::Changed;
+        const QString undoProblem = writeUndo ? writeUndo(workRows(connection)) : QString();
+        if (!undoProblem.isEmpty()) {
+            if (undoError)
+                *undoError = undoProblem;
+            return CloseOutcome::UndoFailed;
+        }
+        const Dialect &d = connection.dialect();
+        if (!d.isSqlite()) {
+            // The archive table belongs to the schema's owner: the owner's
+            // function makes it, keeps the two statements and empties the work
+            // table, for the jobs allowed to run it.
+            // One audit entry names the archive, its rows and total; the rows
+            // leaving the work table write none of their own.
+            const SchemaAudit::BatchCloseScope audited(connection, archiveName);
+            connection.scalar(QStringLiteral("SELECT torvale_close_batch(?)"), {archiveName.toLower()});
+            transaction.commit();
+            return CloseOutcome::Closed;
+        }
+        const QString copy = d.makeTable(d.ident(archiveName), QStringLiteral("SELECT * FROM APAYTARVIN"));
+        replaceSavedQuery(connection, QStringLiteral("CopyTable"), copy);
+        connection.exec(copy);
+        const QString remove = QStringLiteral("DELETE FROM APAYTARVIN");
+        replaceSavedQuery(connection, QStringLiteral("DeleteApay"), remove);
+        {
+            const SchemaAudit::BatchCloseScope audited(connection, archiveName);
+            connection.exec(remove);
+        }
+        transaction.commit();
+        return CloseOutcome::Closed;
+    });
 }
 
 std::optional<QString> savedQuery(Connection &connection, const QString &name)

@@ -7,4 +7,10 @@ DbError::DbError(const QString &description, int code)
 {
 }
 
+QString permissionDeniedMessage(const QString &work)
+{
+    return QStringLiteral("Your sign-on does not allow %1.")
+        .arg(work.isEmpty() ? QStringLiteral("this work") : work);
+}
+
 } // namespace torvale

@@ -601,6 +601,10 @@ DbError PgBackend::statementError(const PGresult *r, const QString &sql) const
         if (quoted >= 0)
             text.truncate(quoted);
     }
+    // The signed-on user's job does not include the statement: one plain
+    // message, which the store that knows the work names more closely.
+    if (state && std::strcmp(state, "42501") == 0)
+        return DbError(permissionDeniedMessage(), DbError::PermissionDenied);
     const bool constraint = state && std::strncmp(state, "23", 2) == 0;
     return DbError(text + QStringLiteral(" (in: ") + sql.simplified() + QLatin1Char(')'),
                    constraint ? DbError::Constraint : DbError::General);

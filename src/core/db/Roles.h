@@ -26,17 +26,18 @@ inline QString administrator()
     return QStringLiteral("administrator");
 }
 
-// The four jobs, in the order the program lists them.
+// The four jobs in that order.
 inline QStringList jobs()
 {
     return {collector(), supervisor(), bookkeeper(), administrator()};
 }
 
-// The group role of a job: "torvale_" and the job ("collector" ->
-// "torvale_collector").
+// The server's group role of a job ("collector" -> "torvale_collector"); empty
+// for a name that is not one of the four jobs.
 inline QString groupRole(const QString &job)
 {
-    return QStringLiteral("torvale_") + job;
+    const QString name = job.trimmed().toLower();
+    return jobs().contains(name) ? QStringLiteral("torvale_") + name : QString();
 }
 
 } // namespace torvale::Roles

@@ -4,6 +4,7 @@
 #include "core/db/Connection.h"
 #include "core/db/DbError.h"
 #include "core/db/SchemaAudit.h"
+#include "core/db/SchemaRights.h"
 
 #include <QHash>
 
@@ -579,6 +580,7 @@ QStringList missingParts(Connection &connection, const QStringList &present)
     for (const QString &column : narrowWideColumns(connection))
         missing << QStringLiteral("column type %1").arg(column);
     missing << SchemaAudit::missingParts(connection);
+    missing << SchemaRights::missing(connection);
     return missing;
 }
 
@@ -670,6 +672,7 @@ Schema::InitOutcome Schema::init(Connection &connection, QStringList *added)
         connection.exec(
             QStringLiteral("INSERT INTO torvale_schema (version, applied) VALUES (?, CURRENT_TIMESTAMP)"),
             {currentVersion});
+    SchemaRights::apply(connection);
     tx.commit();
     if (before == 0)
         return InitOutcome::Created;

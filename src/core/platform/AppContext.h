@@ -4,6 +4,7 @@
 #include "core/db/Users.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -66,6 +67,17 @@ public:
     void closeSharedConnection();
     bool hasSharedConnection() const { return m_shared != nullptr; }
 
+    // The jobs the signed-on user holds on the server ("collector", ...),
+    // once asked; std::nullopt before and on a database that has no jobs
+    // (SQLite), where every command stays open.
+    const std::optional<QStringList> &jobs() const { return m_jobs; }
+    bool jobsKnown() const { return m_jobsKnown; }
+    void setJobs(const std::optional<QStringList> &jobs)
+    {
+        m_jobs = jobs;
+        m_jobsKnown = true;
+    }
+
 private:
     DesktopServices &m_services;
     Clock &m_clock;
@@ -75,6 +87,8 @@ private:
     std::shared_ptr<Connection> m_shared;
     Credential m_credential;
     std::optional<Users::User> m_signedOnUser;
+    std::optional<QStringList> m_jobs;
+    bool m_jobsKnown = false;
 };
 
 } // namespace torvale
