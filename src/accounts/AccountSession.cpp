@@ -3,6 +3,8 @@
 #include "accounts/DialogResults.h"
 #include "core/db/RecordSet.h"
 #include "core/db/SchemaAudit.h"
+#include "core/db/Users.h"
+#include "core/platform/AppContext.h"
 #include "core/values/ValueText.h"
 
 namespace torvale {
@@ -77,6 +79,14 @@ void AccountSession::setUserName(const QString &name)
     // The name the audit trail records for this program's changes on SQLite.
     SchemaAudit::setProgramUser(name);
     emit userNameChanged(name);
+}
+
+QString AccountSession::recallCollector() const
+{
+    const std::optional<Users::User> &user = m_context.signedOnUser();
+    if (user && !user->collectorId.trimmed().isEmpty())
+        return user->collectorId.trimmed();
+    return m_userName;
 }
 
 } // namespace torvale

@@ -62,8 +62,9 @@ public:
     void setUserName(const QString &name);
     // The collector the signed-in user's recalls are stored under (the
     // Recall table's Collector): the one name every recall statement uses
-    // for "my recalls". Today the user name.
-    QString recallCollector() const { return m_userName; }
+    // for "my recalls". On a shared server the signed-on user's collector
+    // ID (the user name when the Users row has none); else the user name.
+    QString recallCollector() const;
 
     // Reads the shown account again from the current row; emits
     // shownAccountChanged when any of its three values differ.
