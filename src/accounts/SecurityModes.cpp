@@ -101,8 +101,11 @@ QString tagModeFor(const std::optional<QStringList> &jobs, const QString &modeNa
 {
     if (!jobs)
         return modeName;
-    if (jobs->contains(Roles::supervisor()) || jobs->contains(Roles::administrator()))
-        return QStringLiteral("Supervisor");
+    const bool supervises = jobs->contains(Roles::supervisor()) || jobs->contains(Roles::administrator());
+    // The mode decides while the user's jobs cover it.
+    if (supervises ||
+        (jobs->contains(Roles::collector()) && !tagAllows(QStringLiteral("SUPERVISOR"), modeName)))
+        return modeName;
     if (jobs->contains(Roles::collector()))
         return QStringLiteral("Collector");
     // A mode no tag names: no field opens.

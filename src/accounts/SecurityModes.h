@@ -39,10 +39,11 @@ QString messageNoteColumn();
 // The Account columns whose tags open them in the mode.
 QStringList columnsFor(const QString &modeName);
 
-// The mode name the role tags are compared with: on a shared server the
-// user's jobs decide ("Supervisor" for a supervisor or the administrator,
-// "Collector" for a collector, none for a bookkeeper); without jobs
-// (std::nullopt, SQLite) the mode name itself.
+// The mode name the role tags are compared with: the mode name while the
+// user's jobs cover it (a supervisor or the administrator any mode, a
+// collector the collector's), else the user's own job ("Collector" for a
+// collector, none for a bookkeeper); without jobs (std::nullopt, SQLite)
+// the mode name itself.
 QString tagModeFor(const std::optional<QStringList> &jobs, const QString &modeName);
 
 } // namespace SecurityModes

@@ -191,9 +191,9 @@ private slots:
                                                       << "Collector";
         QTest::newRow("supervisor in collector mode") << "supervisor"
                                                       << "Collector"
-                                                      << "Supervisor";
+                                                      << "Collector";
         QTest::newRow("administrator") << "administrator"
-                                       << "Collector"
+                                       << "Supervisor"
                                        << "Supervisor";
         QTest::newRow("bookkeeper") << "bookkeeper"
                                     << "Collector"
