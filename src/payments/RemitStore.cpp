@@ -128,12 +128,14 @@ RemitFiles::DetailRecordBytes transmissionRecords(Connection &connection)
     return records;
 }
 
-QVector<RemitRow> workRows(Connection &connection)
+namespace {
+
+// The first seven columns of the work table or an archive table made from it.
+QVector<RemitRow> remitRowsOf(Connection &connection, const QString &table)
 {
     const QueryResult r = connection.query(
-        QStringLiteral(
-            "SELECT Account, Invoice, Airline, Origin, Destination, AirBill, Payment FROM APAYTARVIN") +
-        postingOrder(connection));
+        QStringLiteral("SELECT Account, Invoice, Airline, Origin, Destination, AirBill, Payment FROM ") +
+        table + postingOrder(connection));
     QVector<RemitRow> rows;
     rows.reserve(int(r.rows.size()));
     for (const QVariantList &v : r.rows) {
@@ -148,6 +150,18 @@ QVector<RemitRow> workRows(Connection &connection)
         rows.append(row);
     }
     return rows;
+}
+
+} // namespace
+
+QVector<RemitRow> workRows(Connection &connection)
+{
+    return remitRowsOf(connection, QStringLiteral("APAYTARVIN"));
+}
+
+QVector<RemitRow> archiveRows(Connection &connection, const QString &archiveTable)
+{
+    return remitRowsOf(connection, connection.dialect().ident(archiveTable));
 }
 
 bool isEmpty(Connection &connection)

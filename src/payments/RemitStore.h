@@ -25,6 +25,8 @@ QString workTable(); // "APAYTARVIN"
 // leaves alone. The PostgreSQL table has no column that holds the order: its
 // rows come in table order, where an updated row (Check Record) moves last.
 QVector<RemitRow> workRows(Connection &connection);
+// The same seven values of an archive table New Batch made.
+QVector<RemitRow> archiveRows(Connection &connection, const QString &archiveTable);
 // The detail records of every row, in the order of workRows, read with the
 // four columns they hold and built straight into GO.DAT's bytes.
 RemitFiles::DetailRecordBytes transmissionRecords(Connection &connection);

@@ -18,6 +18,7 @@
 #include "payments/RemitCommands.h"
 #include "payments/RemitFiles.h"
 #include "payments/RemitStore.h"
+#include "payments/UndoCheck.h"
 #include "payments/UndoFile.h"
 #include "support/FakeDesktopServices.h"
 #include "support/SmallFileSystem.h"
@@ -710,6 +711,83 @@ private slots:
         QCOMPARE(airBillsOf(undo.closedRows()), golden3);
         // The retry's block starts on a line of its own, after the torn one.
         QVERIFY(bytesOf(undoPath).contains("\r\n==== NEW BATCH, ARCHIVE TABLE 121404-09:00TRV\r\n1207\r\n"));
+    }
+
+    // The database check compares each archive table with the batch the
+    // undo file records under its name.
+    void undoCheckComparesArchivesWithTheUndoFile_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("afterwards");
+        QTest::addColumn<QString>("finding"); // empty: none
+        QTest::newRow("closed, the same rows") << ""
+                                               << ""
+                                               << "";
+        QTest::newRow("an archived payment changed")
+            << ""
+            << "change"
+            << "holds 3 row(s) totalling 119.05, but the undo file 121404.bak (line 1) records "
+               "3 row(s) totalling 119.55";
+        QTest::newRow("an archived row deleted") << ""
+                                                 << "delete"
+                                                 << "holds 2 row(s) totalling 19.50";
+        QTest::newRow("the archive table dropped") << ""
+                                                   << "drop"
+                                                   << "has no archive table of that name";
+        QTest::newRow("closed, its closing line not written") << "closing"
+                                                              << ""
+                                                              << "does not record its batch as closed";
+        QTest::newRow("never closed, nothing archived") << "killed"
+                                                        << ""
+                                                        << "";
+    }
+
+    void undoCheckComparesArchivesWithTheUndoFile()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, afterwards);
+        QFETCH(QString, finding);
+        TORVALE_FRESH_DATABASE(db, true);
+        Bench b(db);
+        b.writeDataPathLine("TRV");
+        b.addGoldenRows();
+        b.printReport();
+        int appends = 0;
+        b.commands.setUndoAppend([&](const QString &path, const QStringList &lines, QString *error) {
+            ++appends;
+            if (fault == QLatin1String("killed") && appends == 1) {
+                UndoFile::append(path, lines, error);
+                throw ProcessKilled();
+            }
+            if (fault == QLatin1String("closing") && appends == 2) {
+                *error = QStringLiteral("No space left on device");
+                return false;
+            }
+            return UndoFile::append(path, lines, error);
+        });
+        b.services.expectMessage(MessageAnswer::Yes);
+        try {
+            b.commands.newBatch();
+        } catch (const ProcessKilled &) {
+        }
+        const QString archive = QStringLiteral("121404-09:00TRV");
+        const QString table = b.db().dialect().ident(archive);
+        if (afterwards == QLatin1String("change"))
+            b.db().exec(QStringLiteral("UPDATE %1 SET Payment = ? WHERE AirBill = '12345675'").arg(table),
+                        {Money::fromCents(1200).toVariant()});
+        else if (afterwards == QLatin1String("delete"))
+            b.db().exec(QStringLiteral("DELETE FROM %1 WHERE AirBill = '34567897'").arg(table));
+        else if (afterwards == QLatin1String("drop"))
+            b.db().exec(QStringLiteral("DROP TABLE %1").arg(table));
+
+        const QStringList findings = UndoCheck::compare(b.db(), b.folder.path());
+        if (finding.isEmpty()) {
+            QVERIFY2(findings.isEmpty(), qPrintable(findings.join(QLatin1Char('\n'))));
+            return;
+        }
+        QCOMPARE(findings.size(), 1);
+        QVERIFY2(findings.first().contains(finding), qPrintable(findings.first()));
+        QVERIFY2(findings.first().contains(archive), qPrintable(findings.first()));
     }
 
     // A value that could be taken for a batch line keeps the batch out of

@@ -8,6 +8,7 @@
 #include "core/db/DatabaseCheck.h"
 #include "core/db/DbError.h"
 #include "core/platform/Clock.h"
+#include "payments/UndoCheck.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -100,14 +101,20 @@ int runCheck(const Options &options)
     const QString where = describe(cs);
     // The check reads only: the database is not brought up to date first.
     const auto conn = Connection::open(text);
-    const QVector<DatabaseCheck::Finding> findings = DatabaseCheck::run(*conn);
-    const QString checks = DatabaseCheck::checksRun().join(QStringLiteral(", "));
+    QStringList findings;
+    for (const DatabaseCheck::Finding &f : DatabaseCheck::run(*conn))
+        findings << f.text;
+    // The undo files New Batch appends to sit in the data folder.
+    findings << UndoCheck::compare(*conn, dataFolder(options));
+    const QString checks =
+        (DatabaseCheck::checksRun() << QStringLiteral("archive tables against the undo files"))
+            .join(QStringLiteral(", "));
     if (findings.isEmpty()) {
         printOut(QStringLiteral("No problems found in %1 (checked: %2).").arg(where, checks));
         return 0;
     }
-    for (const DatabaseCheck::Finding &f : findings)
-        printOut(f.text);
+    for (const QString &f : std::as_const(findings))
+        printOut(f);
     printOut(
         QStringLiteral("%1 problem(s) found in %2 (checked: %3).").arg(findings.size()).arg(where, checks));
     return kRefused;
