@@ -68,9 +68,12 @@ private slots:
     {
         QTest::addColumn<QString>("table");
         QTest::addColumn<bool>("filled");
-        // The payment work table is the payment screen's scratch space.
+        // The payment work table is the payment screen's scratch space; the
+        // users of a shared server are made with their login roles by
+        // torvale-admin user, never by the demo.
         for (const TableDef &t : Schema::tables())
-            QTest::newRow(qPrintable(t.name)) << t.name << (t.name != QLatin1String("APAYTARVIN"));
+            QTest::newRow(qPrintable(t.name))
+                << t.name << (t.name != QLatin1String("APAYTARVIN") && t.name != QLatin1String("Users"));
     }
 
     void everyTableHasRows()

@@ -740,6 +740,19 @@ RestoreResult restorePostgres(const RestoreRequest &r, const ConnectionString &c
     if (!restore.ok())
         return refuse(toolFailure(QStringLiteral("pg_restore"), restore) +
                       QStringLiteral(" (nothing was restored)"));
+    // The rows come back without their grants (the jobs' group roles need
+    // not exist on another server) and owned by whoever restores: init gives
+    // the jobs their rights again and the owner's functions their owner.
+    try {
+        const auto conn = Connection::open(r.connectionString);
+        Schema::init(*conn);
+    } catch (const DbError &e) {
+        result.error =
+            QStringLiteral("%1 was restored into %2, but the jobs' rights were not set again (%3); "
+                           "run torvale-admin init.")
+                .arg(shown(r.file), where, e.description());
+        return result;
+    }
     result.ok = true;
     return result;
 }

@@ -602,9 +602,12 @@ DbError PgBackend::statementError(const PGresult *r, const QString &sql) const
             text.truncate(quoted);
     }
     // The signed-on user's job does not include the statement: one plain
-    // message, which the store that knows the work names more closely.
+    // message, which the store that knows the work names more closely. A
+    // refusal the schema's own triggers raise (the audit trail's) says why
+    // in its own words.
     if (state && std::strcmp(state, "42501") == 0)
-        return DbError(permissionDeniedMessage(), DbError::PermissionDenied);
+        return DbError(text.startsWith(QLatin1String("permission denied")) ? permissionDeniedMessage() : text,
+                       DbError::PermissionDenied);
     const bool constraint = state && std::strncmp(state, "23", 2) == 0;
     return DbError(text + QStringLiteral(" (in: ") + sql.simplified() + QLatin1Char(')'),
                    constraint ? DbError::Constraint : DbError::General);

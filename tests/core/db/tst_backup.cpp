@@ -249,7 +249,8 @@ void TestBackup::roundTripKeepsEveryRow()
         QVERIFY2(restored.ok, qPrintable(restored.error));
         auto back = Connection::open(target.connectionString());
         QCOMPARE(contents(*back), before);
-        QVERIFY(SchemaCheck::of(*back).problems().isEmpty());
+        const QStringList problems = SchemaCheck::of(*back).problems();
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
     }
 }
 
