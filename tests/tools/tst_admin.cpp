@@ -2,13 +2,13 @@
 // database are reported, and nothing is claimed that did not happen.
 #include "core/db/Connection.h"
 #include "core/db/ConnectionString.h"
+#include "support/ProgramRun.h"
 #include "support/SmallFileSystem.h"
 #include "support/TestDatabase.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -16,28 +16,11 @@ using namespace torvale;
 
 namespace {
 
-struct Run
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+using Run = torvale::test::ProgramRun;
 
 Run admin(const QStringList &arguments, const QString &folder)
 {
-    QProcess process;
-    process.setWorkingDirectory(folder);
-    process.start(QStringLiteral(TORVALE_ADMIN), arguments);
-    Run run;
-    if (!process.waitForFinished(120000)) {
-        process.kill();
-        process.waitForFinished();
-        return run;
-    }
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = QString::fromLocal8Bit(process.readAllStandardOutput());
-    run.err = QString::fromLocal8Bit(process.readAllStandardError());
-    return run;
+    return torvale::test::runProgram(QStringLiteral(TORVALE_ADMIN), arguments, folder);
 }
 
 QString sample(const QString &table)

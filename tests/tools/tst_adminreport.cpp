@@ -2,12 +2,12 @@
 // written as CSV (byte for byte as the golden files) and as PDF on both
 // databases, and the exit codes of a bad command line and a failed write.
 #include "aging/PortfolioFixture.h"
+#include "support/ProgramRun.h"
 #include "support/TestDatabase.h"
 #include "support/XlsxReader.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -15,27 +15,11 @@ using namespace torvale;
 
 namespace {
 
-struct Run
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+using Run = torvale::test::ProgramRun;
 
 Run admin(const QStringList &arguments)
 {
-    QProcess process;
-    process.start(QStringLiteral(TORVALE_ADMIN), arguments);
-    Run run;
-    if (!process.waitForFinished(120000)) {
-        process.kill();
-        process.waitForFinished();
-        return run;
-    }
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = QString::fromLocal8Bit(process.readAllStandardOutput());
-    run.err = QString::fromLocal8Bit(process.readAllStandardError());
-    return run;
+    return torvale::test::runProgram(QStringLiteral(TORVALE_ADMIN), arguments);
 }
 
 QByteArray readBytes(const QString &path)

@@ -7,10 +7,10 @@
 #include "core/db/Roles.h"
 #include "core/db/Users.h"
 #include "support/PgRoles.h"
+#include "support/ProgramRun.h"
 #include "support/TestDatabase.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -20,28 +20,11 @@ namespace {
 
 const QString kPassword = QStringLiteral("Pelican-Ridge-secret");
 
-struct Run
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+using Run = torvale::test::ProgramRun;
 
 Run admin(const QStringList &arguments)
 {
-    QProcess process;
-    process.start(QStringLiteral(TORVALE_ADMIN), arguments);
-    process.closeWriteChannel(); // stdin is no terminal
-    Run run;
-    if (!process.waitForFinished(120000)) {
-        process.kill();
-        process.waitForFinished();
-        return run;
-    }
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = QString::fromLocal8Bit(process.readAllStandardOutput());
-    run.err = QString::fromLocal8Bit(process.readAllStandardError());
-    return run;
+    return torvale::test::runProgram(QStringLiteral(TORVALE_ADMIN), arguments);
 }
 
 // The group roles of the program `login` is a member of.

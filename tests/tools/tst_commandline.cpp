@@ -1,35 +1,20 @@
 // The two programs' command lines: --version prints the project's version,
 // --help the options, and the admin tool's commands still read as before.
-#include <QProcess>
+#include "support/ProgramRun.h"
+
 #include <QRegularExpression>
 #include <QTest>
 
 namespace {
 
-struct Run
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+using Run = torvale::test::ProgramRun;
 
 Run run(const QString &program, const QStringList &arguments)
 {
-    QProcess process;
-    process.start(program, arguments);
-    Run result;
-    if (!process.waitForFinished(60000)) {
-        process.kill();
-        process.waitForFinished();
-        return result;
-    }
-    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    result.out = QString::fromLocal8Bit(process.readAllStandardOutput());
-    result.err = QString::fromLocal8Bit(process.readAllStandardError());
-    return result;
+    return torvale::test::runProgram(program, arguments);
 }
 
-const QString torvale = QStringLiteral(TORVALE_PROGRAM);
+const QString mainProgram = QStringLiteral(TORVALE_PROGRAM);
 const QString admin = QStringLiteral(TORVALE_ADMIN);
 
 } // namespace
@@ -44,9 +29,9 @@ private slots:
         QTest::addColumn<QString>("program");
         QTest::addColumn<QString>("option");
         QTest::addColumn<QString>("printed");
-        QTest::newRow("torvale --version") << torvale << "--version"
+        QTest::newRow("torvale --version") << mainProgram << "--version"
                                            << "Torvale " TORVALE_VERSION "\n";
-        QTest::newRow("torvale -v") << torvale << "-v"
+        QTest::newRow("torvale -v") << mainProgram << "-v"
                                     << "Torvale " TORVALE_VERSION "\n";
         QTest::newRow("torvale-admin --version") << admin << "--version"
                                                  << "torvale-admin " TORVALE_VERSION "\n";
@@ -70,7 +55,7 @@ private slots:
         QTest::addColumn<QString>("program");
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QStringList>("listed");
-        QTest::newRow("torvale") << torvale << QStringList{"--help"}
+        QTest::newRow("torvale") << mainProgram << QStringList{"--help"}
                                  << QStringList{"--data", "--connection", "--gallery", "--version", "--help"};
         QTest::newRow("torvale-admin")
             << admin << QStringList{"--help"}
