@@ -159,6 +159,31 @@ QStringList prune(const QString &folder, const QString &extension, int keep)
     return removed;
 }
 
+// The last steps of every backup, once its copy is checked: the copy is
+// synced, takes its final name (never over a file that has it) and the
+// copies past `keep` go. Empty when done (and `result` says so), else why not.
+QString nameCopy(const Request &r, const QString &partial, const QString &finalPath, const QString &extension,
+                 Result *result)
+{
+    report(r.progress, Stage::Syncing);
+    const QString syncError = syncFile(partial);
+    if (!syncError.isEmpty())
+        return QStringLiteral("the copy could not be written to the disk (%1)").arg(syncError);
+
+    report(r.progress, Stage::Naming);
+    if (QFileInfo::exists(finalPath) ||
+        ::rename(QFile::encodeName(partial).constData(), QFile::encodeName(finalPath).constData()) != 0)
+        return QStringLiteral("the copy could not be named %1 (%2)")
+            .arg(shown(finalPath), systemError(errno));
+    syncFolder(r.folder);
+
+    result->ok = true;
+    result->file = finalPath;
+    result->bytes = QFileInfo(finalPath).size();
+    result->removed = prune(r.folder, extension, r.keep);
+    return QString();
+}
+
 // --- SQLite ----------------------------------------------------------------
 
 class SqliteHandle
@@ -353,23 +378,10 @@ Result makeSqlite(const Request &r, const ConnectionString &cs)
                                  : QStringLiteral("is not usable: ") + problem));
     QFile::remove(partial + QStringLiteral("-shm"));
 
-    report(r.progress, Stage::Syncing);
-    const QString syncError = syncFile(partial);
-    if (!syncError.isEmpty())
-        return fail(QStringLiteral("the copy could not be written to the disk (%1)").arg(syncError));
-
-    report(r.progress, Stage::Naming);
-    if (QFileInfo::exists(finalPath) ||
-        ::rename(QFile::encodeName(partial).constData(), QFile::encodeName(finalPath).constData()) != 0)
-        return fail(
-            QStringLiteral("the copy could not be named %1 (%2)").arg(shown(finalPath), systemError(errno)));
-    syncFolder(r.folder);
-
-    result.ok = true;
-    result.file = finalPath;
-    result.bytes = QFileInfo(finalPath).size();
+    const QString notNamed = nameCopy(r, partial, finalPath, QStringLiteral(".db"), &result);
+    if (!notNamed.isEmpty())
+        return fail(notNamed);
     result.checked = QStringLiteral("integrity check and schema check passed");
-    result.removed = prune(r.folder, QStringLiteral(".db"), r.keep);
     return result;
 }
 
@@ -536,23 +548,10 @@ Result makePostgres(const Request &r, const ConnectionString &cs)
         return fail(QStringLiteral(
             "the dump holds no Torvale tables (is the connection's database or Search Path right?)"));
 
-    report(r.progress, Stage::Syncing);
-    const QString syncError = syncFile(partial);
-    if (!syncError.isEmpty())
-        return fail(QStringLiteral("the copy could not be written to the disk (%1)").arg(syncError));
-
-    report(r.progress, Stage::Naming);
-    if (QFileInfo::exists(finalPath) ||
-        ::rename(QFile::encodeName(partial).constData(), QFile::encodeName(finalPath).constData()) != 0)
-        return fail(
-            QStringLiteral("the copy could not be named %1 (%2)").arg(shown(finalPath), systemError(errno)));
-    syncFolder(r.folder);
-
-    result.ok = true;
-    result.file = finalPath;
-    result.bytes = QFileInfo(finalPath).size();
+    const QString notNamed = nameCopy(r, partial, finalPath, QStringLiteral(".dump"), &result);
+    if (!notNamed.isEmpty())
+        return fail(notNamed);
     result.checked = QStringLiteral("pg_restore --list read it back");
-    result.removed = prune(r.folder, QStringLiteral(".dump"), r.keep);
     return result;
 }
 
