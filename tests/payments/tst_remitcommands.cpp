@@ -33,6 +33,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <memory>
+
 using namespace torvale;
 
 namespace {
@@ -57,6 +59,12 @@ QByteArray golden(const QString &name)
 
 // A database, a folder for the files, fake services and clock, and the
 // commands over them.
+// Thrown by a test's undo writer: nothing after it runs, as when the
+// process is killed.
+struct ProcessKilled
+{
+};
+
 struct Bench
 {
     explicit Bench(const TestDatabase &db)
@@ -113,18 +121,44 @@ struct Bench
         f.write(line + "\r\nsecond line\r\n");
     }
 
+    // Makes the undo file's appends fail as `fault` says: "killed" (the
+    // rows are on the disk, then the process dies), "half" (the disk fills
+    // half-way through the rows), "closing" (the closing line, the second
+    // append, cannot be written); any other fault leaves them alone.
+    void failUndoAppend(const QString &fault)
+    {
+        auto appends = std::make_shared<int>(0);
+        commands.setUndoAppend(
+            [fault, appends](const QString &path, const QStringList &lines, QString *error) {
+                ++*appends;
+                const QString full = QStringLiteral("Cannot append to %1: No space left on device").arg(path);
+                if (fault == QLatin1String("killed") && *appends == 1) {
+                    UndoFile::append(path, lines, error);
+                    throw ProcessKilled();
+                }
+                if (fault == QLatin1String("half") && *appends == 1) {
+                    const QByteArray bytes =
+                        TextFile::encodeCp1252(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+                    QFile f(path);
+                    if (f.open(QIODevice::WriteOnly | QIODevice::Append))
+                        f.write(bytes.left(bytes.size() / 2 + 3));
+                    *error = full;
+                    return false;
+                }
+                if (fault == QLatin1String("closing") && *appends == 2) {
+                    *error = full;
+                    return false;
+                }
+                return UndoFile::append(path, lines, error);
+            });
+    }
+
     QTemporaryDir folder;
     FakeDesktopServices services;
     FakeClock clock;
     AppContext context;
     QWidget parent;
     RemitCommands commands;
-};
-
-// Thrown by a test's undo writer: nothing after it runs, as when the
-// process is killed.
-struct ProcessKilled
-{
 };
 
 QStringList airBillsOf(const QVector<RemitRow> &rows)
@@ -639,28 +673,7 @@ private slots:
         const QStringList golden3{"12345675", "23456786", "34567897"};
         const QString undoPath = b.path(QStringLiteral("121404.bak"));
         const QString full = QStringLiteral("No space left on device");
-        int appends = 0;
-        b.commands.setUndoAppend([&](const QString &path, const QStringList &lines, QString *error) {
-            ++appends;
-            if (fault == QLatin1String("killed") && appends == 1) {
-                UndoFile::append(path, lines, error);
-                throw ProcessKilled();
-            }
-            if (fault == QLatin1String("half") && appends == 1) {
-                const QByteArray bytes =
-                    TextFile::encodeCp1252(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
-                QFile f(path);
-                if (f.open(QIODevice::WriteOnly | QIODevice::Append))
-                    f.write(bytes.left(bytes.size() / 2 + 3));
-                *error = QStringLiteral("Cannot append to %1: %2").arg(path, full);
-                return false;
-            }
-            if (fault == QLatin1String("closing") && appends == 2) {
-                *error = QStringLiteral("Cannot append to %1: %2").arg(path, full);
-                return false;
-            }
-            return UndoFile::append(path, lines, error);
-        });
+        b.failUndoAppend(fault);
         QSignalSpy closed(&b.commands, &RemitCommands::batchClosed);
         b.services.expectMessage(MessageAnswer::Yes);
 
@@ -752,19 +765,7 @@ private slots:
         b.writeDataPathLine("TRV");
         b.addGoldenRows();
         b.printReport();
-        int appends = 0;
-        b.commands.setUndoAppend([&](const QString &path, const QStringList &lines, QString *error) {
-            ++appends;
-            if (fault == QLatin1String("killed") && appends == 1) {
-                UndoFile::append(path, lines, error);
-                throw ProcessKilled();
-            }
-            if (fault == QLatin1String("closing") && appends == 2) {
-                *error = QStringLiteral("No space left on device");
-                return false;
-            }
-            return UndoFile::append(path, lines, error);
-        });
+        b.failUndoAppend(fault);
         b.services.expectMessage(MessageAnswer::Yes);
         try {
             b.commands.newBatch();
