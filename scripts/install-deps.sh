@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev
+  # Qt Charts; its CMake files ask for Qt OpenGL's, which Debian ships apart.
+  qt6-charts-dev libqt6opengl6-dev
   libsqlite3-dev sqlite3 libpq-dev libcurl4-openssl-dev
   libcsv-dev
   libxlsxwriter-dev unzip
