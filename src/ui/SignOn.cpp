@@ -116,11 +116,21 @@ SignOn::Outcome SignOn::run()
     return findUser();
 }
 
-SignOn::Outcome SignOn::findUser()
+bool SignOn::holdsNoJob(const QString &login)
 {
     try {
+        return Users::jobsOf(*m_context.sharedConnection(), login).isEmpty();
+    } catch (const DbError &) {
+        return false;
+    }
+}
+
+SignOn::Outcome SignOn::findUser()
+{
+    QString login;
+    try {
         Connection &connection = *m_context.sharedConnection();
-        const QString login = Users::sessionLogin(connection);
+        login = Users::sessionLogin(connection);
         const std::optional<Users::User> user = Users::find(connection, login);
         if (!user)
             return refuse(tr("You signed on as %1, who is not a user of Torvale on this server. Ask the "
@@ -131,6 +141,13 @@ SignOn::Outcome SignOn::findUser()
         m_context.setSignedOnUser(user);
         return Outcome::SignedOn;
     } catch (const DbError &e) {
+        // A role in none of the jobs' groups may not even find Users.
+        if (!login.isEmpty() && holdsNoJob(login))
+            return refuse(
+                tr("You signed on as %1, who has no job in Torvale on this server (collector, "
+                   "supervisor, bookkeeper or administrator). Ask the administrator to give you one "
+                   "(torvale-admin user role).")
+                    .arg(login));
         return refuse(e.description());
     }
 }

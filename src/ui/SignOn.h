@@ -48,6 +48,9 @@ public:
 private:
     Outcome refuse(const QString &text);
     Outcome findUser();
+    // Whether the signed-on role holds none of the jobs (false when that
+    // cannot be told).
+    bool holdsNoJob(const QString &login);
 
     AppContext &m_context;
     Ask m_ask;

@@ -57,11 +57,12 @@ struct SignOnServer
     QString role;
     QString connectionString;
 
+    // Without `readable` the role is in no job: it may not read Users.
     explicit SignOnServer(const QString &fullName = QStringLiteral("Dana Whitfield"), bool withRow = true,
-                          bool disabled = false)
+                          bool disabled = false, bool readable = true)
     {
         const QString schema = searchPathOf(db.connectionString());
-        role = roles.createLogin(QStringLiteral("dana"), kPassword, schema);
+        role = roles.createLogin(QStringLiteral("dana"), kPassword, readable ? schema : QString());
         connectionString = PgTestRoles::connectionStringFor(role, schema);
         if (withRow) {
             auto admin = db.open();
@@ -201,15 +202,18 @@ private slots:
         }
     }
 
-    // A role the server lets in but Torvale does not know, or one disabled
-    // in Users, is refused with a plain message and nothing stays open.
+    // A role the server lets in but Torvale does not know, one disabled in
+    // Users, or one in no job, is refused with a plain message and nothing
+    // stays open.
     void refused_data()
     {
         QTest::addColumn<bool>("withRow");
         QTest::addColumn<bool>("disabled");
+        QTest::addColumn<bool>("readable");
         QTest::addColumn<QString>("message");
-        QTest::newRow("no Users row") << false << false << QStringLiteral("is not a user of Torvale");
-        QTest::newRow("disabled") << true << true << QStringLiteral("is disabled");
+        QTest::newRow("no Users row") << false << false << true << QStringLiteral("is not a user of Torvale");
+        QTest::newRow("disabled") << true << true << true << QStringLiteral("is disabled");
+        QTest::newRow("in no job") << true << false << false << QStringLiteral("who has no job in Torvale");
     }
 
     void refused()
@@ -218,8 +222,9 @@ private slots:
             QSKIP("no PostgreSQL test server: set TORVALE_TEST_PG to its connection string");
         QFETCH(bool, withRow);
         QFETCH(bool, disabled);
+        QFETCH(bool, readable);
         QFETCH(QString, message);
-        SignOnServer server(QStringLiteral("Dana Whitfield"), withRow, disabled);
+        SignOnServer server(QStringLiteral("Dana Whitfield"), withRow, disabled, readable);
         FakeDesktopServices services;
         FakeClock clock;
         AppContext context(services, clock, m_dir.path(), server.connectionString);

@@ -43,6 +43,22 @@ std::optional<User> find(Connection &connection, const QString &login)
     return fromRow(r.rows.front());
 }
 
+QStringList jobsOf(Connection &connection, const QString &login)
+{
+    QStringList jobs;
+    if (connection.provider() != Provider::Postgres)
+        return jobs;
+    for (const QString &job : Roles::jobs()) {
+        const QVariant member = connection.scalar(
+            QStringLiteral(
+                "SELECT pg_has_role(CAST(? AS name), g.oid, 'MEMBER') FROM pg_roles g WHERE g.rolname = ?"),
+            {login, Roles::groupRole(job)});
+        if (member.toBool())
+            jobs << job;
+    }
+    return jobs;
+}
+
 std::vector<User> list(Connection &connection)
 {
     const QueryResult r =

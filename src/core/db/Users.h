@@ -37,6 +37,9 @@ bool isValidLogin(const QString &login);
 QString sessionLogin(Connection &connection);
 // The row of `login`, or none.
 std::optional<User> find(Connection &connection, const QString &login);
+// The jobs `login` holds on a PostgreSQL server, directly or through other
+// roles (a superuser holds them all); none on SQLite. Needs no table rights.
+QStringList jobsOf(Connection &connection, const QString &login);
 // Every row, by login; on PostgreSQL with the jobs of each login role.
 std::vector<User> list(Connection &connection);
 // Adds the row, or replaces the collector ID and full name of the one there
