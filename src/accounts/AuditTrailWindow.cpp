@@ -74,7 +74,10 @@ AuditTrailWindow::AuditTrailWindow(AppContext &context, const QString &title, La
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->verticalHeader()->setVisible(false);
     m_grid->horizontalHeader()->setStretchLastSection(true);
-    m_grid->setWordWrap(false);
+    // The last column (what changed, or the new value) takes the width that
+    // is left and wraps its text; the row grows to show all of it.
+    m_grid->setWordWrap(true);
+    m_grid->setTextElideMode(Qt::ElideNone);
 
     auto *buttons = new QHBoxLayout;
     m_count = named(new QLabel(this), "lblCount", tr("Entries shown"));
@@ -177,12 +180,22 @@ void AuditTrailWindow::fillGrid()
     m_grid->setColumnCount(int(report.columnTitles.size()));
     m_grid->setHorizontalHeaderLabels(report.columnTitles);
     m_grid->setRowCount(int(report.rows.size()));
+    const int last = int(report.columnTitles.size()) - 1;
     for (int r = 0; r < report.rows.size(); ++r) {
         const QVariantList &row = report.rows.at(r);
-        for (int c = 0; c < row.size(); ++c)
-            m_grid->setItem(r, c, new QTableWidgetItem(row.at(c).toString()));
+        for (int c = 0; c < row.size(); ++c) {
+            auto *item = new QTableWidgetItem(row.at(c).toString());
+            if (c == last)
+                item->setToolTip(item->text());
+            m_grid->setItem(r, c, item);
+        }
     }
-    m_grid->resizeColumnsToContents();
+    QHeaderView *header = m_grid->horizontalHeader();
+    for (int c = 0; c < last; ++c)
+        header->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+    if (last >= 0)
+        header->setSectionResizeMode(last, QHeaderView::Stretch);
+    m_grid->resizeRowsToContents();
     m_count->setText(m_entries.size() == 1 ? tr("1 entry") : tr("%1 entries").arg(m_entries.size()));
 }
 

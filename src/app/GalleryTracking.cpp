@@ -28,6 +28,10 @@ bool galleryTracking(const GalleryPage &page)
                     "INSERT INTO Notes (Account, Note, Code) VALUES (?, 'Promised a check by Friday.', "
                     "'PP')"),
                 {account});
+        db.exec(
+            QStringLiteral("UPDATE Invoice SET ContactName = 'Accounts Payable', Phone1 = '(713) 555-0199' "
+                           "WHERE RecId = (SELECT min(RecId) FROM Invoice WHERE Account = ?)"),
+            {account});
         const QVariant serial = db.scalar(QStringLiteral(
             "SELECT ItemSerialNumber FROM Invoice WHERE TotalCharge > 20 ORDER BY ItemSerialNumber LIMIT 1"));
         if (serial.isValid())
