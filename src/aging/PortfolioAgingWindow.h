@@ -13,6 +13,7 @@ class QComboBox;
 class QDateEdit;
 class QLabel;
 class QProgressBar;
+class QSplitter;
 class QPushButton;
 class QTableView;
 class QThread;
@@ -20,6 +21,7 @@ class QThread;
 namespace torvale {
 
 class AppContext;
+class ReportChartView;
 
 // The rows of a portfolio aging and their total row, which is always last.
 // Column 0 the group, 1 the open lines, 2 to 6 the buckets, 7 the total,
@@ -71,6 +73,9 @@ protected:
 // collector, account or portfolio. The figures are worked out on a
 // connection of its own in the background; meanwhile a busy bar and Cancel
 // show, and the rows shown before stay usable (sorting, drill-down, print).
+// Above the table a chart stacks the buckets of each group (the largest
+// groups where there are many, see PortfolioAging::chartFor), in the
+// table's order; it is printed with the table.
 // A double click (or Enter) on a collector or portfolio row opens a window
 // of its accounts; on an account row it hands the account to `openAccount`.
 class PortfolioAgingWindow : public QDialog
@@ -98,12 +103,13 @@ public:
     const PortfolioAging::Query &shownQuery() const { return m_shown; }
     PortfolioAgingModel *model() const { return m_model; }
     QTableView *table() const { return m_table; }
+    ReportChartView *chartView() const { return m_chart; }
     // What the status line says ("12 collectors", "Cancelled.", a failure).
     QString statusText() const;
 
     // The drill-down of a row of the table as shown (sorted) .
     void openRow(int viewRow);
-    // The report of the rows shown: title, columns, total row.
+    // The report of the rows shown: title, chart, columns, total row.
     ReportDocument report() const;
 
 signals:
@@ -116,6 +122,9 @@ private:
                   const QString &error);
     void setComputing(bool computing);
     void print();
+    // The rows shown, in the table's order, the total row left out.
+    QVector<PortfolioAging::Row> rowsInViewOrder() const;
+    void updateChart();
 
     AppContext &m_context;
     QString m_connectionString;
@@ -130,6 +139,8 @@ private:
     QProgressBar *m_progress = nullptr;
     QLabel *m_status = nullptr;
     QTableView *m_table = nullptr;
+    ReportChartView *m_chart = nullptr;
+    QSplitter *m_splitter = nullptr;
     PortfolioAgingModel *m_model = nullptr;
     PortfolioAgingSort *m_sort = nullptr;
     QThread *m_thread = nullptr;

@@ -3,6 +3,7 @@
 #include "core/values/DateEntry.h"
 #include "core/values/Money.h"
 #include "core/values/ValueText.h"
+#include "ui/ReportChart.h"
 
 #include <QFontMetricsF>
 #include <QLocale>
@@ -42,6 +43,7 @@ struct ReportRenderer::Layout
     double labelHeight = 0;
     double headingHeight = 0;
     double headerHeight = 0; // everything above the first row
+    double chartHeight = 0;  // the chart on the first page, its gap below included
     double footHeight = 0;
     QList<double> rowHeights;
     double totalHeight = 0;
@@ -194,6 +196,12 @@ ReportRenderer::Layout ReportRenderer::measure(QPaintDevice *device, double widt
     l.headingHeight += 2 * l.pad;
     l.headerHeight = l.titleHeight + l.labelHeight + l.gap + l.headingHeight;
     l.footHeight = foot.height() + l.gap;
+    if (!m_report.chart.isEmpty() && m_report.picture.isEmpty()) {
+        // The chart takes two fifths of the first page (at least two and a
+        // half inches where the page allows), and leaves the rest to the rows.
+        const double room = l.height - l.headerHeight - l.footHeight;
+        l.chartHeight = std::min(std::max(room * 0.4, dpi * 2.5), room * 0.6) + l.gap;
+    }
 
     const double maxRow = l.height - l.headerHeight - l.footHeight;
     for (const QVariantList &row : m_report.rows) {
@@ -213,7 +221,7 @@ QList<ReportRenderer::Page> ReportRenderer::paginate(const Layout &l) const
     QList<Page> pages;
     const double bottom = l.height - l.footHeight;
     Page page;
-    double y = l.headerHeight;
+    double y = l.headerHeight + l.chartHeight;
     for (int r = 0; r < l.rowHeights.size(); ++r) {
         if (y + l.rowHeights.at(r) > bottom && page.endRow > page.firstRow) {
             pages.append(page);
@@ -338,6 +346,13 @@ void ReportRenderer::paintPage(QPainter &painter, const Layout &l, const Page &p
                          Qt::AlignHCenter | Qt::AlignBottom,
                          QStringLiteral("Page %1 of %2").arg(number).arg(count));
         return;
+    }
+
+    // The chart, above the rows of the first page.
+    if (number == 1 && l.chartHeight > 0) {
+        paintReportChart(painter, QRectF(0, y, l.width, l.chartHeight - l.gap), m_report.chart);
+        painter.setPen(Qt::black);
+        y += l.chartHeight;
     }
 
     // Column headings, on every page.

@@ -8,8 +8,8 @@
 #include "core/db/DbError.h"
 #include "core/platform/Clock.h"
 
+#include <QApplication>
 #include <QCoreApplication>
-#include <QGuiApplication>
 
 #include <memory>
 
@@ -162,13 +162,14 @@ bool optionsBelongTo(const QVector<Command> &all, const Options &options, const 
 int main(int argc, char *argv[])
 {
     torvale::pinLocalTimeZone();
-    // A report draws its PDF with fonts, which takes the window system's
-    // services; without a display they are drawn off screen.
+    // A report draws its PDF with fonts and its chart with the chart
+    // widgets, which take the window system's services; without a display
+    // they are drawn off screen.
     const bool drawsReports = argc > 1 && qstrcmp(argv[1], "report") == 0;
     if (drawsReports && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") &&
         qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    const std::unique_ptr<QCoreApplication> app(drawsReports ? new QGuiApplication(argc, argv)
+    const std::unique_ptr<QCoreApplication> app(drawsReports ? new QApplication(argc, argv)
                                                              : new QCoreApplication(argc, argv));
     QCoreApplication::setApplicationName(QStringLiteral("torvale-admin"));
     // On SQLite the audit trail records the system user for this tool's changes.
