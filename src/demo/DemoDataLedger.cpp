@@ -109,7 +109,7 @@ int writeChecks(Connection &conn, FillTransaction &chunks, Rng &rng, const std::
         } else if (unprocessed++ % 4 == 3) {
             processDate = posted = batch = split = QString(QLatin1String(""));
         }
-        ins.add({received, QString::number(a.number), a.company, digits(rng, rng.between(4, 6)),
+        ins.add({received, QString::number(a.number), a.company(), digits(rng, rng.between(4, 6)),
                  amount(rng.between64(2500, 2500000)), logged, processDate, posted, batch, split});
     }
     return ins.finish();
