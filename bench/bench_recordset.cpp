@@ -14,29 +14,70 @@
 // and orders of the account list are explained on both databases. With
 // --fill small|large as well, the demo fill is timed on that server against
 // COPY of the same rows (in two databases made and dropped for the run).
+//
+// The account list's targets on a million accounts:
+//
+//   bench_recordset --data /tmp/torvale-large --targets /tmp/torvale-million [--fill-ratio]
+//                   [--pg CONNSTR --pg-targets CONNSTR2] [--target-accounts N] [--repeat 3]
+//
+// --targets DIR names the data folder of the million-account database; when
+// it holds none, `torvale-admin demo --size 1000000 --data DIR` makes it
+// first (--target-accounts N for another size). --pg-targets names a
+// server database for the same rows, filled the same way when it holds no
+// accounts. The rows, each a ratio measured in the run:
+// - the list opened as the account screen opens it (AccountSession's record
+//   set over AccountListQuery::all()) until the first account's fields are
+//   read, against reading every row of the list through the C interface;
+// - the heap the open list holds at a million accounts, and its growth per
+//   100,000 accounts from the --data (and --pg) database;
+// - an add, a delete and an assignment until the list is ready again (the
+//   statement, then the list as the screen refreshes it), against a full
+//   re-read (the list opened again and every row read); the requery of
+//   the open list is printed beside them;
+// - on the --data database: one move (next) against reading one row by key,
+//   and every filter and order opened until the first account shows,
+//   against reading all their rows through the C interface;
+// - with --fill-ratio: `torvale-admin demo` of the million accounts against
+//   a tenth of them (each in a scratch folder or server database beside the
+//   target, removed afterwards; the making of a missing target database is
+//   counted instead of filling it twice), wall-clock and CPU time, with the
+//   peak memory of each fill.
+// The add, delete and assignment leave the database as they found it. The
+// fills are CPU-heavy: run --fill-ratio on a quiet machine.
 
-#include "core/platform/Clock.h"
 #include "core/db/Connection.h"
 #include "core/db/ConnectionString.h"
 #include "core/db/DbError.h"
-#include "demo/DemoData.h"
 #include "core/db/RecordSet.h"
 #include "core/db/Schema.h"
+#include "core/platform/Clock.h"
+#include "demo/DemoData.h"
 
 #include "BenchLibpq.h"
 
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QStringList>
+#include <QUrl>
 
+#include "accounts/AccountMaintenanceRules.h"
+#include "accounts/AccountSession.h"
 #include "accounts/FilterLists.h"
 #include "accounts/RiskSummary.h"
+#include "core/platform/AppContext.h"
+#include "core/platform/DesktopServices.h"
+#include "core/values/Money.h"
 
 #include <libpq-fe.h>
 #include <malloc.h>
+#include <spawn.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <time.h>
 
 #include <algorithm>
@@ -44,9 +85,13 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
+
+extern char **environ;
 
 using namespace torvale;
 
@@ -445,10 +490,567 @@ Result measure(const Case &c, int repeat)
     return {c.name, median(direct), median(recordSet), rows};
 }
 
+// Every row of a statement read through SQLite's C interface, its
+// statements prepared once.
+class SqliteReader
+{
+public:
+    SqliteReader(Direct &direct, Sink &sink) : m_direct(direct), m_sink(sink) {}
+    long long operator()(const QString &sql, const QVariantList &params)
+    {
+        sqlite3_stmt *&st = m_statements[sql];
+        if (!st)
+            st = m_direct.prepare(sql);
+        for (int i = 0; i < params.size(); ++i) {
+            const QVariant &v = params.at(i);
+            if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int) {
+                sqlite3_bind_int64(st, i + 1, v.toLongLong());
+            } else {
+                const QByteArray text = v.toString().toUtf8();
+                sqlite3_bind_text(st, i + 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+            }
+        }
+        const long long before = m_sink.rows;
+        Direct::readAll(st, m_sink);
+        return m_sink.rows - before;
+    }
+
+private:
+    Direct &m_direct;
+    Sink &m_sink;
+    QHash<QString, sqlite3_stmt *> m_statements;
+};
+
+// The same through libpq.
+class PgReader
+{
+public:
+    PgReader(PgDirect &direct, Sink &sink) : m_direct(direct), m_sink(sink) {}
+    long long operator()(const QString &sql, const QVariantList &params)
+    {
+        std::string &name = m_statements[sql];
+        if (name.empty())
+            name = m_direct.prepare(sql);
+        std::vector<QByteArray> values;
+        for (const QVariant &v : params)
+            values.push_back(v.toString().toUtf8());
+        const long long before = m_sink.rows;
+        m_direct.readAll(name, values, m_sink);
+        return m_sink.rows - before;
+    }
+
+private:
+    PgDirect &m_direct;
+    Sink &m_sink;
+    QHash<QString, std::string> m_statements;
+};
+
+// The desktop a benchmark has: nobody to ask, nothing shown.
+class BenchServices final : public DesktopServices
+{
+public:
+    MessageAnswer message(const QString &, const QString &, MessageIcon, MessageButtons) override
+    {
+        return MessageAnswer::Ok;
+    }
+    std::optional<QString> input(const QString &, const QString &, const QString &) override
+    {
+        return std::nullopt;
+    }
+    void beep() override {}
+    void setBusyPointer(bool) override {}
+    void processEvents() override {}
+    std::optional<QString> saveFileName(const QString &, const QString &, const QString &) override
+    {
+        return std::nullopt;
+    }
+    bool openInEditor(const QString &) override { return false; }
+    bool openUrl(const QUrl &) override { return false; }
+    QString previewReport(const ReportDocument &) override { return QString(); }
+    PrintOutcome printReport(const ReportDocument &) override { return {}; }
+};
+
+// ------------------------------------------------------------ the targets ---
+//
+// The rows of the account list's targets, measured on a database of a
+// million accounts (--targets DIR, made by `torvale-admin demo` when the
+// folder holds none) beside the 100,000-account database of --data.
+
+// Where the next rows go: name, what was measured, what it is measured
+// against, the ratio, the target it answers.
+void printTargetHead(const char *engine)
+{
+    std::printf("\n%-50s %12s %12s %8s  %s\n", engine, "measured", "against", "ratio", "target");
+}
+
+void printTargetRow(const QString &name, const QString &measured, const QString &against, double ratio,
+                    const char *target)
+{
+    std::printf("%-50s %12s %12s %8.3f  %s\n", qPrintable(name), qPrintable(measured), qPrintable(against),
+                ratio, target);
+    std::fflush(stdout);
+}
+
+QString ms(double value)
+{
+    return QString::number(value, 'f', value < 10 ? 3 : 1) + QStringLiteral(" ms");
+}
+
+QString mb(double value)
+{
+    return QString::number(value, 'f', 1) + QStringLiteral(" MB");
+}
+
+// Bytes the heap holds now, the large blocks malloc maps apart included.
+long long heapWithMapped()
+{
+    const struct mallinfo2 m = mallinfo2();
+    return (long long)(m.uordblks + m.hblkhd);
+}
+
+// A run of another program: its wall-clock time and the most memory it held.
+struct ChildRun
+{
+    double seconds = 0;
+    double cpuSeconds = 0; // user and system: what a busy machine disturbs less
+    double peakMb = 0;
+};
+
+// Starts argv[0] with its arguments, its output sent to this program's
+// standard error so the table stays readable; waits for it and hands back
+// its usage. Leaves when it cannot be started.
+bool spawnAndWait(char *const argv[], int *status, rusage *usage)
+{
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, 2, 1);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        die(std::string("cannot start ") + argv[0]);
+    return wait4(pid, status, 0, usage) == pid;
+}
+
+// `bench_recordset --child-usage FILE PROGRAM ARGS...`: runs the program and
+// writes its wall-clock seconds, CPU seconds and peak memory (KiB) to FILE.
+// The measuring sits in a small process of its own because a child's peak
+// memory counts the memory of the process it was started from, and this
+// benchmark holds large lists by the time it starts a fill.
+int measureChild(int argc, char *argv[])
+{
+    if (argc < 4)
+        return 2;
+    const auto start = std::chrono::steady_clock::now();
+    int status = 0;
+    rusage usage{};
+    if (!spawnAndWait(argv + 3, &status, &usage))
+        return 1;
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double cpu = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                       double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1.0e6;
+    FILE *out = std::fopen(argv[2], "w");
+    if (!out)
+        return 1;
+    std::fprintf(out, "%.3f %.3f %ld\n", seconds, cpu, usage.ru_maxrss);
+    std::fclose(out);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+}
+
+// Runs `program` with `args` through --child-usage; leaves when it fails.
+ChildRun runChild(const QString &program, const QStringList &args)
+{
+    const QString usageFile = QDir::temp().filePath(
+        QStringLiteral("bench_recordset_usage_%1").arg(QCoreApplication::applicationPid()));
+    QStringList all{QCoreApplication::applicationFilePath(), QStringLiteral("--child-usage"), usageFile,
+                    program};
+    all += args;
+    std::vector<QByteArray> texts;
+    for (const QString &a : std::as_const(all))
+        texts.push_back(a.toLocal8Bit());
+    std::vector<char *> argv;
+    for (QByteArray &t : texts)
+        argv.push_back(t.data());
+    argv.push_back(nullptr);
+    int status = 0;
+    rusage usage{};
+    if (!spawnAndWait(argv.data(), &status, &usage) || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        die(program.toStdString() + " " + args.join(QLatin1Char(' ')).toStdString() + " failed");
+    ChildRun run;
+    long peakKib = 0;
+    FILE *in = std::fopen(usageFile.toLocal8Bit().constData(), "r");
+    if (!in || std::fscanf(in, "%lf %lf %ld", &run.seconds, &run.cpuSeconds, &peakKib) != 3)
+        die("no usage from " + program.toStdString());
+    std::fclose(in);
+    QFile::remove(usageFile);
+    run.peakMb = double(peakKib) / 1024.0;
+    return run;
+}
+
+QString adminProgram()
+{
+    const QString path = QCoreApplication::applicationDirPath() + QStringLiteral("/torvale-admin");
+    if (!QFileInfo(path).isExecutable())
+        die("torvale-admin is not beside the benchmark at " + path.toStdString());
+    return path;
+}
+
+// `torvale-admin demo` of `accounts` accounts into a data folder or a
+// server's database, timed as a child process.
+ChildRun demoFill(int accounts, const QString &where, bool server)
+{
+    return runChild(adminProgram(),
+                    {QStringLiteral("demo"), QStringLiteral("--size"), QString::number(accounts),
+                     server ? QStringLiteral("--connection") : QStringLiteral("--data"), where});
+}
+
+// One engine's side of the target rows: the database, and every row of a
+// statement read through the engine's C library.
+struct TargetEngine
+{
+    QString name;
+    std::shared_ptr<Connection> conn;
+    std::function<long long(const QString &sql, const QVariantList &params)> readDirect;
+};
+
+// The account list as the account screen opens it (AccountScreen::OpenTable,
+// the filter commands): the session's record set over the list's statement.
+void openAccountList(RecordSet &list, const std::shared_ptr<Connection> &conn, const AccountListQuery &query)
+{
+    list.open(conn, query.sql(), query.params(), LockType::Optimistic, QStringLiteral("Account"));
+}
+
+// What the screen reads of the shown account: every field of the current row.
+long long readShownRow(const RecordSet &list, Sink &sink)
+{
+    if (list.recordCount() == 0 || list.bof() || list.eof())
+        return 0;
+    for (int f = 0; f < list.fieldCount(); ++f)
+        sink.textBytes += std::size_t(list.value(f).toString().size());
+    return 1;
+}
+
+// The median of `repeat` timed runs after one untimed run that warms the
+// file cache and the statement caches.
+double medianOf(int repeat, const std::function<void()> &work)
+{
+    work();
+    std::vector<double> times;
+    for (int i = 0; i < repeat; ++i) {
+        const double start = nowMs();
+        work();
+        times.push_back(msSince(start));
+    }
+    return median(times);
+}
+
+// The list's memory: the heap's growth while one account list is open.
+double accountListMb(AppContext &context, const std::shared_ptr<Connection> &conn)
+{
+    malloc_trim(0);
+    const long long before = heapWithMapped();
+    AccountSession session(context);
+    openAccountList(session.accounts(), conn, AccountListQuery::all());
+    return double(heapWithMapped() - before) / (1024.0 * 1024.0);
+}
+
+// The rows on the million-account database: open to the first account
+// shown, the list's memory, and the list ready again after an add, a
+// delete and an assignment, each against a full re-read.
+void printMillionRows(TargetEngine &engine, AppContext &context, double baseListMb, int baseAccounts,
+                      int repeat, Sink &sink)
+{
+    const QString allSql = AccountListQuery::all().sql();
+    const long long accounts =
+        engine.conn->scalar(QStringLiteral("SELECT count(*) FROM Account")).toLongLong();
+    printTargetHead(qPrintable(QStringLiteral("%1, %2 accounts").arg(engine.name).arg(accounts)));
+
+    const double directMs = medianOf(repeat, [&] { engine.readDirect(allSql, {}); });
+    const double openMs = medianOf(repeat, [&] {
+        AccountSession session(context);
+        openAccountList(session.accounts(), engine.conn, AccountListQuery::all());
+        readShownRow(session.accounts(), sink);
+    });
+    printTargetRow(QStringLiteral("list open to the first account shown"), ms(openMs), ms(directMs),
+                   directMs > 0 ? openMs / directMs : 0, "<= 0.25 (against: every row, C interface)");
+
+    const double listMb = accountListMb(context, engine.conn);
+    printTargetRow(QStringLiteral("account list memory"), mb(listMb), QStringLiteral("64.0 MB"),
+                   listMb / 64.0, "<= 1 (64 MB at 1,000,000 accounts)");
+    if (baseAccounts > 0 && accounts > baseAccounts) {
+        const double per100k = (listMb - baseListMb) / (double(accounts - baseAccounts) / 100000.0);
+        printTargetRow(QStringLiteral("  growth per 100,000 accounts (from %1)").arg(baseAccounts),
+                       mb(per100k), QStringLiteral("8.0 MB"), per100k / 8.0, "<= 1 (8 MB per 100,000)");
+    }
+
+    // The full re-read the screen does today after a change: the list's
+    // statement opened again and every one of its rows read. A list that
+    // holds only a window reads every row here too, so the baseline stays
+    // the same whatever the record set keeps.
+    const double fullMs = medianOf(repeat, [&] {
+        RecordSet all;
+        openAccountList(all, engine.conn, AccountListQuery::all());
+        const int key = all.fieldIndex(QStringLiteral("Account"));
+        for (all.moveFirst(); !all.eof(); all.moveNext())
+            sink.integers += all.value(key).toLongLong();
+    });
+    AccountSession session(context);
+    RecordSet &list = session.accounts();
+    openAccountList(list, engine.conn, AccountListQuery::all());
+    Connection &c = *engine.conn;
+    const int changes = std::min(repeat, 3);
+    std::vector<double> added, deleted, assigned, requeried;
+    for (int i = 0; i < changes; ++i) {
+        // An account added as the maintenance window adds one; the screen
+        // then shows the last account (AccountScreen::ShowLast).
+        AccountMaintenanceRules::NewAccount row;
+        row.account = AccountMaintenanceRules::proposedAccountNumber(c);
+        row.company = QStringLiteral("Bench Freight Inc");
+        row.portfolio = QStringLiteral("General");
+        row.collector = QStringLiteral("DW");
+        row.start = QDate(2026, 1, 5);
+        row.balance = Money::fromCents(125000);
+        double start = nowMs();
+        AccountMaintenanceRules::insertAccount(c, row);
+        list.requery();
+        list.moveLast();
+        readShownRow(list, sink);
+        added.push_back(msSince(start));
+
+        // The collector of the account assigned (the assignment window),
+        // then the list read again (FilterCommands).
+        start = nowMs();
+        c.exec(QStringLiteral("update Account set Collector = ? where Account = ?"),
+               {QStringLiteral("RKM"), row.account});
+        list.requery();
+        readShownRow(list, sink);
+        assigned.push_back(msSince(start));
+
+        // The account deleted (AccountMaintenance::deleteAccount): the list
+        // read again and its first account shown.
+        start = nowMs();
+        AccountMaintenanceRules::deleteAccount(c, row.account);
+        list.requery();
+        if (list.recordCount() > 0)
+            list.moveFirst();
+        readShownRow(list, sink);
+        deleted.push_back(msSince(start));
+
+        start = nowMs();
+        list.requery();
+        requeried.push_back(msSince(start));
+    }
+    const double requeryMs = median(requeried);
+    printTargetRow(QStringLiteral("full re-read of the list (the baseline)"), ms(fullMs), QString(), 1.0,
+                   "open, and every row read");
+    printTargetRow(QStringLiteral("requery of the open list"), ms(requeryMs), ms(fullMs), requeryMs / fullMs,
+                   "what the screen's requery costs now");
+    const std::pair<const char *, const std::vector<double> *> rows[] = {
+        {"add: the list ready again", &added},
+        {"delete: the list ready again", &deleted},
+        {"assign: the list ready again", &assigned}};
+    for (const auto &[name, times] : rows) {
+        const double t = median(*times);
+        printTargetRow(QLatin1String(name), ms(t), ms(fullMs), t / fullMs, "<= 0.05 (against: full re-read)");
+    }
+}
+
+// The rows on the 100,000-account database: one move in the list and each
+// filter and order, to compare with the figures of earlier builds.
+void printBaseRows(TargetEngine &engine, AppContext &context, int repeat, Sink &sink)
+{
+    const long long accounts =
+        engine.conn->scalar(QStringLiteral("SELECT count(*) FROM Account")).toLongLong();
+    printTargetHead(qPrintable(QStringLiteral("%1, %2 accounts").arg(engine.name).arg(accounts)));
+    // One move: the next account of the list and its fields, against reading
+    // that one row by its key through the C interface.
+    {
+        AccountSession session(context);
+        RecordSet &list = session.accounts();
+        openAccountList(list, engine.conn, AccountListQuery::all());
+        const int moves = std::min(1000, list.recordCount() - 1);
+        std::vector<qlonglong> keys;
+        const int keyField = list.fieldIndex(QStringLiteral("Account"));
+        const double moveMs = medianOf(repeat,
+                                       [&] {
+                                           list.moveFirst();
+                                           keys.clear();
+                                           for (int i = 0; i < moves; ++i) {
+                                               list.moveNext();
+                                               readShownRow(list, sink);
+                                               keys.push_back(list.value(keyField).toLongLong());
+                                           }
+                                       }) /
+                              std::max(moves, 1);
+        const QString oneSql = AccountListQuery::all().sql() + QStringLiteral(" where Account = ?");
+        const double directMs = medianOf(repeat,
+                                         [&] {
+                                             for (qlonglong k : keys)
+                                                 engine.readDirect(oneSql, {k});
+                                         }) /
+                                std::max(moves, 1);
+        printTargetRow(QStringLiteral("one move in the list (next)"), ms(moveMs), ms(directMs),
+                       directMs > 0 ? moveMs / directMs : 0,
+                       "no worse than before (against: one row by key)");
+    }
+    const AccountListQuery lists[] = {AccountListQuery::all(),
+                                      AccountListQuery::collector(QStringLiteral("DW")),
+                                      AccountListQuery::zone(QStringLiteral("CENTRAL")),
+                                      AccountListQuery::of(AccountListQuery::Kind::Alpha),
+                                      AccountListQuery::of(AccountListQuery::Kind::Numeric),
+                                      AccountListQuery::of(AccountListQuery::Kind::Balance),
+                                      AccountListQuery::of(AccountListQuery::Kind::Oldest)};
+    for (const AccountListQuery &q : lists) {
+        const double directMs = medianOf(repeat, [&] { engine.readDirect(q.sql(), q.params()); });
+        const double openMs = medianOf(repeat, [&] {
+            AccountSession session(context);
+            openAccountList(session.accounts(), engine.conn, q);
+            readShownRow(session.accounts(), sink);
+        });
+        printTargetRow(QStringLiteral("list %1, open to the first shown").arg(q.name()), ms(openMs),
+                       ms(directMs), directMs > 0 ? openMs / directMs : 0,
+                       "no worse than before (against: every row, C interface)");
+    }
+}
+
+// The demo fill of `accounts` against the fill of a tenth of them, each a
+// run of `torvale-admin demo`; `known` is the larger fill when this run made
+// it already.
+void printFillRows(const QString &engine, int accounts, const std::function<QString(int)> &makeWhere,
+                   const std::function<void(const QString &)> &dropWhere, bool server,
+                   std::optional<ChildRun> known)
+{
+    printTargetHead(qPrintable(QStringLiteral("%1: the demo fill").arg(engine)));
+    const int tenth = accounts / 10;
+    const QString small = makeWhere(tenth);
+    const ChildRun base = demoFill(tenth, small, server);
+    dropWhere(small);
+    ChildRun large;
+    if (known) {
+        large = *known;
+    } else {
+        const QString where = makeWhere(accounts);
+        large = demoFill(accounts, where, server);
+        dropWhere(where);
+    }
+    auto seconds = [](double s) { return QString::number(s, 'f', 1) + QStringLiteral(" s"); };
+    printTargetRow(QStringLiteral("fill of %1 accounts, wall clock").arg(tenth), seconds(base.seconds),
+                   QString(), 1.0, "");
+    printTargetRow(QStringLiteral("fill of %1 accounts, wall clock").arg(accounts), seconds(large.seconds),
+                   seconds(base.seconds), large.seconds / base.seconds,
+                   "<= 12 (against: a tenth of the accounts)");
+    printTargetRow(QStringLiteral("fill of %1 accounts, CPU time").arg(accounts), seconds(large.cpuSeconds),
+                   seconds(base.cpuSeconds), large.cpuSeconds / base.cpuSeconds,
+                   "<= 12 (user and system time of the fill)");
+    printTargetRow(QStringLiteral("  peak memory of the fill of %1").arg(tenth), mb(base.peakMb), QString(),
+                   0, "");
+    printTargetRow(QStringLiteral("  peak memory of the fill of %1").arg(accounts), mb(large.peakMb),
+                   QStringLiteral("300.0 MB"), large.peakMb / 300.0, "<= 1 (300 MB)");
+}
+
+// The target rows on both engines: the million-account databases (made when
+// missing), the 100,000-account ones of --data and --pg, and the demo fill.
+void runTargets(const QString &folder, int accounts, const QString &pgTargets, bool fillRatio,
+                const std::shared_ptr<Connection> &base, const QString &basePath, const QString &pgBase,
+                int repeat, Sink &sink)
+{
+    BenchServices services;
+    SystemClock clock;
+    AppContext context(services, clock, folder);
+
+    std::optional<ChildRun> sqliteMade;
+    const QString sqliteString = ConnectionString::forDataFolder(folder);
+    const QString sqlitePath = ConnectionString::parse(sqliteString).dataSource();
+    if (!QFileInfo(sqlitePath).isFile()) {
+        std::fprintf(stderr, "Making the %d-account database in %s...\n", accounts, qPrintable(folder));
+        sqliteMade = demoFill(accounts, folder, false);
+    }
+    std::optional<ChildRun> pgMade;
+    if (!pgTargets.isEmpty()) {
+        qlonglong held = 0;
+        try {
+            held = Connection::open(pgTargets)
+                       ->scalar(QStringLiteral("SELECT count(*) FROM account"))
+                       .toLongLong();
+        } catch (const DbError &) {
+            held = 0; // no tables yet: the demo makes them
+        }
+        if (held == 0) {
+            std::fprintf(stderr, "Making the %d-account database on the server...\n", accounts);
+            pgMade = demoFill(accounts, pgTargets, true);
+        }
+    }
+
+    std::printf("\nThe account list's targets (median of %d runs; ratios are measured / against)\n", repeat);
+    {
+        Direct direct(basePath);
+        SqliteReader reader(direct, sink);
+        TargetEngine engine{QStringLiteral("SQLite"), base, std::ref(reader)};
+        printBaseRows(engine, context, repeat, sink);
+    }
+    const int baseAccounts = int(base->scalar(QStringLiteral("SELECT count(*) FROM Account")).toLongLong());
+    const double baseMb = accountListMb(context, base);
+    {
+        Direct direct(sqlitePath);
+        SqliteReader reader(direct, sink);
+        TargetEngine engine{QStringLiteral("SQLite"), Connection::open(sqliteString), std::ref(reader)};
+        printMillionRows(engine, context, baseMb, baseAccounts, repeat, sink);
+    }
+    if (!pgBase.isEmpty()) {
+        PgDirect direct(pgBase);
+        PgReader reader(direct, sink);
+        TargetEngine engine{QStringLiteral("PostgreSQL"), Connection::open(pgBase), std::ref(reader)};
+        printBaseRows(engine, context, repeat, sink);
+    }
+    if (!pgTargets.isEmpty()) {
+        double pgBaseMb = 0;
+        int pgBaseAccounts = 0;
+        if (!pgBase.isEmpty()) {
+            const auto pg = Connection::open(pgBase);
+            pgBaseAccounts = int(pg->scalar(QStringLiteral("SELECT count(*) FROM account")).toLongLong());
+            pgBaseMb = accountListMb(context, pg);
+        }
+        PgDirect direct(pgTargets);
+        PgReader reader(direct, sink);
+        TargetEngine engine{QStringLiteral("PostgreSQL"), Connection::open(pgTargets), std::ref(reader)};
+        printMillionRows(engine, context, pgBaseMb, pgBaseAccounts, repeat, sink);
+    }
+
+    if (!fillRatio)
+        return;
+    const QString scratch = QFileInfo(folder).absoluteFilePath() + QStringLiteral(".fill-");
+    printFillRows(
+        QStringLiteral("SQLite"), accounts,
+        [&](int n) {
+            QDir(scratch + QString::number(n)).removeRecursively();
+            return scratch + QString::number(n);
+        },
+        [](const QString &where) { QDir(where).removeRecursively(); }, false, sqliteMade);
+    if (!pgTargets.isEmpty()) {
+        PgDirect server(withDatabase(pgTargets, QStringLiteral("postgres")));
+        const QByteArray prefix =
+            "torvale_bench_fill_" + QByteArray::number(QCoreApplication::applicationPid()) + "_";
+        printFillRows(
+            QStringLiteral("PostgreSQL"), accounts,
+            [&](int n) {
+                const QByteArray name = prefix + QByteArray::number(n);
+                server.exec("DROP DATABASE IF EXISTS " + name);
+                server.exec("CREATE DATABASE " + name);
+                return withDatabase(pgTargets, QString::fromLatin1(name));
+            },
+            [&](const QString &where) {
+                server.exec("DROP DATABASE IF EXISTS " + ConnectionString::parse(where).database().toUtf8());
+            },
+            true, pgMade);
+    }
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    if (argc > 1 && std::strcmp(argv[1], "--child-usage") == 0)
+        return measureChild(argc, argv);
     torvale::pinLocalTimeZone();
     QCoreApplication app(argc, argv);
     QString folder;
@@ -456,6 +1058,10 @@ int main(int argc, char *argv[])
     int accountCount = 200;
     int repeat = 7;
     QString fillSize;
+    QString targetsFolder;
+    QString pgTargets;
+    int targetAccounts = 1000000;
+    bool fillRatio = false;
     const QStringList args = QCoreApplication::arguments();
     for (int i = 1; i < args.size(); ++i) {
         const QString a = args.at(i);
@@ -472,9 +1078,18 @@ int main(int argc, char *argv[])
             g_cpuTime = true;
         else if (a == QLatin1String("--fill") && hasValue)
             fillSize = args.at(++i);
+        else if (a == QLatin1String("--targets") && hasValue)
+            targetsFolder = args.at(++i);
+        else if (a == QLatin1String("--pg-targets") && hasValue)
+            pgTargets = args.at(++i);
+        else if (a == QLatin1String("--target-accounts") && hasValue)
+            targetAccounts = std::max(10, args.at(++i).toInt());
+        else if (a == QLatin1String("--fill-ratio"))
+            fillRatio = true;
         else
             die("usage: bench_recordset --data DIR [--pg CONNSTR [--fill small|large]] [--accounts N] "
-                "[--repeat N] [--cpu]");
+                "[--repeat N] [--cpu]\n"
+                "       [--targets DIR [--target-accounts N] [--pg-targets CONNSTR] [--fill-ratio]]");
     }
     if (!fillSize.isEmpty() && (pgConnection.isEmpty() ||
                                 (fillSize != QLatin1String("small") && fillSize != QLatin1String("large"))))
@@ -842,6 +1457,9 @@ int main(int argc, char *argv[])
                              fillSize);
             }
         }
+        if (!targetsFolder.isEmpty())
+            runTargets(targetsFolder, targetAccounts, pgTargets, fillRatio, conn, path, pgConnection, repeat,
+                       sink);
         std::printf("\n(checksum %lld %.0f %zu %lld)\n", sink.integers, sink.reals, sink.textBytes,
                     sink.nulls);
     } catch (const DbError &e) {

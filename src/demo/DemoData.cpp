@@ -87,6 +87,13 @@ void fill(Connection &conn, const DemoSize &size, const QDate &today,
     // Made-up rows are not the trail's business: the fill writes one entry.
     const SchemaAudit::LoadScope quiet(conn, QStringLiteral("demo data"));
     FillTransaction chunks(conn);
+    DeferredIndexes indexes(conn, {QStringLiteral("Account"), QStringLiteral("CONTACT1"),
+                                   QStringLiteral("Contacts"), QStringLiteral("RiskHundredThous"),
+                                   QStringLiteral("RiskFiftyThous"), QStringLiteral("RiskTenThous"),
+                                   QStringLiteral("RiskOneThous"), QStringLiteral("Notes"),
+                                   QStringLiteral("Recall"), QStringLiteral("Invoice"),
+                                   QStringLiteral("Paid"), QStringLiteral("ContainerInvoice"),
+                                   QStringLiteral("AdjustmentTable"), QStringLiteral("GreenBook")});
     {
         Inserter collectors(conn, chunks, QStringLiteral("Collectors"), {"COLID", "CollectorName"});
         for (const Collector &c : kCollectors)
@@ -98,35 +105,52 @@ void fill(Connection &conn, const DemoSize &size, const QDate &today,
         report(QStringLiteral("Portfolio"), portfolios.finish());
     }
 
-    const std::vector<AccountInfo> accounts = writeAccounts(conn, chunks, rng, size.accounts, today);
-    report(QStringLiteral("Account"), int(accounts.size()));
+    std::vector<AccountInfo> accounts = writeAccounts(conn, chunks, rng, size.accounts, today);
+    const qlonglong accountCount = qlonglong(accounts.size());
+    report(QStringLiteral("Account"), int(accountCount));
     report(QStringLiteral("CONTACT1"), writeContact1(conn, chunks, rng, accounts));
     report(QStringLiteral("Contacts"), writeContacts(conn, chunks, rng, accounts, size.contacts));
     report(QStringLiteral("Risk tables"), writeRisks(conn, chunks, rng, accounts, today));
     report(QStringLiteral("Notes"), writeNotes(conn, chunks, rng, accounts, size.notes, today));
     report(QStringLiteral("Recall"), writeRecalls(conn, chunks, rng, accounts, size.recalls, today));
 
-    if (!accounts.empty()) {
-        std::vector<LinePlan> lines = planLines(rng, accounts, size.invoices, today);
-        const std::vector<PaymentPlan> payments =
-            planPayments(rng, lines, int(accounts.size()), size.payments, today);
-        const std::vector<int> adjusted = planAdjustments(rng, lines, size.adjustments);
-        report(QStringLiteral("Invoice"), writeInvoices(conn, chunks, rng, accounts, lines));
-        report(QStringLiteral("Paid"), writePayments(conn, chunks, rng, accounts, lines, payments, today));
-        fillAgingBoundaries(conn, accounts.front().number, accounts.front().company, today);
-        report(QStringLiteral("ContainerInvoice"),
-               writeContainerLines(conn, chunks, rng, accounts, lines, size.containerLines));
-        report(QStringLiteral("AdjustmentTable"),
-               writeAdjustments(conn, chunks, rng, accounts, lines, adjusted, today));
+    if (accountCount > 0) {
+        // The lines are drawn where they are written; what the payments and
+        // adjustments need of them is filled in as the lines go by.
+        const LineDraws lines = drawLines(rng, accounts, size.invoices, today);
+        {
+            std::vector<PaymentPlan> payments =
+                drawPayments(rng, lines.count, int(accountCount), size.payments);
+            const AdjustmentDraws adjusted = drawAdjustments(rng, lines.count, size.adjustments);
+            report(QStringLiteral("Invoice"),
+                   writeInvoices(conn, chunks, rng, accounts, lines, payments, adjusted, today));
+            report(QStringLiteral("Paid"),
+                   writePayments(conn, chunks, rng, accounts, lines.count, payments, today));
+            payments = {};
+            fillAgingBoundaries(conn, accounts.front().number, accounts.front().company(), today);
+            report(QStringLiteral("ContainerInvoice"),
+                   writeContainerLines(conn, chunks, rng, accounts, lines, size.containerLines, today));
+            report(QStringLiteral("AdjustmentTable"),
+                   writeAdjustments(conn, chunks, rng, accounts, lines, adjusted, today));
+        }
         report(QStringLiteral("GreenBook"),
                writeChecks(conn, chunks, rng, accounts, QStringLiteral("GreenBook"), size.checks, 730, false,
                            today));
+    }
+    // The index builds sort in memory of their own: the accounts go first.
+    accounts = {};
+    const int made = indexes.rebuild();
+    if (progress)
+        progress(QStringLiteral("Indexes: %1 made (%2 s)")
+                     .arg(made)
+                     .arg(double(clock.restart()) / 1000.0, 0, 'f', 1));
+    if (accountCount > 0) {
         report(QStringLiteral("LoadLog"), fillLoadLog(conn, today));
         fillPaymentCases(conn, today);
     }
-    SchemaAudit::recordEvent(
-        conn, QStringLiteral("Account"), QStringLiteral("demo data"), QStringLiteral("load"),
-        SchemaAudit::changesJson({{QStringLiteral("Accounts"), qlonglong(accounts.size())}}));
+    SchemaAudit::recordEvent(conn, QStringLiteral("Account"), QStringLiteral("demo data"),
+                             QStringLiteral("load"),
+                             SchemaAudit::changesJson({{QStringLiteral("Accounts"), accountCount}}));
     chunks.finish();
     report(QStringLiteral("GreenBook (recent months)"), fillLedgerBook(conn, today));
     if (!conn.dialect().isSqlite()) {

@@ -46,29 +46,31 @@ std::vector<AccountInfo> writeAccounts(Connection &conn, FillTransaction &chunks
         AccountInfo a;
         number += rng.between(1, 4);
         a.number = number;
-        a.company = companyName(rng);
-        a.contact = personName(rng);
+        a.companyDraw = drawCompany(rng);
+        a.contactDraw = drawPerson(rng);
         // The first accounts cover every zone and every status, whatever the size.
         const int zone = i < ZoneCount ? i : rng.weighted(kZoneWeights);
         const std::vector<int> &places = byZone[zone];
-        a.place = places[std::size_t(rng.between(0, int(places.size()) - 1))];
-        a.collector = rng.weighted(kCollectorWeights);
-        a.portfolio = rng.between(0, kPortfolioCount - 1);
-        a.status = i < kStatusCount ? i : rng.weighted(kStatusWeights);
+        a.place = quint8(places[std::size_t(rng.between(0, int(places.size()) - 1))]);
+        a.collector = quint8(rng.weighted(kCollectorWeights));
+        a.portfolio = quint8(rng.between(0, kPortfolioCount - 1));
+        a.status = quint8(i < kStatusCount ? i : rng.weighted(kStatusWeights));
         a.start = today.addDays(-rng.between(20, 5 * 365));
         // The first four (none of them paid in full) have one balance of each risk tier.
         static const int tierWeights[kBalanceTiers] = {38, 34, 16, 7, 5};
         const int tier = i < kBalanceTiers - 1 ? kBalanceTiers - 1 - i : rng.weighted(tierWeights);
         a.balanceCents = a.status == kPaidInFull ? 0 : balanceIn(rng, tier);
         const Place &place = kPlaces[a.place];
-        a.phone = phoneIn(rng, place.area);
+        a.phoneDraw = drawPhone(rng);
+        const QString company = a.company();
+        const QString phone = a.phone();
 
         const QString fax = rng.chance(70) ? phoneIn(rng, place.area) : QString();
         const QString address2 =
             rng.chance(35) ? QStringLiteral("%1 %2").arg(latin(rng.pick(kUnits))).arg(rng.between(1, 420))
                            : QString();
         const QString email = rng.chance(85) ? latin(rng.pick(kMailboxes)) + QLatin1Char('@') +
-                                                   domainOf(a.company, 22) + QStringLiteral(".com")
+                                                   domainOf(company, 22) + QStringLiteral(".com")
                                              : QString();
         const bool watched = i == kStatusCount || rng.chance(6);
         QString hvNotes;
@@ -82,13 +84,13 @@ std::vector<AccountInfo> writeAccounts(Connection &conn, FillTransaction &chunks
         }
         ins.add({latin(kPortfolios[a.portfolio]),
                  a.number,
-                 a.company,
+                 company,
                  streetAddress(rng),
                  orNull(address2),
                  latin(place.city),
                  latin(place.state),
                  zipIn(rng, place),
-                 a.phone,
+                 phone,
                  orNull(fax),
                  latin(kStatuses[a.status]),
                  amount(a.balanceCents),
@@ -99,7 +101,7 @@ std::vector<AccountInfo> writeAccounts(Connection &conn, FillTransaction &chunks
                  latin(kCollectors[a.collector].id),
                  orNull(hvNotes),
                  orNull(email),
-                 a.contact,
+                 a.contact(),
                  lastWorked});
         accounts.push_back(std::move(a));
     }
@@ -119,7 +121,7 @@ int writeContact1(Connection &conn, FillTransaction &chunks, Rng &rng,
         if (!rng.chance(95))
             continue;
         const qint64 placed = a.balanceCents + (rng.chance(40) ? rng.between64(0, 250000) : 0);
-        ins.add({a.number, a.company, amount(placed), amount(a.balanceCents),
+        ins.add({a.number, a.company(), amount(placed), amount(a.balanceCents),
                  latin(kCollectors[a.collector].id), a.start, latin(kPortfolios[a.portfolio]),
                  latin(kStatuses[a.status])});
     }
@@ -135,7 +137,7 @@ int writeContacts(Connection &conn, FillTransaction &chunks, Rng &rng,
     for (std::size_t i = 0; i < accounts.size(); ++i) {
         const AccountInfo &a = accounts[i];
         const Place &place = kPlaces[a.place];
-        const QString domain = domainOf(a.company, 30);
+        const QString domain = domainOf(a.company(), 30);
         for (int n = 0; n < perAccount[i]; ++n) {
             const QString first = latin(rng.pick(kFirstNames));
             const QString last = latin(rng.pick(kLastNames));

@@ -22,9 +22,10 @@ const char *const kLedgerStaff[] = {"BK", "LM", "PR"};
 
 int fillLedgerBook(Connection &conn, const QDate &today)
 {
+    // The first 150 accounts; reading them all would hold a million rows at once.
     std::vector<std::pair<QString, QString>> accounts; // number, company
     for (const QVariantList &row :
-         conn.query(QStringLiteral("SELECT account, company FROM account ORDER BY account")).rows) {
+         conn.query(QStringLiteral("SELECT account, company FROM account ORDER BY account LIMIT 150")).rows) {
         accounts.emplace_back(row.value(0).toString(), row.value(1).toString());
         if (accounts.size() == 150)
             break;
@@ -109,7 +110,7 @@ int writeChecks(Connection &conn, FillTransaction &chunks, Rng &rng, const std::
         } else if (unprocessed++ % 4 == 3) {
             processDate = posted = batch = split = QString(QLatin1String(""));
         }
-        ins.add({received, QString::number(a.number), a.company, digits(rng, rng.between(4, 6)),
+        ins.add({received, QString::number(a.number), a.company(), digits(rng, rng.between(4, 6)),
                  amount(rng.between64(2500, 2500000)), logged, processDate, posted, batch, split});
     }
     return ins.finish();

@@ -14,7 +14,7 @@ namespace {
 
 QString noteText(Rng &rng, NoteCode code, const AccountInfo &a, const QDate &day)
 {
-    const QString contact = a.contact;
+    const QString contact = a.contact();
     switch (code) {
     // Values drawn for one text are drawn one statement each: the arguments
     // of a single call have no fixed order, and the rows must not depend on
@@ -36,21 +36,21 @@ QString noteText(Rng &rng, NoteCode code, const AccountInfo &a, const QDate &day
     case NoResponce:
         switch (rng.between(0, 3)) {
         case 0:
-            return QStringLiteral("No answer at %1; no voice mail.").arg(a.phone);
+            return QStringLiteral("No answer at %1; no voice mail.").arg(a.phone());
         case 1:
-            return QStringLiteral("Called %1, rang out.").arg(a.phone);
+            return QStringLiteral("Called %1, rang out.").arg(a.phone());
         case 2:
             return QStringLiteral("Wrong number %1; it belongs to %2.")
-                .arg(a.phone, latin(rng.chance(50) ? "a dental office" : "a private residence"));
+                .arg(a.phone(), latin(rng.chance(50) ? "a dental office" : "a private residence"));
         default:
-            return QStringLiteral("Left message for %1 at %2.").arg(contact, a.phone);
+            return QStringLiteral("Left message for %1 at %2.").arg(contact, a.phone());
         }
     case OutOfBusiness: {
         if (a.status == kBankrupt) {
             const QString chapter = latin(rng.chance(70) ? "11" : "7");
             const QString caseNumber = day.toString(QStringLiteral("yy")) + QLatin1Char('-') + digits(rng, 5);
             return QStringLiteral("%1 filed Chapter %2; case no. %3. Stop calls, file the claim.")
-                .arg(a.company, chapter, caseNumber);
+                .arg(a.company(), chapter, caseNumber);
         }
         return rng.chance(50) ? QStringLiteral("Phone disconnected, mail returned; skip trace ordered.")
                               : QStringLiteral("Building vacant per the landlord; searching for the owner.");

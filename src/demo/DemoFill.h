@@ -18,12 +18,14 @@
 
 #include <initializer_list>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace torvale::DemoFill {
 
 inline constexpr int kRowsPerStatement = 100;
 inline constexpr int kRowsPerCopy = 5000;
+inline constexpr int kBulkLoadCacheKib = 64 * 1024;
 
 // ----------------------------------------------------------------- writing ---
 
@@ -146,6 +148,9 @@ private:
 // connection gets its own back afterwards.
 // - The load touches far more index pages than the default page cache holds;
 //   a larger cache keeps it from writing the same pages out again and again.
+//   It stays a fixed size (kBulkLoadCacheKib), whatever the number of rows:
+//   the pages it cannot hold are read back from the log, which the system
+//   keeps in its file cache, and the fill's memory stays bounded.
 // - Copying the write-ahead log into the database after every commit would
 //   copy the same index pages again and again; the log is copied once the
 //   load is done (at the latest when the connection closes).
@@ -158,7 +163,7 @@ public:
             return;
         m_cacheSize = conn.scalar(QStringLiteral("PRAGMA cache_size"));
         m_checkpointPages = conn.scalar(QStringLiteral("PRAGMA wal_autocheckpoint"));
-        conn.exec(QStringLiteral("PRAGMA cache_size = -262144")); // KiB
+        conn.exec(QStringLiteral("PRAGMA cache_size = -%1").arg(kBulkLoadCacheKib));
         conn.exec(QStringLiteral("PRAGMA wal_autocheckpoint = 0"));
     }
     ~BulkLoadSettings()
@@ -184,48 +189,154 @@ private:
     QVariant m_checkpointPages;
 };
 
+// The plain (not unique) indexes of the tables a fill writes, dropped
+// before their rows go in and made again after the last of them, inside
+// the fill's transaction: each index is then built once from sorted keys
+// instead of taking its rows one by one in random order, which for a
+// million accounts costs more than the rows themselves and a page cache
+// that grows with them. A fill that fails rolls the drop back with the rest.
+class DeferredIndexes
+{
+public:
+    DeferredIndexes(Connection &conn, const QStringList &tables) : m_conn(conn)
+    {
+        QStringList marks;
+        QVariantList names;
+        for (const QString &t : tables) {
+            marks << QStringLiteral("?");
+            names << t.toLower();
+        }
+        const QString in = marks.join(QLatin1Char(','));
+        const QString sql =
+            conn.dialect().isSqlite()
+                ? QStringLiteral(
+                      "SELECT name, sql FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL "
+                      "AND sql NOT LIKE 'CREATE UNIQUE%' AND lower(tbl_name) IN (%1) ORDER BY name")
+                      .arg(in)
+                : QStringLiteral(
+                      "SELECT c.relname, pg_get_indexdef(i.indexrelid) FROM pg_index i "
+                      "JOIN pg_class c ON c.oid = i.indexrelid JOIN pg_class t ON t.oid = i.indrelid "
+                      "JOIN pg_namespace n ON n.oid = t.relnamespace "
+                      "WHERE n.nspname = current_schema() AND NOT i.indisunique "
+                      "AND NOT i.indisprimary AND lower(t.relname) IN (%1) ORDER BY c.relname")
+                      .arg(in);
+        for (const QVariantList &row : conn.query(sql, names).rows) {
+            conn.exec(QStringLiteral("DROP INDEX %1").arg(conn.dialect().ident(row.value(0).toString())));
+            m_statements << row.value(1).toString();
+        }
+    }
+    DeferredIndexes(const DeferredIndexes &) = delete;
+    DeferredIndexes &operator=(const DeferredIndexes &) = delete;
+
+    // Makes the indexes again; returns how many.
+    int rebuild()
+    {
+        for (const QString &sql : std::as_const(m_statements))
+            m_conn.exec(sql);
+        const int count = int(m_statements.size());
+        m_statements.clear();
+        return count;
+    }
+
+private:
+    Connection &m_conn;
+    QStringList m_statements;
+};
+
 // ------------------------------------------------------------------ plans ---
 
+// An account as the tables after Account need it, in 40 bytes: a million
+// of them are held through the whole fill, so its texts are kept as the
+// draws they were made of and spelled out when a row is written.
 struct AccountInfo
 {
     qint64 number = 0;
-    QString company;
-    QString contact;
-    QString phone;
-    int place = 0;
-    int collector = 0;
-    int portfolio = 0;
-    int status = 0;
-    QDate start;
     qint64 balanceCents = 0;
+    QDate start;
+    CompanyDraw companyDraw;
+    PersonDraw contactDraw;
+    PhoneDraw phoneDraw;
+    quint8 place = 0;
+    quint8 collector = 0;
+    quint8 portfolio = 0;
+    quint8 status = 0;
+
+    QString company() const { return companyDraw.text(); }
+    QString contact() const { return contactDraw.text(); }
+    QString phone() const { return phoneDraw.text(kPlaces[place].area); }
 };
 
-// One air waybill billed on an invoice, planned before anything is written
-// so payments, container charges and adjustments can point at it.
+// One air waybill billed on an invoice. The lines are never held all at
+// once (ten per account): a LineStream draws them in order, and drawing
+// them again from the same start gives the same lines.
 struct LinePlan
 {
+    int index = 0;   // the line's place among all lines
     int account = 0; // index into the accounts
     int invoiceNumber = 0;
     QDate invoiceDate;
     QDate airbillDate;
-    QDate pay; // null while unpaid
     int serial = 0;
     int awbReference = 0; // the client's 7-digit shipment reference
     qint64 cents = 0;
     quint8 airline = 0;
-    quint8 adjustment = 0; // 1 + index into kAdjustmentCodes, 0 for none
     const char *origin = nullptr;
     const char *destination = nullptr;
     char chargeType = 'P';
 };
 
+// Where the lines start: how many each account has and the random state
+// their drawing starts from.
+struct LineDraws
+{
+    std::vector<int> perAccount;
+    Rng start{0};
+    int count = 0;
+};
+
+class LineStream
+{
+public:
+    LineStream(const LineDraws &draws, const std::vector<AccountInfo> &accounts, const QDate &today);
+    // The next line; false after the last.
+    bool next(LinePlan &line);
+    // The random state after the lines drawn so far.
+    const Rng &rng() const { return m_rng; }
+
+private:
+    Rng m_rng;
+    const std::vector<AccountInfo> &m_accounts;
+    const std::vector<int> &m_perAccount;
+    QDate m_today;
+    int m_account = -1;
+    int m_left = 0;      // lines of the account not yet on an invoice
+    int m_onInvoice = 0; // lines of the current invoice still to come
+    int m_invoiceNumber = 4700000;
+    QDate m_invoiceDate;
+    int m_index = 0;
+};
+
+// A payment, drawn before the lines are written. One that pays a line gets
+// the line's amount, date, account and waybill when the line is written.
 struct PaymentPlan
 {
-    int line = -1; // index into the lines, -1 for a payment matching no line
-    int account = 0;
-    int serial = 0;
-    qint64 cents = 0;
-    QDate cashDate;
+    int line = -1;   // index into the lines, -1 for a payment matching no line
+    int account = 0; // index into the accounts
+    int awbReference = 0;
+    qint32 cents = 0;
+    qint16 cashDaysAgo = 0;      // the cash date, in days before today
+    qint16 daysAfterInvoice = 0; // a line's payment: its cash date after the invoice date
+    quint8 percent = 0;          // a line's part payment: its share of the line; 0 pays it in full
+    quint8 airline = 0;
+    bool marksPaid = false; // a line's payment in full that the line shows as paid
+};
+
+// The adjusted lines, in line order (a line adjusted twice appears twice),
+// and the adjustment code of each (1 + index into kAdjustmentCodes).
+struct AdjustmentDraws
+{
+    std::vector<int> picked;
+    std::vector<std::pair<int, quint8>> codes; // by line
 };
 
 // ----------------------------------------------------------- the writers ---
@@ -252,24 +363,27 @@ inline constexpr int kInvoiceSpanDays = 730;
 inline constexpr int kRecentInvoiceDays = 182;
 inline constexpr int kRecentInvoicePercent = 70;
 QDate demoInvoiceDate(Rng &rng, const QDate &today);
-std::vector<LinePlan> planLines(Rng &rng, const std::vector<AccountInfo> &accounts, int count,
-                                const QDate &today);
-std::vector<PaymentPlan> planPayments(Rng &rng, std::vector<LinePlan> &lines, int accountCount, int count,
-                                      const QDate &today);
+// Spreads `count` lines over the accounts and draws them once, leaving
+// `rng` where the lines leave it; the lines themselves are drawn again
+// where they are written.
+LineDraws drawLines(Rng &rng, const std::vector<AccountInfo> &accounts, int count, const QDate &today);
+std::vector<PaymentPlan> drawPayments(Rng &rng, int lineCount, int accountCount, int count);
 // Picks the adjusted lines before the invoices are written, so their
 // adjustment code shows on the line too.
-std::vector<int> planAdjustments(Rng &rng, std::vector<LinePlan> &lines, int count);
+AdjustmentDraws drawAdjustments(Rng &rng, int lineCount, int count);
+// Writes the lines, and completes the payments of the lines as it passes them.
 int writeInvoices(Connection &conn, FillTransaction &chunks, Rng &rng,
-                  const std::vector<AccountInfo> &accounts, const std::vector<LinePlan> &lines);
+                  const std::vector<AccountInfo> &accounts, const LineDraws &lines,
+                  std::vector<PaymentPlan> &payments, const AdjustmentDraws &adjusted, const QDate &today);
 int writePayments(Connection &conn, FillTransaction &chunks, Rng &rng,
-                  const std::vector<AccountInfo> &accounts, const std::vector<LinePlan> &lines,
+                  const std::vector<AccountInfo> &accounts, int lineCount,
                   const std::vector<PaymentPlan> &payments, const QDate &today);
 int writeContainerLines(Connection &conn, FillTransaction &chunks, Rng &rng,
-                        const std::vector<AccountInfo> &accounts, const std::vector<LinePlan> &lines,
-                        int count);
+                        const std::vector<AccountInfo> &accounts, const LineDraws &lines, int count,
+                        const QDate &today);
 int writeAdjustments(Connection &conn, FillTransaction &chunks, Rng &rng,
-                     const std::vector<AccountInfo> &accounts, const std::vector<LinePlan> &lines,
-                     const std::vector<int> &picked, const QDate &today);
+                     const std::vector<AccountInfo> &accounts, const LineDraws &lines,
+                     const AdjustmentDraws &adjusted, const QDate &today);
 
 // DemoDataLedger.cpp
 // The check ledger. Processed checks carry the day they were posted

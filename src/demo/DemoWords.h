@@ -47,7 +47,16 @@ public:
         return lo + qint64(r % std::uint64_t(hi - lo + 1));
     }
     bool chance(int percent) { return between(0, 99) < percent; }
-    template <typename T, std::size_t N> const T &pick(const T (&items)[N]) { return items[m_gen() % N]; }
+    template <typename T, std::size_t N> const T &pick(const T (&items)[N])
+    {
+        return items[pickIndex(items)];
+    }
+    // The index of what pick() would give.
+    template <typename T, std::size_t N> quint8 pickIndex(const T (&)[N])
+    {
+        static_assert(N <= 256, "an index of a word list fits a byte");
+        return quint8(m_gen() % N);
+    }
     // An index into weights, drawn in proportion to them.
     template <std::size_t N> int weighted(const int (&weights)[N])
     {
@@ -290,34 +299,114 @@ inline QString digits(Rng &rng, int count)
     return s;
 }
 
+// A phone number as it was drawn, in four bytes: the exchange and the line.
+struct PhoneDraw
+{
+    quint16 exchange = 0;
+    quint16 line = 0;
+
+    QString text(const char *area) const
+    {
+        return QStringLiteral("(%1) %2-%3")
+            .arg(latin(area))
+            .arg(exchange)
+            .arg(QString::number(line).rightJustified(4, QLatin1Char('0')));
+    }
+};
+
+inline PhoneDraw drawPhone(Rng &rng)
+{
+    PhoneDraw d;
+    d.exchange = quint16(rng.between(201, 989));
+    for (int i = 0; i < 4; ++i)
+        d.line = quint16(d.line * 10 + rng.between(0, 9));
+    return d;
+}
+
 inline QString phoneIn(Rng &rng, const char *area)
 {
-    return QStringLiteral("(%1) %2-%3").arg(latin(area)).arg(rng.between(201, 989)).arg(digits(rng, 4));
+    return drawPhone(rng).text(area);
+}
+
+// A person's name as the indexes of its first and last name.
+struct PersonDraw
+{
+    quint8 first = 0;
+    quint8 last = 0;
+
+    QString text() const { return latin(kFirstNames[first]) + QLatin1Char(' ') + latin(kLastNames[last]); }
+};
+
+inline PersonDraw drawPerson(Rng &rng)
+{
+    PersonDraw d;
+    d.first = rng.pickIndex(kFirstNames);
+    d.last = rng.pickIndex(kLastNames);
+    return d;
 }
 
 inline QString personName(Rng &rng)
 {
-    const QString first = latin(rng.pick(kFirstNames));
-    return first + QLatin1Char(' ') + latin(rng.pick(kLastNames));
+    return drawPerson(rng).text();
+}
+
+// A company name as the indexes it was drawn from: a place word or a
+// surname, or two surnames (the second a place word where both came out
+// the same), then the trade and the legal form.
+struct CompanyDraw
+{
+    quint8 trade = 0;
+    quint8 form = 0;
+    quint8 kind = 0; // 0: place word, 1: surname, 2: two surnames
+    quint8 first = 0;
+    quint8 second = 0;
+    bool secondIsPlace = false;
+
+    QString text() const
+    {
+        const QString t = latin(kTrades[trade]);
+        const QString f = latin(kLegalForms[form]);
+        switch (kind) {
+        case 0:
+            return QStringLiteral("%1 %2 %3").arg(latin(kPlaceWords[first]), t, f);
+        case 1:
+            return QStringLiteral("%1 %2 %3").arg(latin(kSurnames[first]), t, f);
+        default:
+            return QStringLiteral("%1 & %2 %3 %4")
+                .arg(latin(kSurnames[first]), latin(secondIsPlace ? kPlaceWords[second] : kSurnames[second]),
+                     t, f);
+        }
+    }
+};
+
+inline CompanyDraw drawCompany(Rng &rng)
+{
+    CompanyDraw d;
+    d.trade = rng.pickIndex(kTrades);
+    d.form = rng.pickIndex(kLegalForms);
+    d.kind = quint8(rng.between(0, 2));
+    switch (d.kind) {
+    case 0:
+        d.first = rng.pickIndex(kPlaceWords);
+        break;
+    case 1:
+        d.first = rng.pickIndex(kSurnames);
+        break;
+    default:
+        d.first = rng.pickIndex(kSurnames);
+        d.second = rng.pickIndex(kSurnames);
+        if (qstrcmp(kSurnames[d.first], kSurnames[d.second]) == 0) {
+            d.second = rng.pickIndex(kPlaceWords);
+            d.secondIsPlace = true;
+        }
+        break;
+    }
+    return d;
 }
 
 inline QString companyName(Rng &rng)
 {
-    const QString trade = latin(rng.pick(kTrades));
-    const QString form = latin(rng.pick(kLegalForms));
-    switch (rng.between(0, 2)) {
-    case 0:
-        return QStringLiteral("%1 %2 %3").arg(latin(rng.pick(kPlaceWords)), trade, form);
-    case 1:
-        return QStringLiteral("%1 %2 %3").arg(latin(rng.pick(kSurnames)), trade, form);
-    default: {
-        const QString a = latin(rng.pick(kSurnames));
-        QString b = latin(rng.pick(kSurnames));
-        if (a == b)
-            b = latin(rng.pick(kPlaceWords));
-        return QStringLiteral("%1 & %2 %3 %4").arg(a, b, trade, form);
-    }
-    }
+    return drawCompany(rng).text();
 }
 
 // "Harbor Lane Freight Inc" -> "harborlanefreight": the letters and digits

@@ -47,6 +47,12 @@ QStringList distinctValues(Connection &conn, const QString &sql)
     return values;
 }
 
+// The indexes of the database as (name, statement) pairs, sorted.
+QStringList indexDefinitions(Connection &conn)
+{
+    return distinctValues(conn, QStringLiteral("SELECT name || ': ' || sql FROM sqlite_master "
+                                               "WHERE type = 'index' AND sql IS NOT NULL"));
+}
 } // namespace
 
 class TestDemoData : public QObject
@@ -184,10 +190,63 @@ private slots:
             QCOMPARE(
                 conn->scalar(QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(table))).toInt(), 0);
 
+        // The indexes the fill drops while it writes come back with the rollback.
+        QTemporaryDir freshDir;
+        QVERIFY(freshDir.isValid());
+        const auto fresh =
+            Connection::open(ConnectionString::forDataFolder(freshDir.path()), Connection::OpenMode::Create);
+        Schema::init(*fresh);
+        QCOMPARE(indexDefinitions(*conn), indexDefinitions(*fresh));
+
         conn->exec(QStringLiteral("DROP TRIGGER stop_fill"));
         DemoData::fill(*conn, DemoSize::scaled(20), kToday);
         QCOMPARE(conn->scalar(QStringLiteral("SELECT count(*) FROM account")).toInt(), 20);
         QVERIFY(conn->scalar(QStringLiteral("SELECT count(*) FROM invoice")).toInt() > 0);
+    }
+
+    // The fill makes the indexes of the tables it writes after their rows:
+    // a filled database has every index of a fresh schema, as it was declared.
+    void filledDatabaseHasTheSchemasIndexes()
+    {
+        QTemporaryDir freshDir;
+        QVERIFY(freshDir.isValid());
+        const auto fresh =
+            Connection::open(ConnectionString::forDataFolder(freshDir.path()), Connection::OpenMode::Create);
+        Schema::init(*fresh);
+        const QStringList expected = indexDefinitions(*fresh);
+        QVERIFY(expected.size() > 10);
+        QCOMPARE(indexDefinitions(*m_conn), expected);
+        // The plans that need them find them.
+        const QueryResult plan = m_conn->query(
+            QStringLiteral("EXPLAIN QUERY PLAN SELECT * FROM invoice WHERE itemserialnumber = 1"));
+        QVERIFY(!plan.rows.empty());
+        QVERIFY(plan.rows.front().value(3).toString().contains(QLatin1String("invoice_serial")));
+    }
+
+    // The lines are written before their payments: a line shown as paid
+    // carries the cash date of a payment in full of its waybill, and an
+    // adjusted line the code of its adjustment.
+    void linesAgreeWithTheirPaymentsAndAdjustments()
+    {
+        Connection &c = *m_conn;
+        QVERIFY(c.scalar(QStringLiteral("SELECT count(*) FROM invoice WHERE pay IS NOT NULL")).toInt() > 0);
+        QCOMPARE(
+            c.scalar(QStringLiteral("SELECT count(*) FROM invoice i WHERE i.pay IS NOT NULL AND NOT EXISTS "
+                                    "(SELECT 1 FROM paid p WHERE p.itemserialnumber = i.itemserialnumber "
+                                    "AND p.cashdate = i.pay AND p.customerpaymentamount = i.totalcharge)"))
+                .toInt(),
+            0);
+        QVERIFY(c.scalar(QStringLiteral("SELECT count(*) FROM adjustmenttable")).toInt() > 0);
+        QCOMPARE(c.scalar(QStringLiteral("SELECT count(*) FROM adjustmenttable a JOIN invoice i "
+                                         "ON i.itemserialnumber = a.itemserialnumber "
+                                         "WHERE i.adjustmentcode IS NOT a.adjustmentcode"))
+                     .toInt(),
+                 0);
+        QCOMPARE(c.scalar(QStringLiteral("SELECT count(*) FROM invoice i WHERE i.adjustmentcode IS NOT NULL "
+                                         "AND NOT EXISTS (SELECT 1 FROM adjustmenttable a "
+                                         "WHERE a.itemserialnumber = i.itemserialnumber)"))
+                     .toInt(),
+                 0);
     }
 
     void sameSizeAndDayGiveTheSameRows()
