@@ -15,11 +15,11 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 class QTableView;
-class QThread;
 
 namespace torvale {
 
 class AppContext;
+class BackgroundQuery;
 
 // The rows of a portfolio aging and their total row, which is always last.
 // Column 0 the group, 1 the open lines, 2 to 6 the buckets, 7 the total,
@@ -92,7 +92,7 @@ public:
     void refresh();
     // Stops the computation going on; the rows shown before stay.
     void cancel();
-    bool isComputing() const { return m_thread != nullptr; }
+    bool isComputing() const;
 
     // The query of the rows shown.
     const PortfolioAging::Query &shownQuery() const { return m_shown; }
@@ -111,9 +111,8 @@ signals:
     void computed();
 
 private:
-    struct Job;
-    void finished(const std::shared_ptr<Job> &job, const QVector<PortfolioAging::Row> &rows,
-                  const QString &error);
+    void finished(const PortfolioAging::Query &query, const QVector<PortfolioAging::Row> &rows,
+                  bool cancelled, const QString &error);
     void setComputing(bool computing);
     void print();
 
@@ -132,8 +131,7 @@ private:
     QTableView *m_table = nullptr;
     PortfolioAgingModel *m_model = nullptr;
     PortfolioAgingSort *m_sort = nullptr;
-    QThread *m_thread = nullptr;
-    std::shared_ptr<Job> m_job;
+    BackgroundQuery *m_background = nullptr;
 };
 
 } // namespace torvale
