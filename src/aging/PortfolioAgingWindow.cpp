@@ -65,6 +65,8 @@ QVariant PortfolioAgingModel::data(const QModelIndex &index, int role) const
     const Row &row = rowAt(index.row());
     const bool total = isTotalRow(index.row());
     const int c = index.column();
+    if (role == ReportTableSort::totalRole)
+        return total;
     if (role == Qt::TextAlignmentRole)
         return c == kGroupColumn ? QVariant(int(Qt::AlignLeft | Qt::AlignVCenter))
                                  : QVariant(int(Qt::AlignRight | Qt::AlignVCenter));
@@ -115,23 +117,6 @@ QVariant PortfolioAgingModel::headerData(int section, Qt::Orientation orientatio
     return QVariant();
 }
 
-bool PortfolioAgingSort::lessThan(const QModelIndex &left, const QModelIndex &right) const
-{
-    const auto *model = static_cast<const PortfolioAgingModel *>(sourceModel());
-    // The total row stays last: in a descending sort the view reverses the
-    // answer, so the total is then the "smaller" one.
-    const bool ascending = sortOrder() == Qt::AscendingOrder;
-    if (model->isTotalRow(left.row()))
-        return !ascending;
-    if (model->isTotalRow(right.row()))
-        return ascending;
-    const QVariant a = left.data(PortfolioAgingModel::sortRole);
-    const QVariant b = right.data(PortfolioAgingModel::sortRole);
-    if (a.typeId() == QMetaType::QString)
-        return QString::localeAwareCompare(a.toString(), b.toString()) < 0;
-    return a.toLongLong() < b.toLongLong();
-}
-
 // --- the window -------------------------------------------------------------
 
 PortfolioAgingWindow::PortfolioAgingWindow(AppContext &context, const QString &connectionString,
@@ -178,9 +163,8 @@ PortfolioAgingWindow::PortfolioAgingWindow(AppContext &context, const QString &c
     m_print->setAutoDefault(false);
 
     m_model = new PortfolioAgingModel(this);
-    m_sort = new PortfolioAgingSort(this);
+    m_sort = new ReportTableSort(this);
     m_sort->setSourceModel(m_model);
-    m_sort->setSortRole(PortfolioAgingModel::sortRole);
     m_table = new QTableView(this);
     m_table->setObjectName(QStringLiteral("grdPortfolio"));
     m_table->setModel(m_sort);

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "aging/PortfolioAging.h"
+#include "ui/ReportTableSort.h"
 
 #include <QAbstractTableModel>
 #include <QDialog>
-#include <QSortFilterProxyModel>
 
 #include <functional>
 #include <memory>
@@ -23,15 +23,16 @@ class BackgroundQuery;
 
 // The rows of a portfolio aging and their total row, which is always last.
 // Column 0 the group, 1 the open lines, 2 to 6 the buckets, 7 the total,
-// 8 the share over 90 days. The sort role (Qt::UserRole) gives numbers for
-// the figures (amounts in cents) and for account numbers.
+// 8 the share over 90 days. The sort role (ReportTableSort::sortRole) gives
+// numbers for the figures (amounts in cents) and for account numbers; the
+// total role marks the total row, which the sort keeps last.
 class PortfolioAgingModel : public QAbstractTableModel
 {
     Q_OBJECT
 
 public:
     static constexpr int columns = 9;
-    static constexpr int sortRole = Qt::UserRole;
+    static constexpr int sortRole = ReportTableSort::sortRole;
 
     explicit PortfolioAgingModel(QObject *parent = nullptr);
 
@@ -52,18 +53,6 @@ private:
     PortfolioAging::Grouping m_by = PortfolioAging::Grouping::Collector;
     QVector<PortfolioAging::Row> m_rows;
     PortfolioAging::Row m_total;
-};
-
-// Sorts by the model's sort role and keeps the total row last either way.
-class PortfolioAgingSort : public QSortFilterProxyModel
-{
-    Q_OBJECT
-
-public:
-    using QSortFilterProxyModel::QSortFilterProxyModel;
-
-protected:
-    bool lessThan(const QModelIndex &left, const QModelIndex &right) const override;
 };
 
 // The portfolio aging window (frmPortfolioAging): the whole portfolio (or
@@ -130,7 +119,7 @@ private:
     QLabel *m_status = nullptr;
     QTableView *m_table = nullptr;
     PortfolioAgingModel *m_model = nullptr;
-    PortfolioAgingSort *m_sort = nullptr;
+    ReportTableSort *m_sort = nullptr;
     BackgroundQuery *m_background = nullptr;
 };
 
