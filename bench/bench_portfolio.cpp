@@ -11,21 +11,33 @@
 // bound and stepped through sqlite3 / libpq with every column read. Both
 // run in every round; the median of the rounds' ratios is printed (target
 // at most 1.5).
+//
+// Then the spreadsheet of the account grouping as of the day (on the first
+// engine's rows): the program's export (the report of the rows written by
+// ReportSpreadsheet::write) against libxlsxwriter writing the same cells
+// directly (title, headings, frozen and filtered, each row's account, open
+// lines and six amounts as numbers, the total row), both in constant-memory
+// mode (target at most 2).
 
 #include "aging/PortfolioAging.h"
 #include "core/db/Connection.h"
 #include "core/db/ConnectionString.h"
 #include "core/db/DbError.h"
 #include "core/platform/Clock.h"
+#include "ui/ReportSpreadsheet.h"
 
 #include "BenchLibpq.h"
 #include "BenchTiming.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <libpq-fe.h>
 #include <sqlite3.h>
+#include <xlsxwriter.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -95,6 +107,61 @@ long long pgDirect(PGconn *conn, const PortfolioAging::Statement &st, const QByt
             sum += PQgetlength(r, row, c) + (PQgetvalue(r, row, c)[0] == '1');
     PQclear(r);
     return sum;
+}
+
+// The account grouping's cells written straight through libxlsxwriter:
+// what the export writes, without the report between.
+void xlsxDirect(const QString &path, const QString &title, const QVector<PortfolioAging::Row> &rows)
+{
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;
+    lxw_workbook *book = workbook_new_opt(QFile::encodeName(path).constData(), &options);
+    if (!book)
+        die("libxlsxwriter: cannot create the workbook");
+    lxw_format *bold = workbook_add_format(book);
+    format_set_bold(bold);
+    format_set_font_size(bold, 14);
+    lxw_format *heading = workbook_add_format(book);
+    format_set_bold(heading);
+    format_set_bottom(heading, LXW_BORDER_THIN);
+    lxw_format *amount = workbook_add_format(book);
+    format_set_num_format(amount, "#,##0.00");
+    lxw_format *totalAmount = workbook_add_format(book);
+    format_set_bold(totalAmount);
+    format_set_top(totalAmount, LXW_BORDER_THIN);
+    format_set_num_format(totalAmount, "#,##0.00");
+    lxw_format *totalText = workbook_add_format(book);
+    format_set_bold(totalText);
+    format_set_top(totalText, LXW_BORDER_THIN);
+    lxw_worksheet *sheet = workbook_add_worksheet(book, "Portfolio aging");
+    const lxw_row_t first = 4;
+    worksheet_freeze_panes(sheet, first, 0);
+    worksheet_autofilter(sheet, 3, 0, lxw_row_t(first + rows.size() - 1), 7);
+    worksheet_write_string(sheet, 0, 0, title.toUtf8().constData(), bold);
+    worksheet_write_string(sheet, 1, 0, "Printed", nullptr);
+    const char *titles[] = {"Account", "Open lines", "0-30", "31-60", "61-90", "91-120", "121+", "Total"};
+    for (lxw_col_t c = 0; c < 8; ++c)
+        worksheet_write_string(sheet, 3, c, titles[c], heading);
+    auto dollars = [](Money m) { return double(m.cents()) / 100.0; };
+    lxw_row_t r = first;
+    for (const PortfolioAging::Row &row : rows) {
+        worksheet_write_string(sheet, r, 0, row.group.toUtf8().constData(), nullptr);
+        worksheet_write_number(sheet, r, 1, double(row.openLines), nullptr);
+        for (lxw_col_t b = 0; b < 5; ++b)
+            worksheet_write_number(sheet, r, lxw_col_t(2 + b), dollars(row.buckets[b]), amount);
+        worksheet_write_number(sheet, r, 7, dollars(row.total()), amount);
+        ++r;
+    }
+    const PortfolioAging::Row total = PortfolioAging::totalOf(rows);
+    worksheet_write_string(sheet, r, 0, "Total", totalText);
+    worksheet_write_number(sheet, r, 1, double(total.openLines), totalText);
+    for (lxw_col_t b = 0; b < 5; ++b)
+        worksheet_write_number(sheet, r, lxw_col_t(2 + b), dollars(total.buckets[b]), totalAmount);
+    worksheet_write_number(sheet, r, 7, dollars(total.total()), totalAmount);
+    for (lxw_col_t c = 0; c < 8; ++c)
+        worksheet_set_column(sheet, c, c, 14, nullptr);
+    if (workbook_close(book) != LXW_NO_ERROR)
+        die("libxlsxwriter: cannot write the workbook");
 }
 
 struct Engine
@@ -186,5 +253,46 @@ int main(int argc, char *argv[])
         if (conn)
             PQfinish(conn);
     }
+
+    // The spreadsheet of the account grouping, from the first engine's rows.
+    PortfolioAging::Query accounts;
+    accounts.asOf = asOf;
+    accounts.by = Grouping::Account;
+    QVector<PortfolioAging::Row> rows;
+    try {
+        rows = PortfolioAging::read(*Connection::open(engines.front().connectionString), accounts);
+    } catch (const DbError &e) {
+        die(e.description().toStdString());
+    }
+    QTemporaryDir folder;
+    if (!folder.isValid())
+        die("cannot make a temporary folder");
+    const QString programPath = folder.filePath(QStringLiteral("program.xlsx"));
+    const QString directPath = folder.filePath(QStringLiteral("direct.xlsx"));
+    std::vector<double> direct, program, ratios;
+    for (int round = 0; round <= repeat; ++round) {
+        const double d = bench::millisecondsOf([&] {
+            xlsxDirect(directPath,
+                       QStringLiteral("Portfolio aging as of %1 by account").arg(asOf.toString(Qt::ISODate)),
+                       rows);
+        });
+        const double p = bench::millisecondsOf([&] {
+            ReportDocument doc = PortfolioAging::reportFor(accounts, rows, false);
+            doc.printedAt = QDateTime::currentDateTime();
+            QString error;
+            if (!ReportSpreadsheet::write(doc, programPath, &error))
+                die(error.toStdString());
+        });
+        if (round == 0)
+            continue;
+        direct.push_back(d);
+        program.push_back(p);
+        ratios.push_back(p / d);
+    }
+    std::printf("\n%-22s %8s %10s %10s %7s %12s %12s\n", "spreadsheet", "rows", "direct ms", "program ms",
+                "ratio", "direct bytes", "program bytes");
+    std::printf("%-22s %8d %10.1f %10.1f %7.2f %12lld %12lld\n", "account grouping .xlsx", int(rows.size()),
+                bench::median(direct), bench::median(program), bench::median(ratios),
+                QFileInfo(directPath).size(), QFileInfo(programPath).size());
     return 0;
 }

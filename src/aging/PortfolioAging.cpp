@@ -5,6 +5,9 @@
 #include "ui/ReportOutput.h"
 
 #include <QCoreApplication>
+#include <QLocale>
+
+#include <algorithm>
 
 namespace torvale {
 namespace PortfolioAging {
@@ -116,20 +119,47 @@ Row totalOf(const QVector<Row> &rows)
     return total;
 }
 
-int over90Permille(const Row &row)
+namespace {
+
+// `part` of `whole` in tenths of a percent, rounded half up; 0 of nothing.
+int permilleOf(Money part, Money whole)
 {
-    const qint64 total = row.total().cents();
+    const qint64 total = whole.cents();
     if (total <= 0)
         return 0;
     // Exact in 128 bits: the cents of a portfolio times 1000 may pass 64 bits.
-    const __int128 over = __int128(row.over90().cents()) * 1000;
+    const __int128 over = __int128(part.cents()) * 1000;
     return int((over * 2 + total) / (__int128(total) * 2));
+}
+
+QString permilleText(int permille)
+{
+    return QStringLiteral("%1.%2%").arg(permille / 10).arg(permille % 10);
+}
+
+QString groupingPlural(Grouping by)
+{
+    switch (by) {
+    case Grouping::Collector:
+        return tr("collectors");
+    case Grouping::Account:
+        return tr("accounts");
+    case Grouping::Portfolio:
+        return tr("portfolios");
+    }
+    return QString();
+}
+
+} // namespace
+
+int over90Permille(const Row &row)
+{
+    return permilleOf(row.over90(), row.total());
 }
 
 QString over90Text(const Row &row)
 {
-    const int permille = over90Permille(row);
-    return QStringLiteral("%1.%2%").arg(permille / 10).arg(permille % 10);
+    return permilleText(over90Permille(row));
 }
 
 QString groupText(const QString &group)
@@ -259,6 +289,45 @@ QStringList csvLines(const Query &query, const QVector<Row> &rows)
     doc.rows << doc.totalRow;
     doc.totalRow.clear();
     return ReportOutput::csvLines(doc);
+}
+
+ReportChart chartFor(const Query &query, const QVector<Row> &rows, int maxGroups)
+{
+    static const quint32 colours[bucketCount] = {0x4E9A06, 0xC4A000, 0xF57900, 0xCC0000, 0x7A0A0A};
+    ReportChart chart;
+    chart.title = tr("Open amounts by age");
+    chart.bars = ReportChart::Bars::Stacked;
+
+    QVector<int> shown;
+    for (int i = 0; i < rows.size(); ++i) {
+        if (!rows.at(i).total().isZero())
+            shown << i;
+    }
+    const qsizetype withAmounts = shown.size();
+    if (maxGroups > 0 && shown.size() > maxGroups) {
+        std::stable_sort(shown.begin(), shown.end(),
+                         [&rows](int a, int b) { return rows.at(a).total() > rows.at(b).total(); });
+        shown.resize(maxGroups);
+        Money inChart;
+        for (int i : std::as_const(shown))
+            inChart += rows.at(i).total();
+        chart.note = tr("The %1 largest of %2 %3 by total, with %4 of the open amount.")
+                         .arg(maxGroups)
+                         .arg(QLocale().toString(qlonglong(withAmounts)))
+                         .arg(groupingPlural(query.by))
+                         .arg(permilleText(permilleOf(inChart, totalOf(rows).total())));
+    }
+    for (int i : std::as_const(shown))
+        chart.categories << groupText(rows.at(i).group);
+    for (int b = 0; b < bucketCount; ++b) {
+        ReportChart::Series series;
+        series.name = bucketTitles()[std::size_t(b)];
+        series.rgb = colours[b];
+        for (int i : std::as_const(shown))
+            series.values << rows.at(i).buckets[std::size_t(b)];
+        chart.series << series;
+    }
+    return chart;
 }
 
 } // namespace PortfolioAging

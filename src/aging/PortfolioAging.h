@@ -112,5 +112,15 @@ ReportDocument reportFor(const Query &query, const QVector<Row> &rows, bool with
 // made inert as in every CSV export.
 QStringList csvLines(const Query &query, const QVector<Row> &rows);
 
+// How many groups the chart shows at most.
+constexpr int chartGroups = 20;
+// The chart of the rows: a stacked bar of the five buckets per group, from
+// green (0-30) to dark red (121+). Up to `maxGroups` groups stand in the
+// order given (the table's order); of more, the `maxGroups` largest by
+// total stand from the largest down (ties in the order given), and the
+// chart's note says so: "The 20 largest of 1,234 accounts by total, with
+// 12.3% of the open amount." Groups with nothing open are left out either way.
+ReportChart chartFor(const Query &query, const QVector<Row> &rows, int maxGroups = chartGroups);
+
 } // namespace PortfolioAging
 } // namespace torvale

@@ -6,6 +6,7 @@
 #include "core/platform/Clock.h"
 #include "core/platform/DesktopServices.h"
 #include "ui/BackgroundQuery.h"
+#include "ui/ReportChart.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSplitter>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -176,6 +178,15 @@ PortfolioAgingWindow::PortfolioAgingWindow(AppContext &context, const QString &c
     m_table->verticalHeader()->hide();
     m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     m_table->horizontalHeader()->setStretchLastSection(false);
+    m_chart = new ReportChartView(this);
+    m_chart->setObjectName(QStringLiteral("chtPortfolio"));
+    m_chart->setAccessibleName(tr("Open amounts by age, chart"));
+    m_splitter = new QSplitter(Qt::Vertical, this);
+    m_splitter->setChildrenCollapsible(false);
+    m_splitter->addWidget(m_chart);
+    m_splitter->addWidget(m_table);
+    m_splitter->setStretchFactor(0, 2);
+    m_splitter->setStretchFactor(1, 3);
     m_status = new QLabel(this);
     m_status->setObjectName(QStringLiteral("lblStatus"));
     m_background = new BackgroundQuery(connectionString, this);
@@ -202,14 +213,16 @@ PortfolioAgingWindow::PortfolioAgingWindow(AppContext &context, const QString &c
     bottom->addWidget(close);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top);
-    layout->addWidget(m_table, 1);
+    layout->addWidget(m_splitter, 1);
     layout->addLayout(bottom);
-    resize(860, 520);
+    resize(900, 720);
 
     connect(m_show, &QPushButton::clicked, this, &PortfolioAgingWindow::refresh);
     connect(m_cancel, &QPushButton::clicked, this, &PortfolioAgingWindow::cancel);
     connect(m_print, &QPushButton::clicked, this, &PortfolioAgingWindow::print);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    // The chart follows the table's order.
+    connect(m_sort, &QSortFilterProxyModel::layoutChanged, this, &PortfolioAgingWindow::updateChart);
     connect(m_table, &QTableView::activated, this,
             [this](const QModelIndex &index) { openRow(index.row()); });
 
@@ -275,6 +288,7 @@ void PortfolioAgingWindow::finished(const PortfolioAging::Query &query, const QV
     } else {
         m_shown = query;
         m_model->setRows(m_shown.by, rows);
+        updateChart();
         const QString day = m_shown.asOf.toString(Qt::ISODate);
         m_status->setText(rows.size() == 1
                               ? tr("1 group with open lines as of %1.").arg(day)
@@ -309,16 +323,29 @@ void PortfolioAgingWindow::openRow(int viewRow)
     window->show();
 }
 
-ReportDocument PortfolioAgingWindow::report() const
+QVector<Row> PortfolioAgingWindow::rowsInViewOrder() const
 {
-    // In the order shown.
     QVector<Row> rows;
+    rows.reserve(m_model->rows().size());
     for (int r = 0; r < m_sort->rowCount(); ++r) {
         const int source = m_sort->mapToSource(m_sort->index(r, 0)).row();
         if (!m_model->isTotalRow(source))
             rows << m_model->rows().at(source);
     }
+    return rows;
+}
+
+void PortfolioAgingWindow::updateChart()
+{
+    m_chart->setReportChart(PortfolioAging::chartFor(m_shown, rowsInViewOrder()));
+}
+
+ReportDocument PortfolioAgingWindow::report() const
+{
+    // In the order shown, with the chart the window shows.
+    const QVector<Row> rows = rowsInViewOrder();
     ReportDocument doc = PortfolioAging::reportFor(m_shown, rows, true);
+    doc.chart = PortfolioAging::chartFor(m_shown, rows);
     doc.landscape = true;
     doc.printedAt = m_context.clock().now();
     return doc;

@@ -13,6 +13,7 @@ class QComboBox;
 class QDateEdit;
 class QLabel;
 class QProgressBar;
+class QSplitter;
 class QPushButton;
 class QTableView;
 
@@ -20,6 +21,7 @@ namespace torvale {
 
 class AppContext;
 class BackgroundQuery;
+class ReportChartView;
 
 // The rows of a portfolio aging and their total row, which is always last.
 // Column 0 the group, 1 the open lines, 2 to 6 the buckets, 7 the total,
@@ -60,6 +62,9 @@ private:
 // collector, account or portfolio. The figures are worked out on a
 // connection of its own in the background; meanwhile a busy bar and Cancel
 // show, and the rows shown before stay usable (sorting, drill-down, print).
+// Above the table a chart stacks the buckets of each group (the largest
+// groups where there are many, see PortfolioAging::chartFor), in the
+// table's order; it is printed with the table.
 // A double click (or Enter) on a collector or portfolio row opens a window
 // of its accounts; on an account row it hands the account to `openAccount`.
 class PortfolioAgingWindow : public QDialog
@@ -87,12 +92,13 @@ public:
     const PortfolioAging::Query &shownQuery() const { return m_shown; }
     PortfolioAgingModel *model() const { return m_model; }
     QTableView *table() const { return m_table; }
+    ReportChartView *chartView() const { return m_chart; }
     // What the status line says ("12 collectors", "Cancelled.", a failure).
     QString statusText() const;
 
     // The drill-down of a row of the table as shown (sorted) .
     void openRow(int viewRow);
-    // The report of the rows shown: title, columns, total row.
+    // The report of the rows shown: title, chart, columns, total row.
     ReportDocument report() const;
 
 signals:
@@ -104,6 +110,9 @@ private:
                   bool cancelled, const QString &error);
     void setComputing(bool computing);
     void print();
+    // The rows shown, in the table's order, the total row left out.
+    QVector<PortfolioAging::Row> rowsInViewOrder() const;
+    void updateChart();
 
     AppContext &m_context;
     QString m_connectionString;
@@ -118,6 +127,8 @@ private:
     QProgressBar *m_progress = nullptr;
     QLabel *m_status = nullptr;
     QTableView *m_table = nullptr;
+    ReportChartView *m_chart = nullptr;
+    QSplitter *m_splitter = nullptr;
     PortfolioAgingModel *m_model = nullptr;
     ReportTableSort *m_sort = nullptr;
     BackgroundQuery *m_background = nullptr;

@@ -8,6 +8,7 @@
 #include "core/platform/Clock.h"
 #include "core/platform/DesktopServices.h"
 #include "core/platform/FailureLog.h"
+#include "ui/GridSort.h"
 #include "ui/ReportSource.h"
 #include "ui/Twips.h"
 #include "ui/ValueLabel.h"
@@ -52,6 +53,8 @@ RecordBrowserOptions listOptions(bool keys)
     o.closeName = QStringLiteral("cmdBack");
     o.navigationBar = false;
     o.keys = keys;
+    // A click on a column title sorts the list; the report prints it so.
+    o.sortable = true;
     return o;
 }
 
@@ -113,6 +116,15 @@ ReportDocument ReportListWindow::reportDocument() const
     ReportDocument report =
         reportFromRecordSet(recordSet(), m_reportTitle, context().clock().now(), m_labels);
     report.landscape = true;
+    // In the grid's order, as sorted by a click on a title.
+    const QList<int> order = rowsInGridOrder();
+    if (order.size() == report.rows.size()) {
+        QList<QVariantList> rows;
+        rows.reserve(order.size());
+        for (int r : order)
+            rows << report.rows.at(r);
+        report.rows = rows;
+    }
     const int column = report.columnTitles.indexOf(m_totalColumn);
     if (m_total && column >= 0) {
         QVariantList total;
@@ -387,7 +399,13 @@ AdjustmentsWindow::AdjustmentsWindow(AppContext &context, const DataSource &sour
     m_childGrid->setMinimumHeight(twipsToPixels(2000, this));
     m_childModel = new RecordSetModel(this);
     m_childModel->setReadOnly(true);
-    m_childGrid->setModel(m_childModel);
+    // A click on a column title sorts the account's adjustments.
+    auto *childSort = new GridSortProxy(this);
+    childSort->setSourceModel(m_childModel);
+    m_childGrid->setModel(childSort);
+    m_childGrid->setSortingEnabled(true);
+    m_childGrid->sortByColumn(-1, Qt::AscendingOrder);
+    m_childGrid->horizontalHeader()->setSortIndicatorClearable(true);
     if (auto *form = qobject_cast<QFormLayout *>(fieldArea()->layout()))
         form->addRow(m_childGrid);
 

@@ -1,13 +1,14 @@
 #include "ui/RecordBrowser.h"
 
-#include "core/platform/AppContext.h"
 #include "core/db/Connection.h"
 #include "core/db/DbError.h"
+#include "core/db/RecordSetModel.h"
+#include "core/platform/AppContext.h"
 #include "core/platform/DesktopServices.h"
 #include "core/platform/FailureLog.h"
-#include "core/db/RecordSetModel.h"
 #include "ui/ButtonPictures.h"
 #include "ui/FieldBinder.h"
+#include "ui/GridSort.h"
 #include "ui/Twips.h"
 #include "ui/ValueLabel.h"
 
@@ -60,7 +61,17 @@ RecordBrowser::RecordBrowser(AppContext &context, const RecordBrowserOptions &op
         m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
         m_grid->verticalHeader()->setDefaultSectionSize(m_grid->fontMetrics().height() + 6);
         m_model = new RecordSetModel(this);
-        m_grid->setModel(m_model);
+        if (m_options.sortable) {
+            m_sort = new GridSortProxy(this);
+            m_sort->setSourceModel(m_model);
+            m_grid->setModel(m_sort);
+            m_grid->setSortingEnabled(true);
+            // The record set's own order until a title is clicked.
+            m_grid->sortByColumn(-1, Qt::AscendingOrder);
+            m_grid->horizontalHeader()->setSortIndicatorClearable(true);
+        } else {
+            m_grid->setModel(m_model);
+        }
         connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
                 [this](const QModelIndex &current, const QModelIndex &) { gridRowChanged(current.row()); });
         connect(m_model, &RecordSetModel::editFailed, this, &RecordBrowser::showFailure);
@@ -285,7 +296,7 @@ void RecordBrowser::syncGridToRecordSet()
     const int row = m_recordSet.currentIndex();
     if (row >= 0 && row < m_model->rowCount()) {
         const int column = std::max(0, m_grid->currentIndex().column());
-        const QModelIndex index = m_model->index(row, column);
+        const QModelIndex index = m_grid->model()->index(gridRowOf(row), column);
         m_grid->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
                                                              QItemSelectionModel::Rows);
         m_grid->scrollTo(index);
@@ -295,8 +306,46 @@ void RecordBrowser::syncGridToRecordSet()
     m_syncing = false;
 }
 
-void RecordBrowser::gridRowChanged(int row)
+int RecordBrowser::gridRowOf(int recordRow) const
 {
+    if (!m_sort)
+        return recordRow;
+    return m_sort->mapFromSource(m_model->index(recordRow, 0)).row();
+}
+
+int RecordBrowser::recordRowOf(int gridRow) const
+{
+    if (!m_sort)
+        return gridRow;
+    return m_sort->mapToSource(m_sort->index(gridRow, 0)).row();
+}
+
+bool RecordBrowser::gridSorted() const
+{
+    return m_sort && m_sort->isSorted();
+}
+
+QList<int> RecordBrowser::rowsInGridOrder() const
+{
+    QList<int> rows;
+    const int count = m_recordSet.recordCount();
+    rows.reserve(count);
+    for (int r = 0; r < count; ++r)
+        rows << (m_sort && r < m_sort->rowCount() ? recordRowOf(r) : r);
+    return rows;
+}
+
+void RecordBrowser::moveToGridRow(int gridRow)
+{
+    const int count = m_sort->rowCount();
+    if (count == 0)
+        return;
+    guarded([&] { m_recordSet.setAbsolutePosition(recordRowOf(std::clamp(gridRow, 0, count - 1)) + 1); });
+}
+
+void RecordBrowser::gridRowChanged(int gridRow)
+{
+    const int row = gridRow < 0 ? gridRow : recordRowOf(gridRow);
     if (m_syncing || row < 0 || row == m_recordSet.currentIndex())
         return;
     // A click on another row is a move; while a row is added or edited the
@@ -364,16 +413,27 @@ bool RecordBrowser::guarded(const std::function<void()> &command)
 
 void RecordBrowser::moveFirst()
 {
+    if (gridSorted())
+        return moveToGridRow(0);
     guarded([this] { m_recordSet.moveFirst(); });
 }
 
 void RecordBrowser::moveLast()
 {
+    if (gridSorted())
+        return moveToGridRow(m_sort->rowCount() - 1);
     guarded([this] { m_recordSet.moveLast(); });
 }
 
 void RecordBrowser::movePrevious()
 {
+    if (gridSorted()) {
+        // Up the sorted grid, with the beep at its top as in the record set's order.
+        const int row = gridRowOf(m_recordSet.currentIndex());
+        if (row == 0)
+            services().beep();
+        return moveToGridRow(row - 1);
+    }
     guarded([this] {
         if (m_recordSet.bof())
             return;
@@ -387,6 +447,12 @@ void RecordBrowser::movePrevious()
 
 void RecordBrowser::moveNext()
 {
+    if (gridSorted()) {
+        const int row = gridRowOf(m_recordSet.currentIndex());
+        if (row == m_sort->rowCount() - 1)
+            services().beep();
+        return moveToGridRow(row + 1);
+    }
     guarded([this] {
         if (m_recordSet.eof())
             return;

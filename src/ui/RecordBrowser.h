@@ -29,6 +29,7 @@ class Connection;
 class DbError;
 class DesktopServices;
 class FieldBinder;
+class GridSortProxy;
 class RecordSetModel;
 
 // What a record browser window has of the common pattern. Each window states
@@ -70,6 +71,11 @@ struct RecordBrowserOptions
     QString updateCaption = QStringLiteral("&Update");
     // Grid column widths in twips, in column order; columns not named keep their width.
     QList<double> columnWidthsTwips;
+    // A click on a grid's column title sorts the grid by that column's
+    // values (GridSort.h); the record set keeps its order, and the
+    // navigation keys and buttons follow the grid's. For lists that are not
+    // edited in place.
+    bool sortable = false;
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(RecordBrowserOptions::Buttons)
@@ -148,6 +154,8 @@ protected:
     // Grid layout.
     QTableView *grid() const { return m_grid; }
     RecordSetModel *model() const { return m_model; }
+    // The rows of the record set (from 0) in the order the grid shows them.
+    QList<int> rowsInGridOrder() const;
     // Field layout: a labelled text box txtFields(index) or check box chkFields(index)
     // bound to a field of the record set.
     QLineEdit *addTextField(int index, const QString &label, const QString &field);
@@ -174,6 +182,12 @@ private:
     void showPosition();
     void syncGridToRecordSet();
     void gridRowChanged(int row);
+    // The grid's row of a record set row and back (the same unless sorted).
+    int gridRowOf(int recordRow) const;
+    int recordRowOf(int gridRow) const;
+    bool gridSorted() const;
+    // Moves to a row of the sorted grid (from 0), within its bounds.
+    void moveToGridRow(int gridRow);
     void discardPendingChange();
     void setMode(Mode mode);
     bool guarded(const std::function<void()> &command);
@@ -190,6 +204,7 @@ private:
     QVBoxLayout *m_headerLayout = nullptr;
     QTableView *m_grid = nullptr;
     RecordSetModel *m_model = nullptr;
+    GridSortProxy *m_sort = nullptr;
     QWidget *m_fieldArea = nullptr;
     QFormLayout *m_fieldForm = nullptr;
     FieldBinder *m_binder = nullptr;

@@ -60,10 +60,10 @@ ChartScale chartScaleFor(Money largest)
 {
     const qint64 dollars = largest.cents() / 100;
     if (dollars >= 10'000'000)
-        return {1e6, QStringLiteral("Millions of dollars")};
+        return {1e6, QStringLiteral("$ millions"), QStringLiteral("$%gM")};
     if (dollars >= 10'000)
-        return {1e3, QStringLiteral("Thousands of dollars")};
-    return {1, QStringLiteral("Dollars")};
+        return {1e3, QStringLiteral("$ thousands"), QStringLiteral("$%gk")};
+    return {1, QStringLiteral("$"), QStringLiteral("$%g")};
 }
 
 double chartCoordinate(Money amount, const ChartScale &scale)
@@ -108,8 +108,7 @@ QChart *createChart(const ReportChart &value)
     if (categories >= kUprightLabelsFrom)
         axisX->setLabelsAngle(-90);
     auto *axisY = new QValueAxis;
-    axisY->setTitleText(scale.axisTitle);
-    axisY->setLabelFormat(QStringLiteral("%.0f"));
+    axisY->setLabelFormat(scale.labelFormat);
     chart->addAxis(axisX, Qt::AlignBottom);
     chart->addAxis(axisY, Qt::AlignLeft);
 

@@ -11,11 +11,14 @@ class QPainter;
 namespace torvale {
 
 // The amount axis of a chart counts in dollars, thousands or millions of
-// dollars, whichever keeps its labels short for the largest bar.
+// dollars, whichever keeps its labels short for the largest bar. The labels
+// carry the unit ("$40k"), so the axis needs no title, which a short chart
+// would have to cut.
 struct ChartScale
 {
-    double divisor = 1; // dollars per axis unit
-    QString axisTitle;  // "Dollars", "Thousands of dollars", "Millions of dollars"
+    double divisor = 1;  // dollars per axis unit
+    QString axisTitle;   // the unit in words: "$", "$ thousands", "$ millions"
+    QString labelFormat; // the axis labels' format: "$%g", "$%gk", "$%gM"
 };
 // The scale for a chart whose tallest bar (stacked bars summed) or line
 // point is `largest`.

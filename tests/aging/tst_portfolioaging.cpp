@@ -189,6 +189,67 @@ private slots:
         QCOMPARE(PortfolioAging::over90Text(row), text);
     }
 
+    void chartStacksTheBucketsOfTheLargestGroups_data()
+    {
+        // Groups as "name:total in cents" (all of it in one bucket, the
+        // bucket by the row's position modulo five), the most the chart
+        // shows, the categories expected and the note.
+        QTest::addColumn<QStringList>("groups");
+        QTest::addColumn<int>("maxGroups");
+        QTest::addColumn<QStringList>("categories");
+        QTest::addColumn<QString>("note");
+        QTest::newRow("few stay in the order given")
+            << QStringList{QStringLiteral("BOB:100"), QStringLiteral("ANN:900"), QStringLiteral(":50")} << 3
+            << QStringList{QStringLiteral("BOB"), QStringLiteral("ANN"), QStringLiteral("(none)")}
+            << QString();
+        QTest::newRow("nothing open is left out")
+            << QStringList{QStringLiteral("BOB:100"), QStringLiteral("ANN:0"), QStringLiteral("CAT:50")} << 2
+            << QStringList{QStringLiteral("BOB"), QStringLiteral("CAT")} << QString();
+        QTest::newRow("many: the largest, largest first, ties in order")
+            << QStringList{QStringLiteral("1:100"), QStringLiteral("2:700"), QStringLiteral("3:300"),
+                           QStringLiteral("4:300"), QStringLiteral("5:0"),   QStringLiteral("6:200")}
+            << 3 << QStringList{QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")}
+            << QStringLiteral("The 3 largest of 5 accounts by total, with 81.3% of the open amount.");
+        QTest::newRow("no rows") << QStringList() << 20 << QStringList() << QString();
+    }
+    void chartStacksTheBucketsOfTheLargestGroups()
+    {
+        QFETCH_GLOBAL(QString, backend);
+        if (backend != QLatin1String("sqlite"))
+            QSKIP("no database involved");
+        QFETCH(QStringList, groups);
+        QFETCH(int, maxGroups);
+        QFETCH(QStringList, categories);
+        QFETCH(QString, note);
+        QVector<Row> rows;
+        for (int i = 0; i < groups.size(); ++i) {
+            const QStringList parts = groups.at(i).split(QLatin1Char(':'));
+            Row row;
+            row.group = parts.at(0);
+            row.openLines = 1;
+            row.buckets[std::size_t(i % 5)] = Money::fromCents(parts.at(1).toLongLong());
+            rows << row;
+        }
+        const ReportChart chart = PortfolioAging::chartFor(queryOf(Grouping::Account), rows, maxGroups);
+        QCOMPARE(chart.categories, categories);
+        QCOMPARE(chart.note, note);
+        QCOMPARE(chart.bars, ReportChart::Bars::Stacked);
+        QCOMPARE(chart.series.size(), 5);
+        for (int b = 0; b < 5; ++b) {
+            const ReportChart::Series &series = chart.series.at(b);
+            QCOMPARE(series.name, PortfolioAging::bucketTitles()[std::size_t(b)]);
+            QCOMPARE(series.kind, ReportChart::Kind::Bar);
+            QCOMPARE(series.values.size(), categories.size());
+            // Each bar's pieces are its group's buckets, exactly.
+            for (int c = 0; c < categories.size(); ++c) {
+                const auto row = std::find_if(rows.cbegin(), rows.cend(), [&](const Row &r) {
+                    return PortfolioAging::groupText(r.group) == categories.at(c);
+                });
+                QCOMPARE(series.values.at(c), row->buckets[std::size_t(b)]);
+            }
+        }
+    }
+
     void csvLinesHoldTheFiguresAndTheTotalLast()
     {
         TORVALE_FRESH_DATABASE(db, true);

@@ -13,6 +13,7 @@
 #include "aging/AgingWindow.h"
 #include "aging/PortfolioAgingCommands.h"
 #include "aging/PortfolioAgingWindow.h"
+#include "ui/ReportChart.h"
 
 #include <QAction>
 #include <QApplication>
@@ -90,6 +91,13 @@ private slots:
         QCOMPARE(shownColumn(w, 0), (QStringList{QStringLiteral("(none)"), QStringLiteral("BOB"),
                                                  QStringLiteral("ANN"), QStringLiteral("Total")}));
 
+        // The chart above the table follows the order shown, each bar the
+        // group's buckets.
+        const ReportChart &shownChart = w.chartView()->reportChart();
+        QCOMPARE(shownChart.categories,
+                 (QStringList{QStringLiteral("(none)"), QStringLiteral("BOB"), QStringLiteral("ANN")}));
+        QCOMPARE(w.chartView()->chart()->series().size(), 1);
+
         // The printed report follows the order shown, with the total row.
         QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("cmdPrint")), Qt::LeftButton);
         const auto report = f.services.lastReport();
@@ -98,6 +106,13 @@ private slots:
         QCOMPARE(report->rows.size(), 3);
         QCOMPARE(report->rows.at(1).at(0).toString(), QStringLiteral("BOB"));
         QCOMPARE(report->totalRow.at(7).value<Money>(), Money::fromCents(166213));
+        // The chart is printed with the table.
+        QCOMPARE(report->chart.categories, shownChart.categories);
+        Money charted;
+        for (const ReportChart::Series &series : report->chart.series)
+            for (const Money &amount : series.values)
+                charted += amount;
+        QCOMPARE(charted, Money::fromCents(166213));
         w.close();
         QCOMPARE(visibleTopLevelWindows(), QStringList());
     }

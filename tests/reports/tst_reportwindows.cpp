@@ -20,6 +20,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -149,6 +150,8 @@ private slots:
     void lastWorkedFollowsTheAccountOnScreen();
     void paymentsNewestFirstWithTotal();
     void paymentsReadAgainWhenActive();
+    void paymentsSortByAClickOnATitle_data();
+    void paymentsSortByAClickOnATitle();
     void paymentsFailureShowsNumberThenText();
     void placedAccountsCommand1CopiesTheEarliest();
     void placedAccountsWithoutRegister();
@@ -400,6 +403,90 @@ void TestReportWindows::paymentsNewestFirstWithTotal()
         QVERIFY(script.finished());
         QCOMPARE(f.services.messages(), QStringList());
     }
+}
+
+void TestReportWindows::paymentsSortByAClickOnATitle_data()
+{
+    // Account 10 pays A1 10.10 on 2026-02-01, A2 0.20 on 2026-04-01 and A3
+    // 5.00 on 2026-03-01; the list opens newest first (A2, A3, A1).
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<int>("clicks");
+    QTest::addColumn<QStringList>("items");
+    // As texts "0.20" < "10.10" < "5.00" would put A1 second.
+    QTest::newRow("amount, smallest first")
+        << QStringLiteral("CustomerPaymentAmount") << 1 << QStringList{"A2", "A3", "A1"};
+    QTest::newRow("amount, largest first")
+        << QStringLiteral("CustomerPaymentAmount") << 2 << QStringList{"A1", "A3", "A2"};
+    QTest::newRow("cash date, oldest first")
+        << QStringLiteral("CashDate") << 1 << QStringList{"A1", "A3", "A2"};
+    QTest::newRow("cash date, newest first")
+        << QStringLiteral("CashDate") << 2 << QStringList{"A2", "A3", "A1"};
+    QTest::newRow("item, descending") << QStringLiteral("ItemNumber") << 2 << QStringList{"A3", "A2", "A1"};
+    QTest::newRow("a third click restores the list's order")
+        << QStringLiteral("CustomerPaymentAmount") << 3 << QStringList{"A2", "A3", "A1"};
+}
+
+void TestReportWindows::paymentsSortByAClickOnATitle()
+{
+    QFETCH_GLOBAL(QString, backend);
+    SKIP_UNAVAILABLE(backend);
+    QFETCH(QString, title);
+    QFETCH(int, clicks);
+    QFETCH(QStringList, items);
+    AccountFixture f(backend);
+    QVERIFY2(f.isValid(), qPrintable(f.error()));
+    fillReports(*f.open());
+    QVERIFY(f.loadScreen());
+    ReportCommands *commands = installReports(*f.screen);
+    showAccount(*f.screen, QStringLiteral("10"));
+    DialogScript script;
+    script.then(QStringLiteral("frmShowPaid"), [&](QDialog &d) {
+        auto *paid = qobject_cast<PaymentListWindow *>(&d);
+        d.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+        QTRY_COMPARE(paid->loads(), 1);
+        auto *grid = d.findChild<QTableView *>(QStringLiteral("grdDataGrid"));
+        QHeaderView *header = grid->horizontalHeader();
+        int column = -1;
+        for (int c = 0; c < grid->model()->columnCount(); ++c) {
+            if (grid->model()->headerData(c, Qt::Horizontal).toString() == title)
+                column = c;
+        }
+        QVERIFY(column >= 0);
+        const QPoint middle(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                            header->height() / 2);
+        for (int i = 0; i < clicks; ++i)
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, middle);
+        QCOMPARE(gridColumn(grid, 2), items);
+
+        // The keys walk the list as shown: Home to its first row, Down to the next.
+        QTest::keyClick(grid, Qt::Key_Home);
+        QCOMPARE(paid->recordSet().value(QStringLiteral("ItemNumber")).toString(), items.at(0));
+        QTest::keyClick(grid, Qt::Key_Down);
+        QCOMPARE(paid->recordSet().value(QStringLiteral("ItemNumber")).toString(), items.at(1));
+        QCOMPARE(grid->currentIndex().row(), 1);
+        QTest::keyClick(grid, Qt::Key_End);
+        QCOMPARE(paid->recordSet().value(QStringLiteral("ItemNumber")).toString(), items.at(2));
+        QCOMPARE(f.services.beeps(), 0);
+        QTest::keyClick(grid, Qt::Key_Down);
+        QCOMPARE(f.services.beeps(), 1);
+        QCOMPARE(paid->recordSet().value(QStringLiteral("ItemNumber")).toString(), items.at(2));
+
+        // The report prints the rows as shown, the total unchanged.
+        paid->printAction()->trigger();
+        const ReportDocument doc = *f.services.lastReport();
+        QStringList printed;
+        const int itemColumn = int(doc.columnTitles.indexOf(QStringLiteral("ItemNumber")));
+        for (const QVariantList &row : doc.rows)
+            printed << row.at(itemColumn).toString();
+        QCOMPARE(printed, items);
+        QCOMPARE(d.findChild<QLabel *>(QStringLiteral("lblTotals"))->text(), QStringLiteral("15.3"));
+        d.findChild<QPushButton *>(QStringLiteral("cmdBack"))->click();
+    });
+    commands->setDialogRunner([&](QDialog &d) { return script.run(d); });
+    f.screen->form().cmdPayments->click();
+    QVERIFY(script.finished());
+    QCOMPARE(f.services.messages(), QStringList());
 }
 
 void TestReportWindows::paymentsReadAgainWhenActive()

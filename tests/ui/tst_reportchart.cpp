@@ -122,28 +122,27 @@ void TestReportChart::largestAndScale_data()
     QTest::addColumn<QString>("axisTitle");
 
     QTest::newRow("stacked bars are summed per category")
-        << stackedChart() << qint64(1200000) << QStringLiteral("Thousands of dollars");
+        << stackedChart() << qint64(1200000) << QStringLiteral("$ thousands");
     ReportChart side = stackedChart();
     side.bars = ReportChart::Bars::SideBySide;
     side.series[0].values[2] = cents(999999); // 9,999.99: the largest single bar
-    QTest::newRow("side by side bars are taken one by one")
-        << side << qint64(999999) << QStringLiteral("Dollars");
+    QTest::newRow("side by side bars are taken one by one") << side << qint64(999999) << QStringLiteral("$");
     ReportChart withLine = side;
     withLine.series << series(QStringLiteral("Total"), {cents(0), cents(1000000000)},
                               ReportChart::Kind::Line);
     QTest::newRow("a line counts too, and ten million is millions")
-        << withLine << qint64(1000000000) << QStringLiteral("Millions of dollars");
+        << withLine << qint64(1000000000) << QStringLiteral("$ millions");
     ReportChart negative = stackedChart();
     negative.series[0].values = {cents(-2000000), cents(-999999)};
     negative.series[1].values = {cents(-5000), cents(0)};
     QTest::newRow("negative stacks count by their size")
-        << negative << qint64(2005000) << QStringLiteral("Thousands of dollars");
+        << negative << qint64(2005000) << QStringLiteral("$ thousands");
     ReportChart justUnder = stackedChart();
     justUnder.series[0].values = {cents(999999999)};
     justUnder.series[1].values = {};
     QTest::newRow("just under ten million stays thousands")
-        << justUnder << qint64(999999999) << QStringLiteral("Thousands of dollars");
-    QTest::newRow("no categories") << ReportChart() << qint64(0) << QStringLiteral("Dollars");
+        << justUnder << qint64(999999999) << QStringLiteral("$ thousands");
+    QTest::newRow("no categories") << ReportChart() << qint64(0) << QStringLiteral("$");
 }
 
 void TestReportChart::largestAndScale()
@@ -259,7 +258,8 @@ void TestReportChart::chartHasTheSeriesOfTheValue()
         QCOMPARE(valueAxes.size(), 1);
         auto *axis = qobject_cast<QValueAxis *>(valueAxes.first());
         QVERIFY(axis);
-        QCOMPARE(axis->titleText(), scale.axisTitle);
+        QCOMPARE(axis->labelFormat(), scale.labelFormat);
+        QVERIFY(axis->titleText().isEmpty());
         // The tallest stack fits under the top of the axis.
         QVERIFY(axis->max() >= chartCoordinate(largestAmount(value), scale));
     }

@@ -25,7 +25,8 @@ int usageError(const QString &text)
 }
 
 // Writes the report to `path` as its extension says: .csv, .xlsx (from
-// `table`, the figures alone) or .pdf (from `document`).
+// `table`, the figures alone) or .pdf (from `document`, its chart above the
+// rows).
 int writeReport(const QString &path, const ReportDocument &document, const ReportDocument &table,
                 const QStringList &csvLines)
 {
@@ -79,6 +80,7 @@ int runPortfolioAging(const Options &options)
     const auto connection = openAndInit(options, &where);
     const QVector<PortfolioAging::Row> rows = PortfolioAging::read(*connection, query);
     ReportDocument document = PortfolioAging::reportFor(query, rows, true);
+    document.chart = PortfolioAging::chartFor(query, rows);
     document.landscape = true;
     document.printedAt = SystemClock().now();
     ReportDocument table = PortfolioAging::reportFor(query, rows, false);
