@@ -62,9 +62,10 @@ PaymentCases fillPaymentCases(Connection &conn, const QDate &today);
 // and one check entered twice. Returns the entries written.
 int fillLedgerBook(Connection &conn, const QDate &today);
 // Adds a year of collections to the (filled) database: for every collector,
-// checks in the ledger and payments from the client in each of the twelve
-// months up to today's, on the collector's accounts, the payments settling
-// lines billed before the year. Returns the rows written.
+// payments from the client in each of the twelve months up to today's and
+// checks in the ledger in the months before those fillLedgerBook covers, on
+// the collector's accounts, some payments settling lines billed before the
+// year. Returns the rows written.
 int fillCollectionsYear(Connection &conn, const QDate &today);
 
 // Fills the placement register (its table must exist) with `count` placements.

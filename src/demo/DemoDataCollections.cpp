@@ -1,7 +1,9 @@
 // A year of collections for every collector: checks in the ledger and
 // payments the client reports, spread over the twelve months up to today
 // with a season, a trend of each collector's own and a little chance, so a
-// chart of the months per collector has something to read.
+// chart of the months per collector has something to read. The ledger of
+// the last four months is fillLedgerBook's (DemoDataLedger.cpp); the checks
+// here fill the months before it, in the same measure.
 
 #include "demo/DemoData.h"
 
@@ -24,6 +26,9 @@ constexpr std::uint32_t kCollectionsSeed = 20261217;
 // Waybills paid that no invoice line of the demo bills take serials above
 // every billed one (the fill bills at most 90,000,000).
 constexpr qint64 kUnbilledSerials = 95000000;
+// The days fillLedgerBook covers, back from today (and a few more, as it
+// moves a weekend day to the Friday before).
+constexpr int kRecentLedgerDays = 125;
 
 // How much a month brings in against an average one, in percent: a slow
 // start of the year and of the summer, the holidays, the quarter ends.
@@ -46,6 +51,7 @@ int fillCollectionsYear(Connection &conn, const QDate &today)
     Rng rng(kCollectionsSeed);
     const QDate thisMonth(today.year(), today.month(), 1);
     const QDate firstMonth = thisMonth.addMonths(-11);
+    const QDate recentLedger = today.addDays(-kRecentLedgerDays);
     FillTransaction chunks(conn);
     Inserter checks(conn, chunks, QStringLiteral("GreenBook"),
                     {"DateReceived", "AccountNumber", "AccountName", "CheckNo", "CheckAmount", "LInitial",
@@ -89,37 +95,37 @@ int fillCollectionsYear(Connection &conn, const QDate &today)
             const QDate month = firstMonth.addMonths(m);
             const int lastDay = month == thisMonth ? today.day() : month.daysInMonth();
             const int share = kSeason[month.month() - 1] * (100 + trend * (m - 6)) / 100;
-            auto dayOf = [&] {
-                QDate day = month.addDays(rng.between(0, lastDay - 1));
+            auto dayOf = [&](int last) {
+                QDate day = month.addDays(rng.between(0, last - 1));
                 while (day.dayOfWeek() > 5 && day.day() > 1)
                     day = day.addDays(-1);
                 return day;
             };
-            const int checkCount = std::max(1, weight * share / 100 / 4 + rng.between(-1, 2));
+            // The checks of the days before the recent ledger.
+            const int lastCheckDay = month.addMonths(1) <= recentLedger ? lastDay
+                                     : month < recentLedger             ? int(month.daysTo(recentLedger))
+                                                                        : 0;
+            const int checkCount =
+                lastCheckDay > 0 ? std::max(1, weight * share * 12 / 1700 + rng.between(-2, 2)) : 0;
             for (int i = 0; i < checkCount; ++i) {
                 const auto &[account, company] =
                     accounts[std::size_t(rng.between(0, int(accounts.size()) - 1))];
-                const QDate received = dayOf();
-                const bool processed = received.daysTo(today) > 5;
+                const QDate received = dayOf(lastCheckDay);
                 const QDate posted = std::min(today, received.addDays(rng.between(1, 3)));
-                const QVariant none;
-                checks.add(
-                    {received, QString::number(account), company, digits(rng, rng.between(4, 6)),
-                     amount(rng.between64(30000, 40000 + qint64(weight) * 45000) * share / 100),
-                     latin(kCollectors[rng.between(0, kCollectorCount - 1)].id),
-                     processed ? QVariant(posted.toString(QStringLiteral("MM/dd/yy"))) : none,
-                     processed ? QVariant(latin(kCollectors[rng.between(0, kCollectorCount - 1)].id)) : none,
-                     processed
-                         ? QVariant(posted.toString(QStringLiteral("yyMMdd")) +
-                                    QStringLiteral("-%1").arg(rng.between(1, 12), 2, 10, QLatin1Char('0')))
-                         : none,
-                     processed ? QVariant(latin(rng.chance(8) ? "Y" : "N")) : none});
+                checks.add({received, QString::number(account), company, digits(rng, rng.between(4, 6)),
+                            amount(rng.between64(2500, 4500000) * share / 100),
+                            latin(kCollectors[rng.between(0, kCollectorCount - 1)].id),
+                            posted.toString(QStringLiteral("MM/dd/yy")),
+                            latin(kCollectors[rng.between(0, kCollectorCount - 1)].id),
+                            posted.toString(QStringLiteral("yyMMdd")) +
+                                QStringLiteral("-%1").arg(rng.between(1, 12), 2, 10, QLatin1Char('0')),
+                            latin(rng.chance(8) ? "Y" : "N")});
             }
-            const int paymentCount = std::max(1, weight * share / 100 / 3 + rng.between(-1, 3));
+            const int paymentCount = std::max(1, weight * share / 100 + rng.between(-2, 3));
             for (int i = 0; i < paymentCount; ++i) {
-                const QDate cash = dayOf();
+                const QDate cash = dayOf(lastDay);
                 const QDate processed = std::min(today, cash.addDays(rng.between(0, 4)));
-                if (nextOpen < open.size()) {
+                if (nextOpen < open.size() && rng.chance(50)) {
                     // The line paid in full, or in part now and then.
                     const OpenLine &line = open[nextOpen++];
                     const Money paid = rng.chance(20)
@@ -131,7 +137,7 @@ int fillCollectionsYear(Connection &conn, const QDate &today)
                     const auto &[account, company] =
                         accounts[std::size_t(rng.between(0, int(accounts.size()) - 1))];
                     payments.add({account, company, QStringLiteral("006"), ++unbilled,
-                                  amount(rng.between64(15000, 20000 + qint64(weight) * 30000)), cash,
+                                  amount(rng.between64(20000, 600000) * share / 100), cash,
                                   rng.between(1000000, 9999999), processed});
                 }
             }
