@@ -227,7 +227,7 @@ CollectionsWindow::CollectionsWindow(AppContext &context, const QString &connect
     layout->addLayout(top);
     layout->addWidget(split, 1);
     layout->addLayout(bottom);
-    resize(1100, 700);
+    resize(1400, 720);
 
     connect(m_show, &QPushButton::clicked, this, &CollectionsWindow::refresh);
     connect(m_cancel, &QPushButton::clicked, this, &CollectionsWindow::cancel);
