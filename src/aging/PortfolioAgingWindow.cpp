@@ -5,6 +5,7 @@
 #include "core/platform/AppContext.h"
 #include "core/platform/Clock.h"
 #include "core/platform/DesktopServices.h"
+#include "ui/BackgroundQuery.h"
 #include "ui/ReportChart.h"
 
 #include <QComboBox>
@@ -17,10 +18,7 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QTableView>
-#include <QThread>
 #include <QVBoxLayout>
-
-#include <mutex>
 
 namespace torvale {
 
@@ -69,6 +67,8 @@ QVariant PortfolioAgingModel::data(const QModelIndex &index, int role) const
     const Row &row = rowAt(index.row());
     const bool total = isTotalRow(index.row());
     const int c = index.column();
+    if (role == ReportTableSort::totalRole)
+        return total;
     if (role == Qt::TextAlignmentRole)
         return c == kGroupColumn ? QVariant(int(Qt::AlignLeft | Qt::AlignVCenter))
                                  : QVariant(int(Qt::AlignRight | Qt::AlignVCenter));
@@ -119,34 +119,7 @@ QVariant PortfolioAgingModel::headerData(int section, Qt::Orientation orientatio
     return QVariant();
 }
 
-bool PortfolioAgingSort::lessThan(const QModelIndex &left, const QModelIndex &right) const
-{
-    const auto *model = static_cast<const PortfolioAgingModel *>(sourceModel());
-    // The total row stays last: in a descending sort the view reverses the
-    // answer, so the total is then the "smaller" one.
-    const bool ascending = sortOrder() == Qt::AscendingOrder;
-    if (model->isTotalRow(left.row()))
-        return !ascending;
-    if (model->isTotalRow(right.row()))
-        return ascending;
-    const QVariant a = left.data(PortfolioAgingModel::sortRole);
-    const QVariant b = right.data(PortfolioAgingModel::sortRole);
-    if (a.typeId() == QMetaType::QString)
-        return QString::localeAwareCompare(a.toString(), b.toString()) < 0;
-    return a.toLongLong() < b.toLongLong();
-}
-
 // --- the window -------------------------------------------------------------
-
-// One computation: the cancel of its connection, handed over under the lock
-// so Cancel never reaches a connection that is gone.
-struct PortfolioAgingWindow::Job
-{
-    std::mutex lock;
-    std::function<void()> cancelStatement;
-    bool cancelled = false;
-    PortfolioAging::Query query;
-};
 
 PortfolioAgingWindow::PortfolioAgingWindow(AppContext &context, const QString &connectionString,
                                            const PortfolioAging::Query &query, QWidget *parent)
@@ -192,9 +165,8 @@ PortfolioAgingWindow::PortfolioAgingWindow(AppContext &context, const QString &c
     m_print->setAutoDefault(false);
 
     m_model = new PortfolioAgingModel(this);
-    m_sort = new PortfolioAgingSort(this);
+    m_sort = new ReportTableSort(this);
     m_sort->setSourceModel(m_model);
-    m_sort->setSortRole(PortfolioAgingModel::sortRole);
     m_table = new QTableView(this);
     m_table->setObjectName(QStringLiteral("grdPortfolio"));
     m_table->setModel(m_sort);
@@ -217,6 +189,7 @@ PortfolioAgingWindow::PortfolioAgingWindow(AppContext &context, const QString &c
     m_splitter->setStretchFactor(1, 3);
     m_status = new QLabel(this);
     m_status->setObjectName(QStringLiteral("lblStatus"));
+    m_background = new BackgroundQuery(connectionString, this);
 
     auto *asOfLabel = new QLabel(tr("&As of:"), this);
     asOfLabel->setBuddy(m_asOf);
@@ -259,11 +232,13 @@ PortfolioAgingWindow::PortfolioAgingWindow(AppContext &context, const QString &c
 
 PortfolioAgingWindow::~PortfolioAgingWindow()
 {
-    cancel();
-    if (m_thread) {
-        m_thread->wait();
-        delete m_thread;
-    }
+    // Waits for the computation going on, whose answer then goes unheard.
+    delete m_background;
+}
+
+bool PortfolioAgingWindow::isComputing() const
+{
+    return m_background->isRunning();
 }
 
 QString PortfolioAgingWindow::statusText() const
@@ -282,73 +257,28 @@ void PortfolioAgingWindow::setComputing(bool computing)
 
 void PortfolioAgingWindow::refresh()
 {
-    if (m_thread)
+    if (m_background->isRunning())
         return;
     m_query.asOf = m_asOf->date();
     m_query.by = Grouping(m_by->currentData().toInt());
-    auto job = std::make_shared<Job>();
-    job->query = m_query;
-    m_job = job;
     const PortfolioAging::Query query = m_query;
-    const QString connectionString = m_connectionString;
-    m_thread = QThread::create([this, job, query, connectionString] {
-        QVector<Row> rows;
-        QString error;
-        try {
-            std::shared_ptr<Connection> connection = Connection::open(connectionString);
-            bool go = false;
-            {
-                std::lock_guard<std::mutex> hold(job->lock);
-                go = !job->cancelled;
-                if (go)
-                    job->cancelStatement = connection->canceller();
-            }
-            if (go) {
-                try {
-                    rows = PortfolioAging::read(*connection, query);
-                } catch (const DbError &e) {
-                    error = e.description();
-                }
-                // The connection closes after this; Cancel must no longer reach it.
-                std::lock_guard<std::mutex> hold(job->lock);
-                job->cancelStatement = nullptr;
-            }
-        } catch (const DbError &e) {
-            error = e.description();
-        }
-        // Delivered to the window's thread; the window waits for this
-        // thread before it goes, so it is there to receive it.
-        QMetaObject::invokeMethod(
-            this, [this, job, rows, error] { finished(job, rows, error); }, Qt::QueuedConnection);
-    });
+    auto rows = std::make_shared<QVector<Row>>();
+    m_background->start(
+        [query, rows](Connection &connection) { *rows = PortfolioAging::read(connection, query); },
+        [this, query, rows](const BackgroundQuery::Outcome &outcome) {
+            finished(query, *rows, outcome.cancelled, outcome.error);
+        });
     setComputing(true);
-    m_thread->start();
 }
 
 void PortfolioAgingWindow::cancel()
 {
-    if (!m_job)
-        return;
-    std::lock_guard<std::mutex> hold(m_job->lock);
-    m_job->cancelled = true;
-    if (m_job->cancelStatement)
-        m_job->cancelStatement();
+    m_background->cancel();
 }
 
-void PortfolioAgingWindow::finished(const std::shared_ptr<Job> &job, const QVector<Row> &rows,
-                                    const QString &error)
+void PortfolioAgingWindow::finished(const PortfolioAging::Query &query, const QVector<Row> &rows,
+                                    bool cancelled, const QString &error)
 {
-    if (m_thread) {
-        m_thread->wait();
-        delete m_thread;
-        m_thread = nullptr;
-    }
-    bool cancelled = false;
-    {
-        std::lock_guard<std::mutex> hold(job->lock);
-        cancelled = job->cancelled;
-    }
-    m_job.reset();
     setComputing(false);
     if (cancelled) {
         m_status->setText(tr("Cancelled; the rows shown are those of before."));
@@ -356,7 +286,7 @@ void PortfolioAgingWindow::finished(const std::shared_ptr<Job> &job, const QVect
         m_status->setText(tr("The aging could not be computed."));
         m_context.services().message(error);
     } else {
-        m_shown = job->query;
+        m_shown = query;
         m_model->setRows(m_shown.by, rows);
         updateChart();
         const QString day = m_shown.asOf.toString(Qt::ISODate);

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "aging/PortfolioAging.h"
+#include "ui/ReportTableSort.h"
 
 #include <QAbstractTableModel>
 #include <QDialog>
-#include <QSortFilterProxyModel>
 
 #include <functional>
 #include <memory>
@@ -16,24 +16,25 @@ class QProgressBar;
 class QSplitter;
 class QPushButton;
 class QTableView;
-class QThread;
 
 namespace torvale {
 
 class AppContext;
+class BackgroundQuery;
 class ReportChartView;
 
 // The rows of a portfolio aging and their total row, which is always last.
 // Column 0 the group, 1 the open lines, 2 to 6 the buckets, 7 the total,
-// 8 the share over 90 days. The sort role (Qt::UserRole) gives numbers for
-// the figures (amounts in cents) and for account numbers.
+// 8 the share over 90 days. The sort role (ReportTableSort::sortRole) gives
+// numbers for the figures (amounts in cents) and for account numbers; the
+// total role marks the total row, which the sort keeps last.
 class PortfolioAgingModel : public QAbstractTableModel
 {
     Q_OBJECT
 
 public:
     static constexpr int columns = 9;
-    static constexpr int sortRole = Qt::UserRole;
+    static constexpr int sortRole = ReportTableSort::sortRole;
 
     explicit PortfolioAgingModel(QObject *parent = nullptr);
 
@@ -54,18 +55,6 @@ private:
     PortfolioAging::Grouping m_by = PortfolioAging::Grouping::Collector;
     QVector<PortfolioAging::Row> m_rows;
     PortfolioAging::Row m_total;
-};
-
-// Sorts by the model's sort role and keeps the total row last either way.
-class PortfolioAgingSort : public QSortFilterProxyModel
-{
-    Q_OBJECT
-
-public:
-    using QSortFilterProxyModel::QSortFilterProxyModel;
-
-protected:
-    bool lessThan(const QModelIndex &left, const QModelIndex &right) const override;
 };
 
 // The portfolio aging window (frmPortfolioAging): the whole portfolio (or
@@ -97,7 +86,7 @@ public:
     void refresh();
     // Stops the computation going on; the rows shown before stay.
     void cancel();
-    bool isComputing() const { return m_thread != nullptr; }
+    bool isComputing() const;
 
     // The query of the rows shown.
     const PortfolioAging::Query &shownQuery() const { return m_shown; }
@@ -117,9 +106,8 @@ signals:
     void computed();
 
 private:
-    struct Job;
-    void finished(const std::shared_ptr<Job> &job, const QVector<PortfolioAging::Row> &rows,
-                  const QString &error);
+    void finished(const PortfolioAging::Query &query, const QVector<PortfolioAging::Row> &rows,
+                  bool cancelled, const QString &error);
     void setComputing(bool computing);
     void print();
     // The rows shown, in the table's order, the total row left out.
@@ -142,9 +130,8 @@ private:
     ReportChartView *m_chart = nullptr;
     QSplitter *m_splitter = nullptr;
     PortfolioAgingModel *m_model = nullptr;
-    PortfolioAgingSort *m_sort = nullptr;
-    QThread *m_thread = nullptr;
-    std::shared_ptr<Job> m_job;
+    ReportTableSort *m_sort = nullptr;
+    BackgroundQuery *m_background = nullptr;
 };
 
 } // namespace torvale

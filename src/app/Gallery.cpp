@@ -116,6 +116,7 @@ void type(QWidget *window, const QString &keys)
 bool galleryReports(const GalleryPage &page);
 bool galleryAging(const GalleryPage &page);
 bool galleryPortfolioAging(const GalleryPage &page);
+bool galleryCollections(const GalleryPage &page);
 
 int renderGallery(const QString &dataFolder, const QString &connectionString, const QString &folder)
 {
@@ -276,6 +277,7 @@ int renderGallery(const QString &dataFolder, const QString &connectionString, co
         ok = galleryRemit(page) && ok;
         ok = galleryAging(page) && ok;
         ok = galleryPortfolioAging(page) && ok;
+        ok = galleryCollections(page) && ok;
         ok = galleryExchange(page) && ok;
         ok = galleryLedger(page) && ok;
         ok = galleryTracking(page) && ok;

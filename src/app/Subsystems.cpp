@@ -10,6 +10,7 @@
 #include "ledger/LedgerCommands.h"
 #include "mail/MailCommands.h"
 #include "payments/PaymentCommands.h"
+#include "reports/CollectionsCommands.h"
 #include "reports/ReportCommands.h"
 #include "reports/TrackingWindows.h"
 
@@ -31,6 +32,7 @@ void registerSubsystems()
     addAccountScreenExtension("aging", [](AccountScreen &screen) { installAging(screen); });
     addAccountScreenExtension("portfolio aging",
                               [](AccountScreen &screen) { installPortfolioAging(screen); });
+    addAccountScreenExtension("collections", [](AccountScreen &screen) { installCollections(screen); });
     addAccountScreenExtension("mail", [](AccountScreen &screen) { installMail(screen); });
     addAccountScreenExtension("exchange", [](AccountScreen &screen) { installExchange(screen); });
     addAccountScreenExtension("ledger", &installLedger);

@@ -1,7 +1,8 @@
 // The demo fill: its sizes, the order the tables are filled in, and the
 // placement register. What each table is filled with is in the files beside
 // this one (DemoDataAccounts, DemoDataNotes, DemoDataReceivables,
-// DemoDataLedger, DemoDataAging, DemoDataLoad, DemoDataPayments).
+// DemoDataLedger, DemoDataAging, DemoDataLoad, DemoDataPayments,
+// DemoDataCollections).
 
 #include "demo/DemoData.h"
 
@@ -153,6 +154,7 @@ void fill(Connection &conn, const DemoSize &size, const QDate &today,
                              SchemaAudit::changesJson({{QStringLiteral("Accounts"), accountCount}}));
     chunks.finish();
     report(QStringLiteral("GreenBook (recent months)"), fillLedgerBook(conn, today));
+    report(QStringLiteral("Collections of the year"), fillCollectionsYear(conn, today));
     if (!conn.dialect().isSqlite()) {
         // The server plans from table statistics, which a bulk fill leaves
         // stale until autovacuum catches up: gather them now, so the first

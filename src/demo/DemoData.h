@@ -61,6 +61,12 @@ PaymentCases fillPaymentCases(Connection &conn, const QDate &today);
 // few hundred checks of its first accounts, the older ones mostly processed,
 // and one check entered twice. Returns the entries written.
 int fillLedgerBook(Connection &conn, const QDate &today);
+// Adds a year of collections to the (filled) database: for every collector,
+// payments from the client in each of the twelve months up to today's and
+// checks in the ledger in the months before those fillLedgerBook covers, on
+// the collector's accounts, some payments settling lines billed before the
+// year. Returns the rows written.
+int fillCollectionsYear(Connection &conn, const QDate &today);
 
 // Fills the placement register (its table must exist) with `count` placements.
 void fillPlacements(Connection &registerConn, int count, const QDate &today);

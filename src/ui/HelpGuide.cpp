@@ -36,6 +36,7 @@ const PageWindows pageWindows[] = {
      {"frmAddAccount", "frmEditAccount", "frmEditColFields", "frmEditPhoneFax", "frmEditStatus",
       "frmEditCollector", "frmAddCollector", "frmChooseCollector", "frmChangeCollector", "frmAssignCollector",
       "frmBalanceReport", "frmDebtorReport", "frmLastWorked", "AfrmPlacedAccounts", "frmPortfolioAging",
+      "frmCollections",
       // The Tracking menu's logs of the audit trail (the bookkeeper's page points here).
       "frmDownloadLog", "frmInvoiceLog", "frmPaidLog", "frmAdjustmentLog", "frmCheckDepositLog",
       "frmShortPayLog"}},

@@ -21,6 +21,8 @@ namespace torvale {
 namespace {
 
 constexpr int kWrap = Qt::TextWordWrap;
+// The smallest type, in points, a table is set in to fit the page.
+constexpr double kSmallestTableType = 6.0;
 
 double textHeight(const QFontMetricsF &fm, double width, const QString &text)
 {
@@ -48,6 +50,10 @@ struct ReportRenderer::Layout
     QList<double> rowHeights;
     double totalHeight = 0;
     QString labelLine;
+    // The type of the headings, the rows and the total row: the report's,
+    // or smaller for a table that is wider than the page.
+    QFont headingFont;
+    QFont bodyFont;
 };
 
 ReportRenderer::ReportRenderer(const ReportDocument &report, const QDateTime &printedAt)
@@ -123,31 +129,59 @@ ReportRenderer::Layout ReportRenderer::measure(QPaintDevice *device, double widt
 
     const QFontMetricsF title(m_titleFont, device);
     const QFontMetricsF label(m_labelFont, device);
-    const QFontMetricsF heading(m_headingFont, device);
-    const QFontMetricsF body(m_bodyFont, device);
     const QFontMetricsF foot(m_footFont, device);
-
-    // Column widths: what the heading and the cells need on one line, shrunk
-    // to the page where that is too wide (narrow columns keep their width,
-    // the wide ones share the rest), then spread over the whole width.
+    // Column widths: what the heading and the cells need on one line. A
+    // table wider than the page is set in smaller type first (down to
+    // kSmallestTableType), so its cells keep to one line where they can;
+    // what is still too wide is shrunk to the page (narrow columns keep
+    // their width, the wide ones share the rest), then spread over the whole
+    // width.
     const int columns = columnCount();
-    QList<double> natural(columns, 0.0);
     const int sampled = int(std::min<qsizetype>(m_report.rows.size(), 1000));
-    for (int c = 0; c < columns; ++c) {
-        double w =
-            c < m_report.columnTitles.size() ? heading.horizontalAdvance(m_report.columnTitles.at(c)) : 0.0;
-        for (int r = 0; r < sampled; ++r) {
-            const QVariantList &row = m_report.rows.at(r);
-            if (c < row.size()) {
-                const QString text = cellText(c, row.at(c));
-                for (const QString &line : text.split(QLatin1Char('\n')))
-                    w = std::max(w, body.horizontalAdvance(line));
+    auto naturalWidths = [&](const QFontMetricsF &heading, const QFontMetricsF &body) {
+        QList<double> natural(columns, 0.0);
+        for (int c = 0; c < columns; ++c) {
+            double w = c < m_report.columnTitles.size()
+                           ? heading.horizontalAdvance(m_report.columnTitles.at(c))
+                           : 0.0;
+            for (int r = 0; r < sampled; ++r) {
+                const QVariantList &row = m_report.rows.at(r);
+                if (c < row.size()) {
+                    const QString text = cellText(c, row.at(c));
+                    for (const QString &line : text.split(QLatin1Char('\n')))
+                        w = std::max(w, body.horizontalAdvance(line));
+                }
             }
+            if (c < m_report.totalRow.size())
+                w = std::max(w, heading.horizontalAdvance(cellText(c, m_report.totalRow.at(c))));
+            natural[c] = w + 2 * l.pad + 1;
         }
-        if (c < m_report.totalRow.size())
-            w = std::max(w, heading.horizontalAdvance(cellText(c, m_report.totalRow.at(c))));
-        natural[c] = w + 2 * l.pad + 1;
+        return natural;
+    };
+    l.headingFont = m_headingFont;
+    l.bodyFont = m_bodyFont;
+    QList<double> natural =
+        naturalWidths(QFontMetricsF(l.headingFont, device), QFontMetricsF(l.bodyFont, device));
+    const double wanted = std::accumulate(natural.cbegin(), natural.cend(), 0.0);
+    if (columns > 0 && wanted > l.width) {
+        // Text widths shrink about as the type does; the smaller type is
+        // then made smaller still, a quarter point at a time, until it fits.
+        const double pads = columns * (2 * l.pad + 1);
+        double points = std::max(kSmallestTableType,
+                                 m_bodyFont.pointSizeF() * (l.width - pads) / std::max(wanted - pads, 1.0));
+        for (;;) {
+            const double scale = points / m_bodyFont.pointSizeF();
+            l.headingFont.setPointSizeF(m_headingFont.pointSizeF() * scale);
+            l.bodyFont.setPointSizeF(points);
+            natural = naturalWidths(QFontMetricsF(l.headingFont, device), QFontMetricsF(l.bodyFont, device));
+            if (std::accumulate(natural.cbegin(), natural.cend(), 0.0) <= l.width ||
+                points <= kSmallestTableType)
+                break;
+            points = std::max(kSmallestTableType, points - 0.25);
+        }
     }
+    const QFontMetricsF heading(l.headingFont, device);
+    const QFontMetricsF body(l.bodyFont, device);
     l.columnWidths = natural;
     const double sum = std::accumulate(natural.cbegin(), natural.cend(), 0.0);
     if (columns > 0 && sum > l.width) {
@@ -278,6 +312,35 @@ QImage ReportRenderer::pageImage(int page, bool landscape, int dpi) const
     return image;
 }
 
+ReportRenderer::TableFit ReportRenderer::tableFit(int dpi) const
+{
+    const QSizeF inches = m_report.landscape ? QSizeF(11, 8.5) : QSizeF(8.5, 11);
+    QImage image(qRound(inches.width() * dpi), qRound(inches.height() * dpi), QImage::Format_RGB32);
+    image.setDotsPerMeterX(qRound(dpi / 0.0254));
+    image.setDotsPerMeterY(qRound(dpi / 0.0254));
+    const double margin = 0.5 * dpi;
+    const Layout l = measure(&image, image.width() - 2 * margin, image.height() - 2 * margin);
+    TableFit fit;
+    fit.bodyPoints = l.bodyFont.pointSizeF();
+    fit.oneLine = true;
+    const QFontMetricsF heading(l.headingFont, &image);
+    const QFontMetricsF body(l.bodyFont, &image);
+    auto fits = [&](const QFontMetricsF &fm, int column, const QString &text) {
+        return fm.horizontalAdvance(text) <= l.columnWidths.at(column) - 2 * l.pad + 0.5;
+    };
+    for (int c = 0; c < l.columnWidths.size(); ++c) {
+        if (c < m_report.columnTitles.size() && !fits(heading, c, m_report.columnTitles.at(c)))
+            fit.oneLine = false;
+        for (const QVariantList &row : m_report.rows) {
+            if (c < row.size() && !fits(body, c, cellText(c, row.at(c))))
+                fit.oneLine = false;
+        }
+        if (c < m_report.totalRow.size() && !fits(heading, c, cellText(c, m_report.totalRow.at(c))))
+            fit.oneLine = false;
+    }
+    return fit;
+}
+
 void ReportRenderer::paintPage(QPainter &painter, const Layout &l, const Page &page, int number,
                                int count) const
 {
@@ -357,13 +420,13 @@ void ReportRenderer::paintPage(QPainter &painter, const Layout &l, const Page &p
 
     // Column headings, on every page.
     painter.fillRect(QRectF(0, y, l.width, l.headingHeight), QColor(215, 215, 215));
-    painter.setFont(m_headingFont);
+    painter.setFont(l.headingFont);
     paintCells(y, l.headingHeight, {}, true);
     y += l.headingHeight;
     painter.fillRect(QRectF(0, y - thin, l.width, thin), rule);
 
     // Rows.
-    painter.setFont(m_bodyFont);
+    painter.setFont(l.bodyFont);
     if (m_report.rows.isEmpty() && number == 1) {
         painter.drawText(QRectF(l.pad, y + l.pad, l.width, l.height), Qt::AlignLeft | Qt::AlignTop,
                          QStringLiteral("There are no rows to print."));
@@ -380,7 +443,7 @@ void ReportRenderer::paintPage(QPainter &painter, const Layout &l, const Page &p
     if (page.total) {
         y += l.gap / 2;
         painter.fillRect(QRectF(0, y - thin, l.width, thin), rule);
-        painter.setFont(m_headingFont);
+        painter.setFont(l.headingFont);
         paintCells(y, l.totalHeight - l.gap / 2, m_report.totalRow, false);
     }
 

@@ -34,6 +34,17 @@ public:
     // look at the layout without a printer; a null image when there is no such page.
     QImage pageImage(int page, bool landscape, int dpi = 96) const;
 
+    // How the table is set on a Letter sheet in the report's orientation at
+    // `dpi`: the type size of its rows in points (smaller than the report's
+    // for a table wider than the page) and whether every heading and cell
+    // then fits its column on one line.
+    struct TableFit
+    {
+        double bodyPoints = 0;
+        bool oneLine = false;
+    };
+    TableFit tableFit(int dpi = 96) const;
+
     // The text a cell is printed with.
     QString cellText(int column, const QVariant &value) const;
     // "Collector ID" for lblColID, "Account" for lblAcc.

@@ -1,6 +1,7 @@
 #include "core/db/Connection.h"
 #include "core/db/ConnectionString.h"
 #include "core/db/DbError.h"
+#include "core/db/Dialect.h"
 #include "core/db/Schema.h"
 #include "core/values/Money.h"
 #include "demo/DemoData.h"
@@ -316,6 +317,40 @@ private slots:
         QVERIFY(recent < int(rows.rows.size()));
         for (int band : bands)
             QVERIFY(band > 0);
+    }
+
+    // Every collector with accounts brings in money in each of the twelve
+    // months up to today's, by checks in the ledger and by the client's
+    // payments, and nothing comes in after today.
+    void aYearOfCollectionsForEveryCollector()
+    {
+        const Dialect &d = m_conn->dialect();
+        const qlonglong collectors =
+            m_conn->scalar(QStringLiteral("SELECT count(DISTINCT upper(collector)) FROM account"))
+                .toLongLong();
+        QVERIFY(collectors >= 5);
+        const QDate first = QDate(kToday.year(), kToday.month(), 1).addMonths(-11);
+        const struct
+        {
+            const char *table;
+            const char *day;
+            QString account;
+        } sources[] = {{"greenbook", "datereceived", d.val(QStringLiteral("g.accountnumber"))},
+                       {"paid", "cashdate", QStringLiteral("g.account")}};
+        for (const auto &source : sources) {
+            const QString day = QStringLiteral("g.") + QLatin1String(source.day);
+            const QString sql =
+                QStringLiteral("SELECT count(DISTINCT upper(a.collector) || ' ' || %1) FROM %2 g "
+                               "JOIN account a ON a.account = %3 WHERE %4 >= ? AND %4 <= ?")
+                    .arg(d.monthOf(day), QLatin1String(source.table), source.account, day);
+            QCOMPARE(m_conn->scalar(sql, {first, kToday}).toLongLong(), collectors * 12);
+            QCOMPARE(m_conn
+                         ->scalar(QStringLiteral("SELECT count(*) FROM %1 g WHERE %2 > ?")
+                                      .arg(QLatin1String(source.table), day),
+                                  {kToday})
+                         .toLongLong(),
+                     0);
+        }
     }
 
     void paymentsOfBilledWaybillsBelongToTheirAccount()

@@ -1,7 +1,9 @@
-// torvale-admin report: the portfolio aging of the hand-worked fixture
-// written as CSV (byte for byte as the golden files) and as PDF on both
-// databases, and the exit codes of a bad command line and a failed write.
+// torvale-admin report: the portfolio aging and the collections of the
+// hand-worked fixtures written as CSV (byte for byte as the golden files),
+// as spreadsheets read back and as PDF on both databases, and the exit codes
+// of a bad command line and a failed write.
 #include "aging/PortfolioFixture.h"
+#include "reports/CollectionsFixture.h"
 #include "support/ProgramRun.h"
 #include "support/TestDatabase.h"
 #include "support/XlsxReader.h"
@@ -33,6 +35,15 @@ QStringList reportArguments(const QString &connection, const QString &by, const 
     return {QStringLiteral("report"),       QStringLiteral("portfolio-aging"),
             QStringLiteral("--as-of"),      QStringLiteral("2026-03-31"),
             QStringLiteral("--by"),         by,
+            QStringLiteral("--out"),        out,
+            QStringLiteral("--connection"), connection};
+}
+
+QStringList collectionsArguments(const QString &connection, const QString &out)
+{
+    return {QStringLiteral("report"),       QStringLiteral("collections"),
+            QStringLiteral("--from"),       QStringLiteral("2025-11"),
+            QStringLiteral("--to"),         QStringLiteral("2026-02"),
             QStringLiteral("--out"),        out,
             QStringLiteral("--connection"), connection};
 }
@@ -152,6 +163,125 @@ private slots:
         TORVALE_FRESH_DATABASE(db, true);
         QTemporaryDir out;
         QStringList all{QStringLiteral("report"), QStringLiteral("portfolio-aging"),
+                        QStringLiteral("--connection"), db.connectionString()};
+        for (const QString &a : arguments)
+            all << QString(a).replace(QStringLiteral("OUT"), out.path());
+        const Run run = admin(all);
+        QCOMPARE(run.exitCode, exitCode);
+        QVERIFY(!run.err.isEmpty());
+        QCOMPARE(QDir(out.path()).entryList(QDir::Files), QStringList());
+    }
+
+    void collectionsCsvIsTheGoldenFile_data()
+    {
+        QTest::addColumn<QString>("series");
+        QTest::newRow("both (the default)") << QString();
+        QTest::newRow("payments") << QStringLiteral("payments");
+    }
+    void collectionsCsvIsTheGoldenFile()
+    {
+        QFETCH(QString, series);
+        TORVALE_FRESH_DATABASE(db, true);
+        fillCollections(*db.open());
+        QTemporaryDir out;
+        const QString path = out.filePath(QStringLiteral("collections.csv"));
+        QStringList arguments = collectionsArguments(db.connectionString(), path);
+        if (!series.isEmpty())
+            arguments << QStringLiteral("--series") << series;
+        const Run run = admin(arguments);
+        QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
+        const QByteArray golden = readBytes(qEnvironmentVariable("TORVALE_TEST_DATA") +
+                                            QStringLiteral("/reports/collections-%1.csv")
+                                                .arg(series.isEmpty() ? QStringLiteral("both") : series));
+        QVERIFY(!golden.isEmpty());
+        QCOMPARE(readBytes(path), golden);
+    }
+
+    void collectionsSpreadsheetHoldsTheSameFigures()
+    {
+        TORVALE_FRESH_DATABASE(db, true);
+        fillCollections(*db.open());
+        QTemporaryDir out;
+        const QString path = out.filePath(QStringLiteral("collections.xlsx"));
+        const Run run = admin(collectionsArguments(db.connectionString(), path));
+        QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
+        const QMap<QString, XlsxCell> cells = xlsxCells(path);
+        // The golden CSV file's lines, cell by cell from the fourth row on:
+        // texts as text cells (the formula-looking collector without its
+        // apostrophe), amounts as the numbers nearest them.
+        const QByteArray golden = readBytes(qEnvironmentVariable("TORVALE_TEST_DATA") +
+                                            QStringLiteral("/reports/collections-both.csv"));
+        const QStringList lines =
+            QString::fromUtf8(golden.mid(3)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 6);
+        for (int r = 0; r < lines.size(); ++r) {
+            const QStringList expected = lines.at(r).split(QLatin1Char(','));
+            for (int c = 0; c < expected.size(); ++c) {
+                const QString ref = QChar(QLatin1Char('A').unicode() + c) + QString::number(r + 4);
+                const XlsxCell cell = cells.value(ref);
+                if (c == 0 || r == 0) {
+                    QVERIFY2(cell.kind != QLatin1String("n") && cell.kind != QLatin1String("f"),
+                             qPrintable(ref));
+                    QString text = expected.at(c);
+                    if (text.startsWith(QLatin1Char('\'')))
+                        text.remove(0, 1);
+                    QCOMPARE(cell.value, text);
+                } else {
+                    QCOMPARE(cell.kind, QStringLiteral("n"));
+                    QVERIFY2(cell.value.toDouble() == expected.at(c).toDouble(), qPrintable(ref));
+                }
+            }
+        }
+        QVERIFY(cells.value(QStringLiteral("A1"))
+                    .value.startsWith(QStringLiteral("Collections 2025-11 to 2026-02: checks and payments")));
+    }
+
+    void collectionsPdfIsWritten()
+    {
+        TORVALE_FRESH_DATABASE(db, true);
+        fillCollections(*db.open());
+        QTemporaryDir out;
+        const QString path = out.filePath(QStringLiteral("collections.pdf"));
+        const Run run = admin(collectionsArguments(db.connectionString(), path));
+        QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
+        const QByteArray pdf = readBytes(path);
+        QVERIFY(pdf.startsWith("%PDF-"));
+        QVERIFY(pdf.contains("/Type /Page") || pdf.contains("/Type/Page"));
+    }
+
+    void collectionsBadCommandLines_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("exitCode");
+        const QString ok = QStringLiteral("OUT/collections.csv");
+        QTest::newRow("month") << QStringList{QStringLiteral("--from"), QStringLiteral("2025-13"),
+                                              QStringLiteral("--out"), ok}
+                               << 2;
+        QTest::newRow("a day for a month")
+            << QStringList{QStringLiteral("--to"), QStringLiteral("2026-02-01"), QStringLiteral("--out"), ok}
+            << 2;
+        QTest::newRow("backwards") << QStringList{QStringLiteral("--from"), QStringLiteral("2026-02"),
+                                                  QStringLiteral("--to"),   QStringLiteral("2025-11"),
+                                                  QStringLiteral("--out"),  ok}
+                                   << 2;
+        QTest::newRow("series") << QStringList{QStringLiteral("--series"), QStringLiteral("cash"),
+                                               QStringLiteral("--out"), ok}
+                                << 2;
+        QTest::newRow("an aging option")
+            << QStringList{QStringLiteral("--by"), QStringLiteral("account"), QStringLiteral("--out"), ok}
+            << 2;
+        QTest::newRow("extension") << QStringList{QStringLiteral("--out"), QStringLiteral("OUT/c.txt")} << 2;
+        QTest::newRow("no file") << QStringList{} << 2;
+        QTest::newRow("folder missing")
+            << QStringList{QStringLiteral("--out"), QStringLiteral("OUT/none/collections.xlsx")} << 1;
+    }
+    void collectionsBadCommandLines()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, exitCode);
+        TORVALE_FRESH_DATABASE(db, true);
+        QTemporaryDir out;
+        QStringList all{QStringLiteral("report"), QStringLiteral("collections"),
                         QStringLiteral("--connection"), db.connectionString()};
         for (const QString &a : arguments)
             all << QString(a).replace(QStringLiteral("OUT"), out.path());

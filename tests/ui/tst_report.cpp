@@ -101,6 +101,8 @@ private slots:
     void directPrintWithoutPrinterWritesPdf();
     void printWithoutAPrinterReturnsThePdf();
     void longReportsRunOverPages();
+    void wideTablesAreSetInSmallerType_data();
+    void wideTablesAreSetInSmallerType();
     void pdfNamesDoNotOverwrite();
     void previewOffersPdfAndCsv();
     void previewAsksForFilesThroughTheServices();
@@ -310,6 +312,48 @@ void TestReport::printWithoutAPrinterReturnsThePdf()
     // The caller tells the user; the service itself shows nothing.
     QApplication::processEvents();
     QVERIFY2(shown.isEmpty(), qPrintable(shown));
+}
+
+void TestReport::wideTablesAreSetInSmallerType_data()
+{
+    QTest::addColumn<int>("amountColumns");
+    QTest::addColumn<bool>("smaller");
+    QTest::addColumn<bool>("oneLine");
+    // A year of months with millions in each fits in smaller type; a table
+    // of forty such columns cannot fit and wraps in the smallest.
+    QTest::newRow("three columns") << 3 << false << true;
+    QTest::newRow("a year of months and a total") << 13 << true << true;
+    QTest::newRow("forty columns") << 40 << true << false;
+}
+
+void TestReport::wideTablesAreSetInSmallerType()
+{
+    QFETCH(int, amountColumns);
+    QFETCH(bool, smaller);
+    QFETCH(bool, oneLine);
+    ReportDocument doc;
+    doc.title = QStringLiteral("Collections");
+    doc.landscape = true;
+    doc.columnTitles << QStringLiteral("Collector");
+    for (int c = 1; c <= amountColumns; ++c) {
+        doc.columnTitles << QStringLiteral("2026-%1").arg(c, 2, 10, QLatin1Char('0'));
+        doc.amountColumns << c;
+    }
+    for (int r = 0; r < 6; ++r) {
+        QVariantList row{QStringLiteral("RKM")};
+        for (int c = 1; c <= amountColumns; ++c)
+            row << Money::fromCents(235388010 + r).toVariant(); // 2,353,880.10
+        doc.rows << row;
+    }
+    doc.totalRow = doc.rows.first();
+    doc.totalRow[0] = QStringLiteral("Total");
+    const ReportRenderer::TableFit fit = ReportRenderer(doc, printedAt).tableFit();
+    QVERIFY2(fit.oneLine == oneLine, qPrintable(QString::number(fit.bodyPoints)));
+    QCOMPARE(fit.bodyPoints < 9, smaller);
+    QVERIFY2(fit.bodyPoints >= 6.0, qPrintable(QString::number(fit.bodyPoints)));
+    // Nothing but the type changes for a table that fits.
+    if (!smaller)
+        QCOMPARE(fit.bodyPoints, 9.0);
 }
 
 void TestReport::longReportsRunOverPages()

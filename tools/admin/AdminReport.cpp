@@ -1,11 +1,13 @@
 // report: writes a manager's report to a file for a job that mails it on:
-// the portfolio aging as of a day. The file's extension chooses its kind.
+// the portfolio aging as of a day, the collections of a range of months.
+// The file's extension chooses its kind.
 
 #include "AdminTool.h"
 
 #include "aging/PortfolioAging.h"
 #include "core/files/TextFile.h"
 #include "core/platform/Clock.h"
+#include "reports/Collections.h"
 #include "ui/ReportOutput.h"
 #include "ui/ReportSpreadsheet.h"
 
@@ -86,13 +88,77 @@ int runPortfolioAging(const Options &options)
     return writeReport(out, document, table, PortfolioAging::csvLines(query, rows));
 }
 
+int runCollections(const Options &options)
+{
+    const QDate today = SystemClock().today();
+    Collections::Query query = Collections::Query::lastTwelveMonths(today);
+    for (const auto &[name, end] : {std::pair{"--from", &query.from}, std::pair{"--to", &query.to}}) {
+        const QString text = options.value(name);
+        if (text.isEmpty())
+            continue;
+        const std::optional<QDate> month = Collections::monthFromText(text);
+        if (!month)
+            return usageError(
+                QStringLiteral("%1 takes a month as YYYY-MM, not \"%2\".").arg(QLatin1String(name), text));
+        *end = *month;
+    }
+    // A range given only by its last month is the twelve months up to it.
+    if (!options.value("--to").isEmpty() && options.value("--from").isEmpty())
+        query.from = query.to.addMonths(-11);
+    if (!query.isValid())
+        return usageError(QStringLiteral("--from %1 comes after --to %2.")
+                              .arg(Collections::monthText(query.from), Collections::monthText(query.to)));
+    const QString series = options.value("--series");
+    const auto chosen = Collections::seriesFromWord(series.isEmpty() ? QStringLiteral("both") : series);
+    if (!chosen)
+        return usageError(QStringLiteral("--series takes both, checks or payments, not \"%1\".").arg(series));
+    query.series = *chosen;
+    const QString out = options.value("--out");
+    if (out.isEmpty())
+        return usageError(QStringLiteral("report needs --out FILE."));
+    if (!knownKind(out))
+        return usageError(QStringLiteral("The file %1 must end in .csv, .xlsx or .pdf.").arg(out));
+
+    QString where;
+    const auto connection = openAndInit(options, &where);
+    const Collections::Table table(query, Collections::read(*connection, query));
+    ReportDocument document = Collections::reportFor(query, table);
+    document.landscape = true;
+    document.printedAt = SystemClock().now();
+    ReportDocument figures = document;
+    figures.chart = ReportChart();
+    return writeReport(out, document, figures, Collections::csvLines(query, table));
+}
+
+// The options that belong to one report only.
+const char *const kAgingOptions[] = {"--as-of", "--by"};
+const char *const kCollectionsOptions[] = {"--from", "--to", "--series"};
+
+template <std::size_t N>
+int refuseOptions(const Options &options, const QString &report, const char *const (&names)[N])
+{
+    for (const char *name : names) {
+        if (!options.value(name).isEmpty())
+            return usageError(QStringLiteral("%1 does not take %2.").arg(report, QLatin1String(name)));
+    }
+    return 0;
+}
+
 int runReport(const Options &options)
 {
     if (options.arguments.size() != 1)
-        return usageError(QStringLiteral("report takes one report: portfolio-aging."));
+        return usageError(QStringLiteral("report takes one report: portfolio-aging or collections."));
     const QString report = options.arguments.first();
-    if (report == QLatin1String("portfolio-aging"))
+    if (report == QLatin1String("portfolio-aging")) {
+        if (const int refused = refuseOptions(options, report, kCollectionsOptions))
+            return refused;
         return runPortfolioAging(options);
+    }
+    if (report == QLatin1String("collections")) {
+        if (const int refused = refuseOptions(options, report, kAgingOptions))
+            return refused;
+        return runCollections(options);
+    }
     return usageError(QStringLiteral("Unknown report \"%1\".").arg(report));
 }
 
@@ -106,11 +172,24 @@ QVector<Command> reportCommands()
          "                      Writes the portfolio aging as of a day (default today),\n"
          "                      grouped by collector (default), account or portfolio,\n"
          "                      to FILE: .csv, .xlsx or .pdf by its extension. Exit 0 written,\n"
-         "                      1 failed, 2 usage.\n",
+         "                      1 failed, 2 usage.\n"
+         "  report collections --out FILE [--from YYYY-MM] [--to YYYY-MM] [--series both|checks|payments]\n"
+         "                      Writes the money collected per collector and month from the\n"
+         "                      first to the last month (default the twelve months up to this\n"
+         "                      one): the ledger's checks and the client's payments together\n"
+         "                      (default) or one of them, to FILE as above.\n",
          "  --out FILE          report: the file to write.\n"
          "  --as-of DAY         report: the day of the aging.\n"
-         "  --by GROUPING       report: collector, account or portfolio.\n",
-         {{"--out", true}, {"--as-of", true}, {"--by", true}},
+         "  --by GROUPING       report: collector, account or portfolio.\n"
+         "  --from MONTH        report: the first month of the collections.\n"
+         "  --to MONTH          report: the last month of the collections.\n"
+         "  --series SERIES     report: both, checks or payments.\n",
+         {{"--out", true},
+          {"--as-of", true},
+          {"--by", true},
+          {"--from", true},
+          {"--to", true},
+          {"--series", true}},
          true,
          kUsageError,
          runReport},

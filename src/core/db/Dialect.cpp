@@ -42,6 +42,13 @@ QString Dialect::dayDiff(const QString &from, const QString &to) const
     return QStringLiteral("(CAST(%2 AS DATE) - CAST(%1 AS DATE))").arg(from, to);
 }
 
+QString Dialect::monthOf(const QString &expr) const
+{
+    if (isSqlite())
+        return QStringLiteral("strftime('%Y-%m', %1)").arg(expr);
+    return QStringLiteral("to_char(%1, 'YYYY-MM')").arg(expr);
+}
+
 QString Dialect::asText(const QString &expr) const
 {
     return QStringLiteral("CAST(%1 AS TEXT)").arg(expr);

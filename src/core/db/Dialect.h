@@ -47,6 +47,8 @@ public:
     QString val(const QString &expr) const;
     // The whole days from the date `from` to the date `to` (to - from).
     QString dayDiff(const QString &from, const QString &to) const;
+    // The month of the date `expr` as text "YYYY-MM", for grouping by month.
+    QString monthOf(const QString &expr) const;
     // Text of a value, for comparing a number column with a typed text.
     QString asText(const QString &expr) const;
 
