@@ -1,11 +1,11 @@
 #include "ui/RecordBrowser.h"
 
-#include "core/platform/AppContext.h"
 #include "core/db/Connection.h"
 #include "core/db/DbError.h"
+#include "core/db/RecordSetModel.h"
+#include "core/platform/AppContext.h"
 #include "core/platform/DesktopServices.h"
 #include "core/platform/FailureLog.h"
-#include "core/db/RecordSetModel.h"
 #include "ui/ButtonPictures.h"
 #include "ui/FieldBinder.h"
 #include "ui/Twips.h"
@@ -229,7 +229,10 @@ bool RecordBrowser::openRecords(std::shared_ptr<Connection> connection, const QS
     const bool ok = guarded([&] {
         if (!connection)
             throw DbError(tr("The database is not open."), DbError::InvalidOperation);
-        m_recordSet.open(std::move(connection), sql, params, LockType::Optimistic, baseTable);
+        if (m_inPages)
+            m_recordSet.openWindowed(std::move(connection), sql, params, LockType::Optimistic, baseTable);
+        else
+            m_recordSet.open(std::move(connection), sql, params, LockType::Optimistic, baseTable);
     });
     if (m_binder)
         m_binder->setRecordSet(&m_recordSet);
