@@ -88,12 +88,28 @@ AddAccountDialog *AccountMaintenance::createAddAccountDialog(QWidget *parent)
 
 void AccountMaintenance::showNewAccount(qlonglong account)
 {
+    RecordSet *list = &m_session.accounts();
+    if (list->isOpen() && list->isWindowed()) {
+        // The new key goes where the list's order puts it, and the new
+        // account is shown; a list that leaves it out shows its last account.
+        try {
+            list->keyAdded(account);
+            if (list->isValidBookmark(account))
+                list->setBookmark(account);
+            else if (list->recordCount() > 0)
+                list->moveLast();
+        } catch (const DbError &e) {
+            logIgnoredFailure(QStringLiteral("Showing the new account in the maintenance list"), e);
+            // the list shows what it can
+        }
+        m_screen.LoadAllData();
+        return;
+    }
     m_screen.ShowLast();
     // The last row is the new account only when the database returns the
     // rows in the order they were added; otherwise look for it.
     if (m_session.shownAccount().trimmed().toLongLong() == account)
         return;
-    RecordSet *list = &m_session.accounts();
     try {
         list->moveFirst();
         if (list->find(QStringLiteral("Account"), account)) {
@@ -323,7 +339,8 @@ void AccountMaintenance::deleteAccount()
     services.message(tr("Notes Deleted!"));
     services.message(tr("Contacts Deleted!"));
     try {
-        list->requery();
+        // The account's key leaves the list; nothing else is read again.
+        list->keyDeleted(account);
         if (list->recordCount() > 0)
             list->moveFirst();
     } catch (const DbError &e) {
@@ -339,8 +356,7 @@ void AccountMaintenance::listAllAccounts()
     RecordSet *list = &m_session.accounts();
     m_screen.CloseTable();
     try {
-        list->open(m_session.context().sharedConnection(), AccountListQuery::all().sql(), {},
-                   LockType::Optimistic, QStringLiteral("Account"));
+        AccountListQuery::all().open(*list, m_session.context().sharedConnection());
         m_screen.setPanelText(2, QStringLiteral("ALL"));
         m_session.setListFilter(QString());
     } catch (const DbError &e) {

@@ -251,8 +251,7 @@ bool AccountScreen::OpenTable()
 {
     try {
         m_session->setConnectionString(GetConnectionString());
-        m_accounts->open(m_context.sharedConnection(), AccountListQuery::all().sql(), {},
-                         LockType::Optimistic, QStringLiteral("Account"));
+        AccountListQuery::all().open(*m_accounts, m_context.sharedConnection());
         setPanelText(2, QStringLiteral("ALL"));
         m_session->setListFilter(QString());
     } catch (const DbError &e) {

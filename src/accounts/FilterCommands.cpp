@@ -39,8 +39,7 @@ FilterCommands::FilterCommands(AccountSession &session, AccountScreenActions &sc
 {
     setObjectName(QStringLiteral("filterCommands"));
     m_open = [this](RecordSet &list, const AccountListQuery &query) {
-        list.open(m_session.context().sharedConnection(), query.sql(), query.params(), LockType::Optimistic,
-                  QStringLiteral("Account"));
+        query.open(list, m_session.context().sharedConnection());
     };
 }
 
@@ -315,9 +314,13 @@ bool FilterCommands::AssignCollectorAccount(const QString &collector, const QStr
     // Said only once the account holds the collector.
     services.message(tr("collector %1 is assigned to account %2").arg(collector, account));
 
+    // The list changes in place: its keys are read again only when it is
+    // filtered or ordered by collector; then it shows its first account.
     RecordSet &list = m_session.accounts();
     try {
-        list.requery();
+        list.keyChanged(number, {QStringLiteral("Collector")});
+        if (list.recordCount() > 0)
+            list.moveFirst();
     } catch (const DbError &e) {
         services.message(e.description());
         ResetToAll();

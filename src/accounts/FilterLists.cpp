@@ -1,6 +1,7 @@
 #include "accounts/FilterLists.h"
 
 #include "accounts/TimeZones.h"
+#include "core/db/RecordSet.h"
 
 #include <QStringList>
 
@@ -90,6 +91,12 @@ QString AccountListQuery::sql() const
         break;
     }
     return s;
+}
+
+void AccountListQuery::open(RecordSet &list, std::shared_ptr<Connection> connection, int pageSize) const
+{
+    list.openWindowed(std::move(connection), sql(), params(), LockType::Optimistic, QStringLiteral("Account"),
+                      pageSize);
 }
 
 QVariantList AccountListQuery::params() const

@@ -3,7 +3,12 @@
 #include <QString>
 #include <QVariantList>
 
+#include <memory>
+
 namespace torvale {
+
+class Connection;
+class RecordSet;
 
 // The account lists the account screen can step through: all accounts in the
 // database's order, one collector's or one time zone's accounts, or all (or
@@ -31,6 +36,10 @@ struct AccountListQuery
     // (the collector ID, the zone's states) are parameters.
     QString sql() const;
     QVariantList params() const;
+    // Opens the list into the account screen's record set: windowed (the
+    // keys in the list's order and pages of accounts read by key), with
+    // optimistic locking over Account, so it costs what the screen shows.
+    void open(RecordSet &list, std::shared_ptr<Connection> connection, int pageSize = 100) const;
 
     bool operator==(const AccountListQuery &other) const
     {

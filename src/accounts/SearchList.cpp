@@ -7,6 +7,8 @@
 
 #include <QRegularExpression>
 
+#include <functional>
+
 namespace torvale::SearchList {
 
 namespace {
@@ -35,9 +37,13 @@ int findRow(const RecordSet &list, const QString &field, const QString &value, C
     const int column = list.fieldIndex(field);
     if (column < 0)
         throw DbError(QStringLiteral("The list has no field %1.").arg(field), DbError::NoSuchField);
-    const int rows = list.recordCount();
     if (fromRow < 0)
         fromRow = 0;
+    // The list reads the rows it does not hold (a windowed list) a chunk
+    // of the column at a time.
+    auto first = [&](const std::function<bool(const QVariant &)> &match) {
+        return list.findRowWhere(column, fromRow, match);
+    };
 
     switch (how) {
     case Compare::Number: {
@@ -45,42 +51,30 @@ int findRow(const RecordSet &list, const QString &field, const QString &value, C
             return -1;
         if (list.fieldType(column) == ColumnType::Amount) {
             const auto amount = Money::parse(value);
-            for (int row = fromRow; amount && row < rows; ++row) {
-                if (Money::fromValue(list.valueAt(row, column)) == amount)
-                    return row;
-            }
-            return -1;
+            if (!amount)
+                return -1;
+            return first([&amount](const QVariant &v) { return Money::fromValue(v) == amount; });
         }
         const double sought = value.trimmed().toDouble();
-        for (int row = fromRow; row < rows; ++row) {
-            const QVariant v = list.valueAt(row, column);
+        return first([sought](const QVariant &v) {
             bool ok = false;
             const double stored = v.isNull() ? 0 : v.toDouble(&ok);
-            if (ok && stored == sought)
-                return row;
-        }
-        return -1;
+            return ok && stored == sought;
+        });
     }
     case Compare::Text: {
         const QString sought = withApostrophes(value.trimmed());
-        for (int row = fromRow; row < rows; ++row) {
-            const QVariant v = list.valueAt(row, column);
+        return first([&sought](const QVariant &v) {
             if (v.isNull())
-                continue;
+                return false;
             const QString stored = v.toString();
-            if (withApostrophes(QStringView(stored).trimmed()).compare(sought, Qt::CaseInsensitive) == 0)
-                return row;
-        }
-        return -1;
+            return withApostrophes(QStringView(stored).trimmed()).compare(sought, Qt::CaseInsensitive) == 0;
+        });
     }
     case Compare::Exact: {
         const QString sought = withApostrophes(value);
-        for (int row = fromRow; row < rows; ++row) {
-            const QVariant v = list.valueAt(row, column);
-            if (!v.isNull() && withApostrophes(v.toString()) == sought)
-                return row;
-        }
-        return -1;
+        return first(
+            [&sought](const QVariant &v) { return !v.isNull() && withApostrophes(v.toString()) == sought; });
     }
     }
     return -1;

@@ -163,8 +163,10 @@ bool LedgerWindow::load()
 {
     setEntryControlsEnabled(false);
     try {
-        m_records.open(m_context.sharedConnection(), LedgerStore::ledgerSql(), {}, LockType::BatchOptimistic,
-                       QStringLiteral("GreenBook"));
+        // Every check the agency ever received: the keys in the ledger's
+        // order and a page of checks at a time.
+        m_records.openWindowed(m_context.sharedConnection(), LedgerStore::ledgerSql(), {},
+                               LockType::BatchOptimistic, QStringLiteral("GreenBook"));
     } catch (const DbError &e) {
         showFailure(LedgerRules::errorText(e.number(), e.description(), tr("while opening the Ledger")),
                     tr("Check Ledger"));

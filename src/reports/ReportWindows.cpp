@@ -422,6 +422,8 @@ bool AdjustmentsWindow::load()
         showFailure(e.description());
         return false;
     }
+    // Every adjustment of every account: read a page at a time.
+    setReadInPages(true);
     const bool ok =
         openRecords(connection, ReportStore::adjustmentsSql(), {}, QStringLiteral("AdjustmentTable"));
     loadAccountAdjustments();

@@ -240,7 +240,10 @@ bool RecordBrowser::openRecords(std::shared_ptr<Connection> connection, const QS
     const bool ok = guarded([&] {
         if (!connection)
             throw DbError(tr("The database is not open."), DbError::InvalidOperation);
-        m_recordSet.open(std::move(connection), sql, params, LockType::Optimistic, baseTable);
+        if (m_inPages)
+            m_recordSet.openWindowed(std::move(connection), sql, params, LockType::Optimistic, baseTable);
+        else
+            m_recordSet.open(std::move(connection), sql, params, LockType::Optimistic, baseTable);
     });
     if (m_binder)
         m_binder->setRecordSet(&m_recordSet);

@@ -104,6 +104,9 @@ public:
     // false; the set stays closed.
     bool openRecords(std::shared_ptr<Connection> connection, const QString &sql, const QVariantList &params,
                      const QString &baseTable);
+    // Whether openRecords opens the set windowed (RecordSet::openWindowed):
+    // for windows over a table that grows without bound. Off by default.
+    void setReadInPages(bool inPages) { m_inPages = inPages; }
     // A connection of the window's own, made with the account screen's connection string.
     std::shared_ptr<Connection> openOwnConnection();
     // Closes the record set (dropping a pending change) and forgets the connection.
@@ -195,6 +198,7 @@ private:
     AppContext &m_context;
     RecordBrowserOptions m_options;
     RecordSet m_recordSet;
+    bool m_inPages = false;
     std::shared_ptr<Connection> m_ownConnection;
     Mode m_mode = Mode::Browse;
     RecordSet::Bookmark m_remembered = -1;

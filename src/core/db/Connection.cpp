@@ -119,6 +119,12 @@ QueryResult Connection::queryLazy(const QString &sql, const QVariantList &params
     return m_backend->query(sql, bindables(params), true);
 }
 
+std::vector<qint64> Connection::queryKeys(const QString &sql, const QVariantList &params)
+{
+    requireLiveTransaction();
+    return m_backend->queryKeys(sql, bindables(params));
+}
+
 void Connection::prefetch(const QString &sql, const QVariantList &params)
 {
     if (m_depth == 0)

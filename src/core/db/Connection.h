@@ -94,6 +94,9 @@ public:
     QueryResult query(const QString &sql, const QVariantList &params = {});
     // The same, keeping the rows as raw bytes where the database allows it.
     QueryResult queryLazy(const QString &sql, const QVariantList &params = {});
+    // The first column of every row as a whole number, straight into one
+    // array: the keys of a long list, without a value object per row.
+    std::vector<qint64> queryKeys(const QString &sql, const QVariantList &params = {});
     // Asks for a query's rows ahead of time. The queries asked for go to the
     // server together with the next query, in one round trip (PostgreSQL,
     // outside transactions; SQLite reads in-process and ignores this), and a

@@ -23,6 +23,16 @@ public:
                                         const QString &key) = 0;
     virtual QueryResult query(const QString &sql, const QVariantList &params, bool lazy) = 0;
     virtual QStringList columnsOf(const QString &table) = 0;
+    // The first column of every row as a whole number (Connection::queryKeys).
+    virtual std::vector<qint64> queryKeys(const QString &sql, const QVariantList &params)
+    {
+        const QueryResult r = query(sql, params, false);
+        std::vector<qint64> keys;
+        keys.reserve(r.rows.size());
+        for (const QVariantList &row : r.rows)
+            keys.push_back(row.value(0).toLongLong());
+        return keys;
+    }
     // COPY ... FROM STDIN of whole rows; the values row after row.
     virtual int copyIn(const QString &sql, int columnCount, const QVariantList &values)
     {

@@ -259,6 +259,20 @@ QueryResult PgBackend::query(const QString &sql, const QVariantList &params, boo
     return toResult(r.get(), statement, lazy);
 }
 
+std::vector<qint64> PgBackend::queryKeys(const QString &sql, const QVariantList &params)
+{
+    if (!m_pending.empty())
+        sendPending(sql);
+    // Read straight from the server's text: no value object per key.
+    const PgResult r = run(sql, params, nullptr);
+    const int n = PQntuples(r.get());
+    std::vector<qint64> keys;
+    keys.reserve(size_t(n));
+    for (int i = 0; i < n; ++i)
+        keys.push_back(std::strtoll(PQgetvalue(r.get(), i, 0), nullptr, 10));
+    return keys;
+}
+
 QStringList PgBackend::columnsOf(const QString &table)
 {
     QStringList names;

@@ -65,6 +65,7 @@ public:
     QVariant insertReturningKey(const QString &sql, const QVariantList &params, const QString &key) override;
     QueryResult query(const QString &sql, const QVariantList &params, bool lazy) override;
     QStringList columnsOf(const QString &table) override;
+    std::vector<qint64> queryKeys(const QString &sql, const QVariantList &params) override;
     void forgetStatements() override;
     QString encryptedPassword(const QString &user, const QString &password) override;
     // Lets the server drop the statements forgotten, before one is prepared.

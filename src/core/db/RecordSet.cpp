@@ -4,8 +4,10 @@
 #include "core/db/RecordSet.h"
 
 #include "core/db/DbError.h"
+#include "core/db/RecordSetSql.h"
 #include "core/db/Schema.h"
 #include "core/db/SqlValue.h"
+#include "core/platform/FailureLog.h"
 #include "core/values/DateEntry.h"
 #include "core/values/Money.h"
 
@@ -18,6 +20,9 @@
 #include <cmath>
 
 namespace torvale {
+
+using RecordSetSql::containsWord;
+using RecordSetSql::topLevelFrom;
 
 namespace {
 
@@ -34,11 +39,13 @@ bool isNumeric(ColumnType t)
            t == ColumnType::AutoKey;
 }
 
-// Finds the end of the select list: the first FROM outside brackets and quotes.
-int topLevelFrom(const QString &sql)
+} // namespace
+
+int RecordSetSql::topLevelWord(const QString &sql, QLatin1String word, int from)
 {
     int depth = 0;
     QChar quote;
+    auto wordChar = [](QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); };
     for (int i = 0; i < sql.size(); ++i) {
         const QChar c = sql.at(i);
         if (!quote.isNull()) {
@@ -46,24 +53,22 @@ int topLevelFrom(const QString &sql)
                 quote = QChar();
             continue;
         }
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            quote = c;
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('[')) {
+            quote = c == QLatin1Char('[') ? QLatin1Char(']') : c;
         } else if (c == QLatin1Char('(')) {
             ++depth;
         } else if (c == QLatin1Char(')')) {
             --depth;
-        } else if (depth == 0 && (c == QLatin1Char('f') || c == QLatin1Char('F')) && i > 0 &&
-                   !sql.at(i - 1).isLetterOrNumber() &&
-                   sql.mid(i, 4).compare(QLatin1String("from"), Qt::CaseInsensitive) == 0 &&
-                   (i + 4 >= sql.size() || !sql.at(i + 4).isLetterOrNumber())) {
+        } else if (depth == 0 && i >= from && (i == 0 || !wordChar(sql.at(i - 1))) &&
+                   QStringView(sql).mid(i, word.size()).compare(word, Qt::CaseInsensitive) == 0 &&
+                   (i + word.size() >= sql.size() || !wordChar(sql.at(i + word.size())))) {
             return i;
         }
     }
     return -1;
 }
 
-// Whether a name stands in a text as a word of its own, ignoring case.
-bool containsWord(const QString &text, const QString &name)
+bool RecordSetSql::containsWord(const QString &text, const QString &name)
 {
     for (qsizetype at = text.indexOf(name, 0, Qt::CaseInsensitive); at >= 0;
          at = text.indexOf(name, at + 1, Qt::CaseInsensitive)) {
@@ -78,8 +83,6 @@ bool containsWord(const QString &text, const QString &name)
     return false;
 }
 
-} // namespace
-
 RecordSet::RecordSet(QObject *parent) : QObject(parent) {}
 
 RecordSet::~RecordSet() = default;
@@ -90,6 +93,7 @@ void RecordSet::open(std::shared_ptr<Connection> connection, const QString &sql,
     if (!connection || !connection->isOpen())
         throw DbError(QStringLiteral("The connection is not open."), DbError::InvalidOperation);
     close();
+    m_requestedPageSize = 0;
     m_connection = std::move(connection);
     m_sql = sql;
     m_params = params;
@@ -148,10 +152,11 @@ bool sameColumns(const QVector<ResultColumn> &a, const QVector<ResultColumn> &b)
 
 namespace {
 
-QString planKeyOf(LockType lock, const QString &baseTable, const QString &sql)
+QString planKeyOf(LockType lock, const QString &baseTable, const QString &sql, int pageSize = 0)
 {
-    return (lock == LockType::ReadOnly ? QStringLiteral("r:") : QStringLiteral("w:")) + baseTable +
-           QLatin1Char(':') + sql;
+    return (lock == LockType::ReadOnly ? QStringLiteral("r:") : QStringLiteral("w:")) +
+           (pageSize > 0 ? QStringLiteral("k%1:").arg(pageSize) : QString()) + baseTable + QLatin1Char(':') +
+           sql;
 }
 
 } // namespace
@@ -169,6 +174,10 @@ void RecordSet::load()
 {
     m_open = false;
     m_rows.clear();
+    m_keys.clear();
+    m_pages.clear();
+    m_parked.clear();
+    m_pageSize = 0;
     m_deleted.clear();
     m_columns.clear();
     m_visible.clear();
@@ -180,7 +189,16 @@ void RecordSet::load()
     m_currentDeleted = false;
     m_beforeAdd = -1;
 
-    const QString planKey = planKeyOf(m_lock, m_requestedBase, m_sql);
+    const bool windowed = m_requestedPageSize > 0 && !m_requestedBase.isEmpty() && canWindow();
+    const QString planKey = planKeyOf(m_lock, m_requestedBase, m_sql, windowed ? m_requestedPageSize : 0);
+    // A windowed set reads its first page directly, in the list's order.
+    auto firstRows = [this, windowed](const QString &fetchSql) {
+        m_fetchSql = fetchSql;
+        if (windowed && prepareWindowed())
+            return m_connection->queryLazy(m_firstSql, m_params);
+        m_pageSize = 0;
+        return m_connection->queryLazy(fetchSql, m_params);
+    };
     std::shared_ptr<const RecordSetPlan> kept =
         std::static_pointer_cast<const RecordSetPlan>(m_connection->cachedPlan(planKey));
     auto plan = std::make_shared<RecordSetPlan>();
@@ -191,10 +209,11 @@ void RecordSet::load()
         m_baseColumns = plan->baseColumns;
         m_fetchSql = plan->fetchSql;
         m_surrogateKey = plan->surrogateKey;
-        result = m_connection->queryLazy(m_fetchSql, m_params);
+        m_keyColumn = plan->keyColumn;
+        result = firstRows(m_fetchSql);
     } else {
         QString keyName;
-        if (m_lock != LockType::ReadOnly) {
+        if (m_lock != LockType::ReadOnly || windowed) {
             resolveBaseTable(m_requestedBase);
             if (const TableDef *def = Schema::table(m_baseTable)) {
                 keyName = def->keyColumn().toLower();
@@ -210,6 +229,7 @@ void RecordSet::load()
         // columns (hidden) when the statement does not select it.
         bool addedKey = false;
         const int from = topLevelFrom(m_sql);
+        m_keyColumn = -1;
         if (!keyName.isEmpty() && from > 0) {
             const QString list = m_sql.left(from);
             if (!list.contains(QLatin1Char('*')) && !containsWord(list, keyName)) {
@@ -218,16 +238,29 @@ void RecordSet::load()
                 addedKey = true;
             }
         }
-        result = m_connection->queryLazy(m_fetchSql, m_params);
+        // The key's place in the result, for the first page of a windowed set.
+        auto locateKey = [this, &keyName](const QueryResult &r) {
+            m_keyColumn = -1;
+            for (int i = 0; i < r.columns.size() && !keyName.isEmpty(); ++i) {
+                if (r.columns.at(i).name.toLower() == keyName) {
+                    m_keyColumn = i;
+                    break;
+                }
+            }
+        };
+        m_keyColumn = -1;
+        result = firstRows(m_fetchSql);
+        locateKey(result);
         auto hasColumn = [&result](const QString &lower) {
             return std::any_of(result.columns.cbegin(), result.columns.cend(),
                                [&lower](const ResultColumn &c) { return c.name.toLower() == lower; });
         };
         if (!keyName.isEmpty() && !addedKey && !hasColumn(keyName) && from > 0) {
             // The key's name stood in the list but not as a column of its own.
-            m_fetchSql = m_sql.left(from).trimmed() + QStringLiteral(", ") +
-                         m_connection->dialect().ident(keyName) + QLatin1Char(' ') + m_sql.mid(from);
-            result = m_connection->queryLazy(m_fetchSql, m_params);
+            m_keyColumn = -1;
+            result = firstRows(m_sql.left(from).trimmed() + QStringLiteral(", ") +
+                               m_connection->dialect().ident(keyName) + QLatin1Char(' ') + m_sql.mid(from));
+            locateKey(result);
             addedKey = true;
         }
         if (addedKey && !hasColumn(keyName))
@@ -247,6 +280,7 @@ void RecordSet::load()
         m_fieldByName = kept->fieldByName;
         m_keyColumn = kept->keyColumn;
     } else {
+        m_keyColumn = -1;
         const QString surrogate = Schema::surrogateKey().toLower();
         for (int i = 0; i < result.columns.size(); ++i) {
             Column c;
@@ -278,6 +312,16 @@ void RecordSet::load()
         m_connection->keepPlan(planKey, plan);
     }
 
+    if (m_pageSize > 0 && (m_keyColumn < 0 || (m_types.at(m_keyColumn) != ColumnType::Integer &&
+                                               m_types.at(m_keyColumn) != ColumnType::AutoKey))) {
+        // Without a whole-number key the rows cannot be fetched by key.
+        m_pageSize = 0;
+        result = m_connection->queryLazy(m_fetchSql, m_params);
+    }
+    if (m_pageSize > 0) {
+        loadWindowed(result);
+        return;
+    }
     m_rows.reserve(result.rows.size() + result.rawRows.size());
     for (QVariantList &values : result.rows) {
         Row row;
@@ -310,6 +354,10 @@ void RecordSet::close()
     const bool wasOpen = m_open;
     m_open = false;
     m_rows.clear();
+    m_keys.clear();
+    m_pages.clear();
+    m_parked.clear();
+    m_pageSize = 0;
     m_deleted.clear();
     m_columns.clear();
     m_visible.clear();
@@ -337,14 +385,19 @@ void RecordSet::requireCurrent() const
         throw noCurrent();
 }
 
+int RecordSet::recordCount() const
+{
+    return m_pageSize > 0 ? int(m_keys.size()) : int(m_rows.size());
+}
+
 bool RecordSet::bof() const
 {
-    return !m_open || m_rows.empty() || m_current < 0;
+    return !m_open || recordCount() == 0 || m_current < 0;
 }
 
 bool RecordSet::eof() const
 {
-    return !m_open || m_rows.empty() || m_current >= recordCount();
+    return !m_open || recordCount() == 0 || m_current >= recordCount();
 }
 
 int RecordSet::absolutePosition() const
@@ -416,7 +469,7 @@ void RecordSet::setCurrent(int index, bool deleted)
 void RecordSet::moveFirst()
 {
     requireOpen();
-    if (m_rows.empty())
+    if (recordCount() == 0)
         throw noCurrent();
     leaveCurrentRow();
     setCurrent(0);
@@ -425,7 +478,7 @@ void RecordSet::moveFirst()
 void RecordSet::moveLast()
 {
     requireOpen();
-    if (m_rows.empty())
+    if (recordCount() == 0)
         throw noCurrent();
     leaveCurrentRow();
     setCurrent(recordCount() - 1);
@@ -466,7 +519,7 @@ void RecordSet::setAbsolutePosition(int position)
 RecordSet::Bookmark RecordSet::bookmark() const
 {
     requireCurrent();
-    return m_rows[size_t(m_current)].id;
+    return idAt(m_current);
 }
 
 int RecordSet::rowIndexOf(Bookmark bookmark) const
@@ -482,13 +535,13 @@ int RecordSet::rowIndexOf(Bookmark bookmark) const
 
 bool RecordSet::isValidBookmark(Bookmark bookmark) const
 {
-    return m_open && rowIndexOf(bookmark) >= 0;
+    return m_open && indexOfId(bookmark) >= 0;
 }
 
 void RecordSet::setBookmark(Bookmark bookmark)
 {
     requireOpen();
-    const int index = rowIndexOf(bookmark);
+    const int index = indexOfId(bookmark);
     if (index < 0)
         throw DbError(QStringLiteral("The bookmark does not point to a row of this list."),
                       DbError::NoCurrentRecord);
@@ -498,13 +551,15 @@ void RecordSet::setBookmark(Bookmark bookmark)
     setCurrent(index);
 }
 
-bool RecordSet::find(const QString &column, const QVariant &value, Qt::CaseSensitivity cs)
+bool RecordSet::find(const QString &column, const QVariant &value, Qt::CaseSensitivity cs,
+                     SearchDirection direction)
 {
     requireOpen();
     const int field = fieldIndex(column);
     if (field < 0)
         throw DbError(QStringLiteral("The list has no field %1.").arg(column), DbError::NoSuchField);
-    if (m_rows.empty() || (eof() && !m_currentDeleted))
+    const bool forward = direction == SearchDirection::Forward;
+    if (recordCount() == 0 || (forward && eof() && !m_currentDeleted) || (!forward && bof()))
         return false;
     const int col = m_visible.at(field);
     const ColumnType type = m_columns.at(col).type;
@@ -536,33 +591,31 @@ bool RecordSet::find(const QString &column, const QVariant &value, Qt::CaseSensi
     } else if (usable) {
         text = value.toString();
     }
-
-    int start = m_current < 0 ? 0 : m_current;
-    int found = -1;
-    for (int i = start; usable && i < recordCount(); ++i) {
-        const QVariant v = cell(m_rows[size_t(i)], col);
+    auto matches = [&](const QVariant &v) {
         if (v.isNull())
-            continue;
-        bool match;
+            return false;
         if (type == ColumnType::Amount) {
             const auto stored = Money::fromValue(v);
-            match = stored && *stored == amount;
-        } else if (isNumeric(type)) {
+            return stored && *stored == amount;
+        }
+        if (isNumeric(type)) {
             bool ok = false;
             const double d = v.toString().toDouble(&ok);
-            match = ok && d == number;
-        } else if (type == ColumnType::Date || type == ColumnType::DateTime) {
-            match = v.toDate() == date;
-        } else {
-            match = v.toString().compare(text, cs) == 0;
+            return ok && d == number;
         }
-        if (match) {
-            found = i;
-            break;
-        }
-    }
+        if (type == ColumnType::Date || type == ColumnType::DateTime)
+            return v.toDate() == date;
+        return v.toString().compare(text, cs) == 0;
+    };
+
+    int start;
+    if (forward)
+        start = m_current < 0 ? 0 : m_current;
+    else
+        start = m_currentDeleted ? m_current - 1 : std::min(m_current, recordCount() - 1);
+    const int found = usable && start >= 0 ? findRowWhere(field, start, matches, direction) : -1;
     leaveCurrentRow();
-    setCurrent(found < 0 ? recordCount() : found);
+    setCurrent(found >= 0 ? found : (forward ? recordCount() : -1));
     return found >= 0;
 }
 
@@ -603,7 +656,15 @@ QVariant RecordSet::valueAt(int row, int field) const
 {
     if (row < 0 || row >= recordCount() || field < 0 || field >= fieldCount())
         return QVariant();
-    return cell(m_rows[size_t(row)], m_visible.at(field));
+    if (m_pageSize == 0)
+        return cell(m_rows[size_t(row)], m_visible.at(field));
+    try {
+        return cell(rowAt(row), m_visible.at(field));
+    } catch (const DbError &e) {
+        // A grid asks for values it cannot be refused; the row shows empty.
+        logIgnoredFailure(QStringLiteral("Reading a page of the list"), e);
+        return QVariant();
+    }
 }
 
 } // namespace torvale

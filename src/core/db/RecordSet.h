@@ -9,6 +9,7 @@
 #include <QVector>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -34,6 +35,10 @@ enum class LockType {
 // connection has changed or removed since it was read fails with
 // DbError::Conflict instead of overwriting.
 //
+// A windowed set (openWindowed) keeps the same promises while it holds only
+// the keys of the rows in list order and a few pages of whole rows around
+// the rows last read: see docs/recordset.md.
+//
 // Every failure throws DbError with a description a window can show.
 class RecordSet : public QObject
 {
@@ -41,6 +46,7 @@ class RecordSet : public QObject
 
 public:
     enum class EditMode { None, InProgress, Add };
+    enum class SearchDirection { Forward, Backward };
     struct ColumnInfo;
     using Bookmark = qint64;
 
@@ -58,9 +64,42 @@ public:
     // a statement is opened on a connection.
     static void prefetch(Connection &connection, const QString &sql, const QVariantList &params,
                          LockType lock, const QString &baseTable);
+    // Opens the statement windowed: reads the keys of its rows in the
+    // statement's order (one statement that selects only the key, served by
+    // the indexes that serve the order and the filter) and the rows
+    // themselves by key, a page of `pageSize` rows per statement, keeping a
+    // few pages and every changed row. Position, count, bookmarks (the row's
+    // key), Find and the writes behave as in a set read whole; a row read
+    // again after its page was dropped shows what the database holds then.
+    // The statement must read one table (`baseTable`, whose key is a whole
+    // number) without grouping; any other statement is read whole. A
+    // statement without an order lists its rows by key.
+    void openWindowed(std::shared_ptr<Connection> connection, const QString &sql, const QVariantList &params,
+                      LockType lock, const QString &baseTable, int pageSize = defaultPageSize);
+    static constexpr int defaultPageSize = 100;
+    bool isWindowed() const { return m_pageSize > 0; }
+    // Windowed: the statement that reads the keys (for looking at its plan).
+    const QString &keyStatement() const { return m_keySql; }
+    int pageSize() const { return m_pageSize; }
+    // The rows held whole in memory: every row of a set read whole; the
+    // kept pages and the changed rows of a windowed set.
+    int rowsInMemory() const;
     // Runs the statement again (after writing a pending change of the
     // current row) and goes to the first row.
     void requery();
+    // What another statement did to the base table, told to the set so it
+    // need not read the list again. A windowed set puts an added row's key
+    // where the list's order puts it (reading only the keys again when the
+    // order is not the key's own), drops a deleted row's key, and reads the
+    // keys again after a change only when the list's filter or order names
+    // one of the changed columns; the current row stays the current row
+    // while it is in the list. A set read whole runs its statement again.
+    void keyAdded(qint64 key);
+    void keyDeleted(qint64 key);
+    void keyChanged(qint64 key, const QStringList &columns);
+    // Windowed: reads the keys alone again, keeping the current row by its
+    // key (or the first row when it left the list). Read whole: requery().
+    void refreshKeys();
     // Pending changes are dropped.
     void close();
     bool isOpen() const { return m_open; }
@@ -73,7 +112,7 @@ public:
     // Position.
     bool bof() const;
     bool eof() const;
-    int recordCount() const { return int(m_rows.size()); }
+    int recordCount() const;
     // 1 for the first row; 0 at BOF, EOF or on a deleted row.
     int absolutePosition() const;
     void setAbsolutePosition(int position);
@@ -89,7 +128,16 @@ public:
     // Goes to the first row, from the current one on, whose column equals
     // the value, compared as a value: numbers as numbers, dates as dates,
     // texts as texts (case as asked). Without a match the set is at EOF.
-    bool find(const QString &column, const QVariant &value, Qt::CaseSensitivity cs = Qt::CaseSensitive);
+    // Backward looks from the current row towards the first and ends at BOF
+    // without a match.
+    bool find(const QString &column, const QVariant &value, Qt::CaseSensitivity cs = Qt::CaseSensitive,
+              SearchDirection direction = SearchDirection::Forward);
+    // The index of the first row from `fromRow` on (or, backward, the last
+    // up to `fromRow`) whose field satisfies `match`, -1 when none does;
+    // does not move. A windowed set reads the column of the rows it does
+    // not hold in chunks, without keeping them.
+    int findRowWhere(int field, int fromRow, const std::function<bool(const QVariant &)> &match,
+                     SearchDirection direction = SearchDirection::Forward) const;
 
     // Fields: the statement's columns except hidden keys.
     int fieldCount() const { return int(m_visible.size()); }
@@ -151,8 +199,28 @@ private:
         Bookmark id = 0;
     };
     using Column = ColumnInfo;
+    struct Page
+    {
+        std::vector<Row> rows;
+        quint64 used = 0;
+    };
 
     void load();
+    void loadWindowed(QueryResult &first);
+    bool prepareWindowed();
+    bool canWindow() const;
+    std::vector<qint64> readKeys() const;
+    // Rows by position, whichever way the set holds them.
+    Row &rowAt(int index) const;
+    Bookmark idAt(int index) const;
+    int indexOfId(Bookmark id) const;
+    void insertRow(int index, Row row);
+    void eraseRow(int index);
+    void loadPage(int page) const;
+    void dropPages() const;
+    void forEachChanged(const std::function<void(Row &)> &visit);
+    void adoptWrittenKey(Row &row, Bookmark before);
+    void reloadKeys(Bookmark keep);
     void runFlushHooks();
     void materialize(const Row &row) const;
     QVariant cell(const Row &row, int column) const;
@@ -195,11 +263,27 @@ private:
     EditMode m_editMode = EditMode::None;
     QVariantList m_editSnapshot;
     Bookmark m_beforeAdd = -1;
+    bool m_beforeAddKnown = false;
     Bookmark m_nextId = 1;
     mutable QHash<Bookmark, int> m_indexById;
     mutable bool m_indexDirty = true;
     QHash<int, std::function<void()>> m_flushHooks;
     int m_nextHookId = 1;
+
+    // Windowed sets.
+    int m_pageSize = 0;          // 0: the set is read whole
+    int m_requestedPageSize = 0; // what the caller asked for
+    std::vector<qint64> m_keys;  // list order; a row added and not yet written has a stand-in key (isStandIn)
+    mutable std::map<int, Page> m_pages;
+    mutable QHash<qint64, Row> m_parked; // changed rows whose page was dropped
+    mutable quint64 m_useClock = 0;
+    QString m_keySql;      // SELECT key FROM ... in the list's order
+    QString m_firstSql;    // the first page read directly, in the list's order
+    QString m_pageSelect;  // SELECT columns FROM table WHERE
+    QString m_memberSql;   // whether a key belongs to the list
+    QString m_listClauses; // the filter and order, for keyChanged
+    bool m_orderedByKey = false;
+    qint64 m_nextTempKey = 0;
 };
 
 } // namespace torvale

@@ -10,6 +10,7 @@
 #include "core/values/Money.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace torvale {
 
@@ -71,7 +72,7 @@ void RecordSet::setValue(int field, const QVariant &value)
     if (!isFieldWritable(field))
         throw DbError(QStringLiteral("The field %1 cannot be changed.").arg(fieldName(field)),
                       DbError::InvalidOperation);
-    Row &row = m_rows[size_t(m_current)];
+    Row &row = rowAt(m_current);
     materialize(row);
     const int col = m_visible.at(field);
     // A money column holds Money, whatever form the amount was handed in.
@@ -114,17 +115,20 @@ void RecordSet::addNew()
     requireOpen();
     requireWritable();
     leaveCurrentRow();
-    m_beforeAdd = (m_currentDeleted || bof() || eof()) ? -1 : m_rows[size_t(m_current)].id;
+    const bool hadCurrent = !(m_currentDeleted || bof() || eof());
+    m_beforeAdd = hadCurrent ? idAt(m_current) : -1;
+    m_beforeAddKnown = hadCurrent;
     Row row;
     for (int i = 0; i < m_columns.size(); ++i)
         row.values.append(QVariant());
     row.state = RowState::Added;
-    row.id = m_nextId++;
-    m_rows.push_back(std::move(row));
-    m_indexDirty = true;
+    // A windowed set knows a row by its key; one not yet written has a
+    // stand-in below every key it can meet.
+    row.id = m_pageSize > 0 ? m_nextTempKey++ : m_nextId++;
+    const int index = recordCount();
+    insertRow(index, std::move(row));
     m_editMode = EditMode::Add;
     m_editSnapshot.clear();
-    const int index = recordCount() - 1;
     emit rowInserted(index);
     setCurrent(index);
 }
@@ -137,9 +141,12 @@ void RecordSet::update()
         return;
     requireCurrent();
     requireWritable();
-    Row &row = m_rows[size_t(m_current)];
-    if (m_lock == LockType::Optimistic && row.state != RowState::Unchanged)
+    Row &row = rowAt(m_current);
+    if (m_lock == LockType::Optimistic && row.state != RowState::Unchanged) {
+        const Bookmark before = row.id;
         writeRow(row);
+        adoptWrittenKey(row, before);
+    }
     m_editMode = EditMode::None;
     m_editSnapshot.clear();
 }
@@ -149,17 +156,16 @@ void RecordSet::cancelUpdate()
     requireOpen();
     if (m_editMode == EditMode::Add) {
         const int index = m_current;
-        m_rows.erase(m_rows.begin() + index);
-        m_indexDirty = true;
+        eraseRow(index);
         m_editMode = EditMode::None;
         emit rowRemoved(index);
-        const int back = m_beforeAdd >= 0 ? rowIndexOf(m_beforeAdd) : -1;
-        setCurrent(back >= 0 ? back : (m_rows.empty() ? -1 : 0));
+        const int back = m_beforeAddKnown ? indexOfId(m_beforeAdd) : -1;
+        setCurrent(back >= 0 ? back : (recordCount() == 0 ? -1 : 0));
         return;
     }
     if (m_editMode == EditMode::InProgress && !m_currentDeleted && m_current >= 0 &&
         m_current < recordCount()) {
-        Row &row = m_rows[size_t(m_current)];
+        Row &row = rowAt(m_current);
         row.state = RowState(m_editSnapshot.takeLast().toInt());
         row.values = m_editSnapshot;
         if (row.state == RowState::Unchanged)
@@ -176,15 +182,14 @@ void RecordSet::deleteRecord()
     requireCurrent();
     requireWritable();
     const int index = m_current;
-    Row &row = m_rows[size_t(index)];
+    Row &row = rowAt(index);
     if (row.state != RowState::Added) {
         if (m_lock == LockType::Optimistic)
             deleteFromDatabase(row);
         else
             m_deleted.push_back(row);
     }
-    m_rows.erase(m_rows.begin() + index);
-    m_indexDirty = true;
+    eraseRow(index);
     m_editMode = EditMode::None;
     m_editSnapshot.clear();
     emit rowRemoved(index);
@@ -194,8 +199,7 @@ void RecordSet::deleteRecord()
 int RecordSet::pendingCount() const
 {
     int n = int(m_deleted.size());
-    for (const Row &row : m_rows)
-        n += row.state != RowState::Unchanged ? 1 : 0;
+    const_cast<RecordSet *>(this)->forEachChanged([&n](Row &) { ++n; });
     return n;
 }
 
@@ -208,19 +212,33 @@ void RecordSet::updateBatch()
     m_editSnapshot.clear();
     const std::vector<Row> rowsBefore = m_rows;
     const std::vector<Row> deletedBefore = m_deleted;
+    const std::vector<qint64> keysBefore = m_keys;
+    const std::map<int, Page> pagesBefore = m_pages;
+    const QHash<qint64, Row> parkedBefore = m_parked;
     try {
         Transaction tx(*m_connection);
         for (const Row &row : m_deleted)
             deleteFromDatabase(row);
-        for (Row &row : m_rows) {
-            if (row.state != RowState::Unchanged)
-                writeRow(row);
-        }
+        forEachChanged([this](Row &row) {
+            const Bookmark before = row.id;
+            writeRow(row);
+            adoptWrittenKey(row, before);
+        });
         tx.commit();
         m_deleted.clear();
+        // Written rows are read again from the table when next needed.
+        for (auto it = m_parked.begin(); it != m_parked.end();) {
+            if (it.value().state == RowState::Unchanged)
+                it = m_parked.erase(it);
+            else
+                ++it;
+        }
     } catch (...) {
         m_rows = rowsBefore;
         m_deleted = deletedBefore;
+        m_keys = keysBefore;
+        m_pages = pagesBefore;
+        m_parked = parkedBefore;
         throw;
     }
     emit modelReset();
@@ -232,6 +250,16 @@ void RecordSet::cancelBatch()
     requireOpen();
     m_editMode = EditMode::None;
     m_editSnapshot.clear();
+    if (m_pageSize > 0) {
+        // Nothing was written: the list as the database holds it.
+        m_deleted.clear();
+        m_pages.clear();
+        m_parked.clear();
+        reloadKeys(0);
+        m_current = recordCount() == 0 ? -1 : 0;
+        emit currentChanged();
+        return;
+    }
     std::vector<Row> kept;
     for (Row &row : m_rows) {
         if (row.state == RowState::Added)

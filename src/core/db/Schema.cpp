@@ -79,7 +79,10 @@ QVector<TableDef> buildTables()
                idx("account_state_upper", {"upper:STATE", "Account"}),
                idx("account_company_lower", {"lower:Company", "Account"}),
                idx("account_balance_order", {"nulls-last:Balance", "desc:Balance", "Account"}),
-               idx("account_lastworked", {"LastWorked", "Account"})}});
+               idx("account_lastworked", {"LastWorked", "Account"}),
+               // The account numbers alone: the key walk of a list in
+               // account order (SQLite's own key lives in the table's rows).
+               idx("account_key", {"Account"})}});
     t.append({QStringLiteral("Notes"),
               {col("Account", T::Integer), col("Note", T::LongText), col("Code", T::Text),
                col("Date", T::DateTime), surrogate()},

@@ -234,6 +234,15 @@ public:
         return result;
     }
 
+    std::vector<qint64> queryKeys(const QString &sql, const QVariantList &params) override
+    {
+        Statement st(this, sql, params);
+        std::vector<qint64> keys;
+        while (st.step())
+            keys.push_back(sqlite3_column_int64(st.stmt, 0));
+        return keys;
+    }
+
     QStringList columnsOf(const QString &table) override
     {
         QStringList names;
