@@ -26,14 +26,16 @@
 // server database for the same rows, filled the same way when it holds no
 // accounts. The rows, each a ratio measured in the run:
 // - the list opened as the account screen opens it (AccountSession's record
-//   set over AccountListQuery::all()) until the first account's fields are
-//   read, against reading every row of the list through the C interface;
+//   set, windowed, through AccountListQuery::open) until the first
+//   account's fields are read, against reading every row of the list
+//   through the C interface;
 // - the heap the open list holds at a million accounts, and its growth per
 //   100,000 accounts from the --data (and --pg) database;
 // - an add, a delete and an assignment until the list is ready again (the
-//   statement, then the list as the screen refreshes it), against a full
-//   re-read (the list opened again and every row read); the requery of
-//   the open list is printed beside them;
+//   statement, then the list changed in place as the screen does it),
+//   against a full re-read (the list's statement read whole again and
+//   every row read, what the screen did before the list was windowed); the
+//   requery of the open list is printed beside them;
 // - on the --data database: one move (next) against reading one row by key,
 //   and every filter and order opened until the first account shows,
 //   against reading all their rows through the C interface;
@@ -714,8 +716,17 @@ struct TargetEngine
 };
 
 // The account list as the account screen opens it (AccountScreen::OpenTable,
-// the filter commands): the session's record set over the list's statement.
+// the filter commands): the session's record set over the list's statement,
+// its keys and a page of rows.
 void openAccountList(RecordSet &list, const std::shared_ptr<Connection> &conn, const AccountListQuery &query)
+{
+    query.open(list, conn);
+}
+
+// The list read whole, every row of the statement held: how the screen
+// read it, and read it again after every change, before it was windowed.
+void openWholeAccountList(RecordSet &list, const std::shared_ptr<Connection> &conn,
+                          const AccountListQuery &query)
 {
     list.open(conn, query.sql(), query.params(), LockType::Optimistic, QStringLiteral("Account"));
 }
@@ -783,13 +794,12 @@ void printMillionRows(TargetEngine &engine, AppContext &context, double baseList
                        mb(per100k), QStringLiteral("8.0 MB"), per100k / 8.0, "<= 1 (8 MB per 100,000)");
     }
 
-    // The full re-read the screen does today after a change: the list's
-    // statement opened again and every one of its rows read. A list that
-    // holds only a window reads every row here too, so the baseline stays
-    // the same whatever the record set keeps.
+    // The full re-read the screen did after a change before the list was
+    // windowed: the list's statement opened again, every row held, and
+    // every one of them read.
     const double fullMs = medianOf(repeat, [&] {
         RecordSet all;
-        openAccountList(all, engine.conn, AccountListQuery::all());
+        openWholeAccountList(all, engine.conn, AccountListQuery::all());
         const int key = all.fieldIndex(QStringLiteral("Account"));
         for (all.moveFirst(); !all.eof(); all.moveNext())
             sink.integers += all.value(key).toLongLong();
@@ -812,8 +822,8 @@ void printMillionRows(TargetEngine &engine, AppContext &context, double baseList
         row.balance = Money::fromCents(125000);
         double start = nowMs();
         AccountMaintenanceRules::insertAccount(c, row);
-        list.requery();
-        list.moveLast();
+        list.keyAdded(row.account);
+        list.setBookmark(row.account);
         readShownRow(list, sink);
         added.push_back(msSince(start));
 
@@ -822,7 +832,8 @@ void printMillionRows(TargetEngine &engine, AppContext &context, double baseList
         start = nowMs();
         c.exec(QStringLiteral("update Account set Collector = ? where Account = ?"),
                {QStringLiteral("RKM"), row.account});
-        list.requery();
+        list.keyChanged(row.account, {QStringLiteral("Collector")});
+        list.moveFirst();
         readShownRow(list, sink);
         assigned.push_back(msSince(start));
 
@@ -830,7 +841,7 @@ void printMillionRows(TargetEngine &engine, AppContext &context, double baseList
         // read again and its first account shown.
         start = nowMs();
         AccountMaintenanceRules::deleteAccount(c, row.account);
-        list.requery();
+        list.keyDeleted(row.account);
         if (list.recordCount() > 0)
             list.moveFirst();
         readShownRow(list, sink);

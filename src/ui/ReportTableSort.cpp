@@ -1,5 +1,7 @@
 #include "ui/ReportTableSort.h"
 
+#include "ui/GridSort.h"
+
 namespace torvale {
 
 ReportTableSort::ReportTableSort(QObject *parent) : QSortFilterProxyModel(parent)
@@ -27,11 +29,7 @@ bool ReportTableSort::lessThan(const QModelIndex &left, const QModelIndex &right
         return !ascending;
     if (right.data(totalRole).toBool())
         return ascending;
-    const QVariant a = left.data(sortRole);
-    const QVariant b = right.data(sortRole);
-    if (a.typeId() == QMetaType::QString || b.typeId() == QMetaType::QString)
-        return QString::localeAwareCompare(a.toString(), b.toString()) < 0;
-    return a.toLongLong() < b.toLongLong();
+    return gridValueLess(left.data(sortRole), right.data(sortRole));
 }
 
 } // namespace torvale

@@ -5,9 +5,9 @@
 namespace torvale {
 
 // The sort of a report window's table by a click on a column title: by the
-// source model's sortRole, numbers (amounts in cents) as numbers and texts
-// in the locale's order, and a row whose totalRole is true (the total row)
-// stays last in either direction.
+// source model's sortRole, in the order of a grid's click (gridValueLess:
+// amounts in cents as numbers, texts without regard to case), and a row
+// whose totalRole is true (the total row) stays last in either direction.
 class ReportTableSort : public QSortFilterProxyModel
 {
     Q_OBJECT
