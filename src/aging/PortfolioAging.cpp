@@ -1,4 +1,5 @@
 #include "aging/PortfolioAging.h"
+#include "core/db/ExactSums.h"
 
 #include "core/db/Connection.h"
 #include "core/db/Dialect.h"
@@ -20,23 +21,6 @@ constexpr std::array<int, bucketCount - 1> kUpperAges{30, 60, 90, 120};
 QString tr(const char *text)
 {
     return QCoreApplication::translate("PortfolioAging", text);
-}
-
-// An amount column as the statement sums it: exact on both engines.
-QString amountOf(const Dialect &d, const QString &column)
-{
-    if (d.isSqlite())
-        return QStringLiteral("CAST(round(%1 * 100) AS INTEGER)").arg(column);
-    return column;
-}
-
-Money amountFrom(const QVariant &value, bool cents)
-{
-    if (value.isNull() || !value.isValid())
-        return Money();
-    if (cents)
-        return Money::fromCents(value.toLongLong());
-    return Money::fromValue(value).value_or(Money());
 }
 
 } // namespace
@@ -214,9 +198,9 @@ Statement statementFor(const Dialect &d, const Query &query)
                        "WHERE CashDate <= ? GROUP BY ItemSerialNumber) p ON p.serial = i.ItemSerialNumber "
                        "WHERE %7) x WHERE open_amount > 0 GROUP BY grp ORDER BY grp")
             .arg(buckets, group, d.dayDiff(QStringLiteral("i.InvoiceDate"), QStringLiteral("?")),
-                 amountOf(d, QStringLiteral("i.TotalCharge")),
+                 exactAmount(d, QStringLiteral("i.TotalCharge")),
                  needsAccount ? QStringLiteral("LEFT JOIN Account a ON a.Account = i.Account ") : QString(),
-                 amountOf(d, QStringLiteral("CustomerPaymentAmount")), where);
+                 exactAmount(d, QStringLiteral("CustomerPaymentAmount")), where);
     st.params = {query.asOf, query.asOf, query.asOf};
     if (query.collector)
         st.params << query.collector->trimmed().toUpper();
@@ -232,7 +216,7 @@ Row rowFromValues(const QVariantList &values, bool amountsInCents)
     row.group = group.isNull() ? QString() : group.toString();
     row.openLines = values.value(1).toLongLong();
     for (int b = 0; b < bucketCount; ++b)
-        row.buckets[std::size_t(b)] = amountFrom(values.value(2 + b), amountsInCents);
+        row.buckets[std::size_t(b)] = summedAmount(values.value(2 + b), amountsInCents);
     return row;
 }
 

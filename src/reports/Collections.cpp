@@ -1,4 +1,5 @@
 #include "reports/Collections.h"
+#include "core/db/ExactSums.h"
 
 #include "core/db/Connection.h"
 #include "core/db/Dialect.h"
@@ -17,23 +18,6 @@ namespace {
 QString tr(const char *text)
 {
     return QCoreApplication::translate("Collections", text);
-}
-
-// An amount column as the statement sums it: exact on both engines.
-QString amountOf(const Dialect &d, const QString &column)
-{
-    if (d.isSqlite())
-        return QStringLiteral("CAST(round(%1 * 100) AS INTEGER)").arg(column);
-    return column;
-}
-
-Money amountFrom(const QVariant &value, bool cents)
-{
-    if (value.isNull() || !value.isValid())
-        return Money();
-    if (cents)
-        return Money::fromCents(value.toLongLong());
-    return Money::fromValue(value).value_or(Money());
 }
 
 const Series kSeries[] = {Series::Both, Series::Checks, Series::Payments};
@@ -130,9 +114,9 @@ Statement statementFor(const Dialect &d, const Query &query)
                             "WHERE p.CashDate >= ? AND p.CashDate < ?"
                             ") x GROUP BY grp, mon ORDER BY grp, mon")
                  .arg(collector, d.monthOf(QStringLiteral("g.DateReceived")),
-                      amountOf(d, QStringLiteral("g.CheckAmount")), d.val(QStringLiteral("g.AccountNumber")),
-                      d.monthOf(QStringLiteral("p.CashDate")),
-                      amountOf(d, QStringLiteral("p.CustomerPaymentAmount")));
+                      exactAmount(d, QStringLiteral("g.CheckAmount")),
+                      d.val(QStringLiteral("g.AccountNumber")), d.monthOf(QStringLiteral("p.CashDate")),
+                      exactAmount(d, QStringLiteral("p.CustomerPaymentAmount")));
     // From the first day of the first month up to (not including) the first
     // day after the last.
     const QDate start = monthOf(query.from);
@@ -153,8 +137,8 @@ QVector<Cell> read(Connection &connection, const Query &query)
         Cell cell;
         cell.collector = values.value(0).isNull() ? QString() : values.value(0).toString();
         cell.month = monthFromText(values.value(1).toString()).value_or(QDate());
-        cell.checks = amountFrom(values.value(2), st.amountsInCents);
-        cell.payments = amountFrom(values.value(3), st.amountsInCents);
+        cell.checks = summedAmount(values.value(2), st.amountsInCents);
+        cell.payments = summedAmount(values.value(3), st.amountsInCents);
         cells << cell;
     }
     return cells;
