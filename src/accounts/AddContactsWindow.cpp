@@ -53,8 +53,10 @@ AddContactsWindow::AddContactsWindow(AppContext &context, const QString &shownAc
             [this] { back(); });
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 
-    // All contacts, on a connection of the window's own; then straight into
-    // a new one for the shown account.
+    // All contacts, on a connection of the window's own and a page at a
+    // time (every account's contacts can run to millions); then straight
+    // into a new one for the shown account.
+    setReadInPages(true);
     if (!openRecords(
             openOwnConnection(),
             QStringLiteral("select Account, ContactName, Email, Fax, MakeCall, Phone, SendEmail, SendFax "

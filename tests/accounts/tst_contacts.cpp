@@ -120,6 +120,7 @@ private slots:
     void grid();
     void gridWithoutAConnection();
     void addWindowOpensIntoAnAdd();
+    void addWindowReadsContactsInPages();
     void newContact_data();
     void newContact();
     void leavingStoresNothing_data();
@@ -226,6 +227,29 @@ void TestContacts::addWindowOpensIntoAnAdd()
     QVERIFY(!window.handleKey(Qt::Key_Up, Qt::NoModifier));
     QCOMPARE(window.mode(), RecordBrowser::Mode::Add);
     QCOMPARE(window.findChild<QPushButton *>(QStringLiteral("cmdUpdate"))->text(), QStringLiteral("&Add"));
+}
+
+void TestContacts::addWindowReadsContactsInPages()
+{
+    // Every account's contacts can run to millions, and the window only
+    // adds one: it holds the keys and a page of rows, not every contact.
+    TORVALE_BACKEND();
+    Bench b(backend);
+    QVERIFY2(b.f.isValid(), qPrintable(b.f.error()));
+    {
+        auto c = b.f.open();
+        Transaction t(*c);
+        for (int i = 0; i < 450; ++i)
+            c->exec(QStringLiteral("INSERT INTO Contacts (Account, ContactName) VALUES (40, ?)"),
+                    {QStringLiteral("Contact %1").arg(i, 3, 10, QLatin1Char('0'))});
+        t.commit();
+    }
+    AddContactsWindow window(b.f.context(), QStringLiteral("20"));
+    const RecordSet &contacts = window.recordSet();
+    QVERIFY(contacts.isWindowed());
+    QCOMPARE(contacts.recordCount(), 454 + 1); // and the one being added
+    QVERIFY2(contacts.rowsInMemory() <= 101, qPrintable(QString::number(contacts.rowsInMemory())));
+    QCOMPARE(window.mode(), RecordBrowser::Mode::Add);
 }
 
 void TestContacts::newContact_data()
