@@ -239,17 +239,51 @@ int RecordSet::indexOfId(Bookmark id) const
 
 void RecordSet::loadPage(int page) const
 {
-    const int begin = page * m_pageSize;
-    const int end = std::min(begin + m_pageSize, int(m_keys.size()));
-    std::vector<qint64> wanted;
-    for (int i = begin; i < end; ++i) {
-        if (!m_parked.contains(m_keys[size_t(i)]))
-            wanted.push_back(m_keys[size_t(i)]);
+    const int pages = (int(m_keys.size()) + m_pageSize - 1) / m_pageSize;
+    auto held = [this](int p) { return m_pages.count(p) > 0; };
+    // On a database server the page after it in the direction of travel
+    // rides in the same round trip (the connection's prefetch), so a walk
+    // across the list meets the server at every other page edge. The
+    // direction is read from the pages held: coming from the one before,
+    // going on; from the one after, going back; after a jump, forward
+    // unless the list ends there. Inside a transaction nothing is read
+    // ahead (the server answers each query alone there).
+    int ahead = -1;
+    if (m_connection->provider() == Provider::Postgres && m_connection->transactionDepth() == 0) {
+        if (held(page - 1) || (!held(page + 1) && page + 1 < pages))
+            ahead = page + 1;
+        else
+            ahead = page - 1;
+        if (ahead < 0 || ahead >= pages || held(ahead))
+            ahead = -1;
     }
-    QHash<qint64, Row> fetched;
-    if (!wanted.empty()) {
-        QueryResult r = m_connection->queryLazy(m_pageSelect + marks(m_pageSize) + QLatin1Char(')'),
-                                                paddedKeys(wanted, m_pageSize));
+
+    auto wantedOf = [this](int p) {
+        const int begin = p * m_pageSize;
+        const int end = std::min(begin + m_pageSize, int(m_keys.size()));
+        std::vector<qint64> wanted;
+        for (int i = begin; i < end; ++i) {
+            if (!m_parked.contains(m_keys[size_t(i)]))
+                wanted.push_back(m_keys[size_t(i)]);
+        }
+        return wanted;
+    };
+    const QString sql = m_pageSelect + marks(m_pageSize) + QLatin1Char(')');
+    const std::vector<qint64> wanted = wantedOf(page);
+    // Nothing to read (every row of the page is held changed): no round trip to ride.
+    const std::vector<qint64> wantedAhead =
+        ahead >= 0 && !wanted.empty() ? wantedOf(ahead) : std::vector<qint64>();
+    if (wantedAhead.empty())
+        ahead = -1;
+    if (ahead >= 0) {
+        m_connection->prefetch(sql, paddedKeys(wanted, m_pageSize));
+        m_connection->prefetch(sql, paddedKeys(wantedAhead, m_pageSize));
+    }
+    auto fetch = [this, &sql](const std::vector<qint64> &keys) {
+        QHash<qint64, Row> fetched;
+        if (keys.empty())
+            return fetched;
+        QueryResult r = m_connection->queryLazy(sql, paddedKeys(keys, m_pageSize));
         auto take = [this, &fetched](Row row) {
             row.id = cell(row, m_keyColumn).toLongLong();
             fetched.insert(row.id, std::move(row));
@@ -264,34 +298,49 @@ void RecordSet::loadPage(int page) const
             row.raw = std::move(raw);
             take(std::move(row));
         }
-    }
-    Page kept;
-    kept.rows.reserve(size_t(end - begin));
-    for (int i = begin; i < end; ++i) {
-        const qint64 key = m_keys[size_t(i)];
-        if (m_parked.contains(key)) {
-            kept.rows.push_back(m_parked.take(key));
-        } else if (fetched.contains(key)) {
-            kept.rows.push_back(fetched.take(key));
-        } else {
-            // Removed by someone else since the keys were read: a row of
-            // nothing but its key, which no write can find again.
-            Row gone;
-            for (int c = 0; c < m_columns.size(); ++c)
-                gone.values.append(c == m_keyColumn ? QVariant(qlonglong(key)) : QVariant());
-            gone.id = key;
-            kept.rows.push_back(std::move(gone));
+        return fetched;
+    };
+    auto keepPage = [this](int page, QHash<qint64, Row> fetched) {
+        const int begin = page * m_pageSize;
+        const int end = std::min(begin + m_pageSize, int(m_keys.size()));
+        Page kept;
+        kept.rows.reserve(size_t(end - begin));
+        for (int i = begin; i < end; ++i) {
+            const qint64 key = m_keys[size_t(i)];
+            if (m_parked.contains(key)) {
+                kept.rows.push_back(m_parked.take(key));
+            } else if (fetched.contains(key)) {
+                kept.rows.push_back(fetched.take(key));
+            } else {
+                // Removed by someone else since the keys were read: a row of
+                // nothing but its key, which no write can find again.
+                Row gone;
+                for (int c = 0; c < m_columns.size(); ++c)
+                    gone.values.append(c == m_keyColumn ? QVariant(qlonglong(key)) : QVariant());
+                gone.id = key;
+                kept.rows.push_back(std::move(gone));
+            }
+        }
+        kept.used = ++m_useClock;
+        m_pages[page] = std::move(kept);
+    };
+    keepPage(page, fetch(wanted));
+    if (ahead >= 0) {
+        // Read ahead, not needed yet: a failure to read it is met again,
+        // and shown, when the walk gets there.
+        try {
+            keepPage(ahead, fetch(wantedAhead));
+        } catch (const DbError &) {
+            ahead = -1;
         }
     }
-    kept.used = ++m_useClock;
-    m_pages[page] = std::move(kept);
 
-    // Drop the pages used longest ago, never the current row's.
+    // Drop the pages used longest ago, never the current row's nor those just read.
     const int currentPage = m_current >= 0 ? m_current / m_pageSize : -1;
     while (int(m_pages.size()) > keptPages + 1) {
         auto oldest = m_pages.end();
         for (auto it = m_pages.begin(); it != m_pages.end(); ++it) {
-            if (it->first == page || it->first == currentPage)
+            if (it->first == page || it->first == ahead || it->first == currentPage)
                 continue;
             if (oldest == m_pages.end() || it->second.used < oldest->second.used)
                 oldest = it;

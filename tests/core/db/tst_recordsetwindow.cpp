@@ -108,6 +108,7 @@ private slots:
     void batchKeepsChangesOutsideTheWindow();
     void gridReadsByPage();
     void statementsItCannotWindowAreReadWhole();
+    void serverReadsThePageAheadInTheSameTrip();
 };
 
 void TestRecordSetWindow::walksLikeTheStatement()
@@ -536,6 +537,64 @@ void TestRecordSetWindow::statementsItCannotWindowAreReadWhole()
     rs.openWindowed(c, listSql(QString()), {}, LockType::ReadOnly, QString(), 2);
     QVERIFY(!rs.isWindowed());
     QCOMPARE(rs.recordCount(), accountCount);
+}
+
+void TestRecordSetWindow::serverReadsThePageAheadInTheSameTrip()
+{
+    // On a server the page after the one asked for, in the direction of
+    // travel, comes in the same round trip: its rows are what the database
+    // held then, which a change made elsewhere afterwards shows. SQLite
+    // reads in-process and reads nothing ahead.
+    TORVALE_FRESH_DATABASE(db, true);
+    auto c = db.open();
+    fillAccounts(*c);
+    auto other = db.open();
+    const bool server = c->provider() == Provider::Postgres;
+    auto changeElsewhere = [&other](int account) {
+        other->exec(QStringLiteral("UPDATE Account SET Company = 'Changed' WHERE Account = ?"), {account});
+    };
+    RecordSet rs;
+    rs.openWindowed(c, listSql(QStringLiteral(" order by Account")), {}, LockType::Optimistic,
+                    QStringLiteral("Account"), 2);
+
+    // A jump to row 5 reads rows 5-6, and rows 7-8 with them.
+    rs.setAbsolutePosition(5);
+    QCOMPARE(rs.value(0).toLongLong(), 50);
+    QCOMPARE(rs.rowsInMemory(), server ? 6 : 4);
+    changeElsewhere(70);
+    rs.setAbsolutePosition(7);
+    QCOMPARE(rs.value(0).toLongLong(), 70);
+    QCOMPARE(rs.value(1).toString() == QLatin1String("Changed"), !server);
+
+    // At the end of the list the page ahead is the one before.
+    rs.moveLast();
+    QCOMPARE(rs.value(0).toLongLong(), 170);
+    changeElsewhere(150);
+    rs.movePrevious();
+    rs.movePrevious();
+    QCOMPARE(rs.value(0).toLongLong(), 150);
+    QCOMPARE(rs.value(1).toString() == QLatin1String("Changed"), !server);
+    QVERIFY(rs.rowsInMemory() <= keptRowsAtMost(2));
+
+    // Walking back from there goes on backwards: row 14 reads rows 13-14,
+    // and rows 11-12 with them.
+    rs.movePrevious();
+    QCOMPARE(rs.value(0).toLongLong(), 140);
+    changeElsewhere(110);
+    rs.movePrevious();
+    rs.movePrevious();
+    rs.movePrevious();
+    QCOMPARE(rs.value(0).toLongLong(), 110);
+    QCOMPARE(rs.value(1).toString() == QLatin1String("Changed"), !server);
+
+    // Inside a transaction a server answers each query alone: nothing is read ahead.
+    if (server) {
+        Transaction t(*c);
+        rs.setAbsolutePosition(1);
+        changeElsewhere(30);
+        rs.setAbsolutePosition(3);
+        QCOMPARE(rs.value(1).toString(), QStringLiteral("Changed"));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestRecordSetWindow)
