@@ -149,11 +149,20 @@ private:
 // - The load touches far more index pages than the default page cache holds;
 //   a larger cache keeps it from writing the same pages out again and again.
 //   It stays a fixed size (kBulkLoadCacheKib), whatever the number of rows:
-//   the pages it cannot hold are read back from the log, which the system
-//   keeps in its file cache, and the fill's memory stays bounded.
-// - Copying the write-ahead log into the database after every commit would
-//   copy the same index pages again and again; the log is copied once the
-//   load is done (at the latest when the connection closes).
+//   the pages it cannot hold are read back from the database file, which
+//   the system keeps in its file cache, and the fill's memory stays bounded.
+// - The load is written through a rollback journal rather than the
+//   write-ahead log. The fill is one transaction, so the log would grow to
+//   the size of the whole database before it could be copied in, and SQLite
+//   finds a page in the log by searching its index from the newest frames
+//   back: every read of an early page then costs a walk of the whole log,
+//   and a million accounts took more than twice as long per row as a
+//   hundred thousand. A journal only keeps the pages the database held
+//   before (few: the fill starts from an empty one), so a failed or killed
+//   fill is still rolled back whole. The log comes back when the load is
+//   done. When another connection holds the database open, the mode cannot
+//   change and the load goes through the log, without copying it in after
+//   every commit.
 class BulkLoadSettings
 {
 public:
@@ -165,6 +174,19 @@ public:
         m_checkpointPages = conn.scalar(QStringLiteral("PRAGMA wal_autocheckpoint"));
         conn.exec(QStringLiteral("PRAGMA cache_size = -%1").arg(kBulkLoadCacheKib));
         conn.exec(QStringLiteral("PRAGMA wal_autocheckpoint = 0"));
+        if (conn.scalar(QStringLiteral("PRAGMA journal_mode")).toString() != QLatin1String("wal"))
+            return;
+        // Another connection makes the change fail at once (not after the
+        // usual wait for a lock): the load then stays in the log.
+        const QVariant busyTimeout = conn.scalar(QStringLiteral("PRAGMA busy_timeout"));
+        conn.scalar(QStringLiteral("PRAGMA busy_timeout = 0"));
+        try {
+            m_leftLog = conn.scalar(QStringLiteral("PRAGMA journal_mode = DELETE")).toString() ==
+                        QLatin1String("delete");
+        } catch (const DbError &) {
+            m_leftLog = false;
+        }
+        conn.scalar(QStringLiteral("PRAGMA busy_timeout = %1").arg(busyTimeout.toLongLong()));
     }
     ~BulkLoadSettings()
     {
@@ -173,7 +195,10 @@ public:
         try {
             m_conn.exec(QStringLiteral("PRAGMA cache_size = %1").arg(m_cacheSize.toLongLong()));
             m_conn.exec(QStringLiteral("PRAGMA wal_autocheckpoint = %1").arg(m_checkpointPages.toLongLong()));
-            m_conn.scalar(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+            if (m_leftLog)
+                m_conn.scalar(QStringLiteral("PRAGMA journal_mode = WAL"));
+            else
+                m_conn.scalar(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
         } catch (const std::exception &e) {
             logIgnoredFailure(QStringLiteral("Restoring the bulk-load settings"), e);
         } catch (...) {
@@ -187,6 +212,7 @@ private:
     Connection &m_conn;
     QVariant m_cacheSize;
     QVariant m_checkpointPages;
+    bool m_leftLog = false; // the load goes through a rollback journal
 };
 
 // The plain (not unique) indexes of the tables a fill writes, dropped

@@ -199,10 +199,33 @@ private slots:
         Schema::init(*fresh);
         QCOMPARE(indexDefinitions(*conn), indexDefinitions(*fresh));
 
+        // The fill writes through a journal of its own; the database keeps its write-ahead log.
+        auto journalMode = [](Connection &c) { return c.scalar(QStringLiteral("PRAGMA journal_mode")).toString(); };
+        QCOMPARE(journalMode(*conn), QStringLiteral("wal"));
+
         conn->exec(QStringLiteral("DROP TRIGGER stop_fill"));
         DemoData::fill(*conn, DemoSize::scaled(20), kToday);
         QCOMPARE(conn->scalar(QStringLiteral("SELECT count(*) FROM account")).toInt(), 20);
         QVERIFY(conn->scalar(QStringLiteral("SELECT count(*) FROM invoice")).toInt() > 0);
+        QCOMPARE(journalMode(*conn), QStringLiteral("wal"));
+        QCOMPARE(conn->scalar(QStringLiteral("PRAGMA cache_size")).toLongLong(),
+                 fresh->scalar(QStringLiteral("PRAGMA cache_size")).toLongLong());
+    }
+
+    // Another program holding the database open keeps the fill in the
+    // write-ahead log; it fills all the same and sees the rows.
+    void fillsWhileAnotherConnectionReads()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        auto conn =
+            Connection::open(ConnectionString::forDataFolder(dir.path()), Connection::OpenMode::Create);
+        Schema::init(*conn);
+        auto reader = Connection::open(ConnectionString::forDataFolder(dir.path()));
+        QCOMPARE(reader->scalar(QStringLiteral("SELECT count(*) FROM account")).toInt(), 0);
+        DemoData::fill(*conn, DemoSize::scaled(20), kToday);
+        QCOMPARE(reader->scalar(QStringLiteral("SELECT count(*) FROM account")).toInt(), 20);
+        QCOMPARE(conn->scalar(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("wal"));
     }
 
     // The fill makes the indexes of the tables it writes after their rows:
