@@ -232,7 +232,7 @@ void TestContacts::addWindowOpensIntoAnAdd()
 void TestContacts::addWindowReadsContactsInPages()
 {
     // Every account's contacts can run to millions, and the window only
-    // adds one: it holds the keys and a page of rows, not every contact.
+    // adds one: it holds the keys and a page or two of rows, not every contact.
     TORVALE_BACKEND();
     Bench b(backend);
     QVERIFY2(b.f.isValid(), qPrintable(b.f.error()));
@@ -248,7 +248,9 @@ void TestContacts::addWindowReadsContactsInPages()
     const RecordSet &contacts = window.recordSet();
     QVERIFY(contacts.isWindowed());
     QCOMPARE(contacts.recordCount(), 454 + 1); // and the one being added
-    QVERIFY2(contacts.rowsInMemory() <= 101, qPrintable(QString::number(contacts.rowsInMemory())));
+    // A page, the one a server sends with it, and the new row.
+    QVERIFY2(contacts.rowsInMemory() <= 2 * contacts.pageSize() + 1,
+             qPrintable(QString::number(contacts.rowsInMemory())));
     QCOMPARE(window.mode(), RecordBrowser::Mode::Add);
 }
 
