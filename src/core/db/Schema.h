@@ -47,7 +47,11 @@ struct TableDef
 class Schema
 {
 public:
-    static constexpr int currentVersion = 2;
+    // 3: the users of a shared server, the audit trail, and the indexes of
+    // the account list's key walks, My Recalls and the collector reports.
+    // init brings an older database up to it ("Upgraded") and refuses a
+    // newer one; the About box shows both versions when they differ.
+    static constexpr int currentVersion = 3;
     // The surrogate key of tables without a natural key; never shown.
     static QString surrogateKey() { return QStringLiteral("RecId"); }
     // The file beside the database that holds the placement register.
