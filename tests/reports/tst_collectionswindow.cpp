@@ -119,7 +119,7 @@ private slots:
         // The chart: a bar per month of the series shown, and the agency's
         // total as a line.
         chooseSeries(w, Series::Both);
-        const ReportChart &chart = w.chart()->reportChart();
+        const ReportChart &chart = w.chartView()->reportChart();
         QCOMPARE(chart.categories, (QStringList{QStringLiteral("2025-11"), QStringLiteral("2025-12"),
                                                 QStringLiteral("2026-01"), QStringLiteral("2026-02")}));
         QCOMPARE(chart.series.size(), 3);
@@ -131,8 +131,8 @@ private slots:
         QCOMPARE(centsOf(chart.series.at(2).values), (QList<qint64>{12234, 2180, 29700, 11030}));
         QCOMPARE(chart.bars, ReportChart::Bars::Stacked);
         chooseSeries(w, Series::Checks);
-        QCOMPARE(w.chart()->reportChart().series.size(), 2);
-        QCOMPARE(centsOf(w.chart()->reportChart().series.at(1).values),
+        QCOMPARE(w.chartView()->reportChart().series.size(), 2);
+        QCOMPARE(centsOf(w.chartView()->reportChart().series.at(1).values),
                  (QList<qint64>{11000, 30, 29000, 8025}));
 
         // The printed report follows the order shown, with the total row and the chart.
