@@ -1,8 +1,8 @@
 #include "aging/PortfolioAgingCommands.h"
 
 #include "accounts/AccountScreen.h"
-#include "accounts/AccountScreenMenus.h"
 #include "accounts/AccountSession.h"
+#include "accounts/ReportWindowCommands.h"
 #include "accounts/SearchList.h"
 #include "aging/AgingCommands.h"
 #include "aging/PortfolioAgingWindow.h"
@@ -11,9 +11,6 @@
 #include "core/platform/AppContext.h"
 #include "core/platform/Clock.h"
 #include "core/platform/DesktopServices.h"
-
-#include <QAction>
-#include <QMenu>
 
 namespace torvale {
 
@@ -24,24 +21,16 @@ PortfolioAgingCommands::PortfolioAgingCommands(AccountScreen &screen, QObject *p
 
 PortfolioAgingWindow *PortfolioAgingCommands::showPortfolioAging()
 {
-    if (m_window) {
-        m_window->raise();
-        m_window->activateWindow();
+    if (bringForward(m_window))
         return m_window;
-    }
     AccountSession &session = m_screen.session();
     AppContext &context = session.context();
-    QString connectionString = session.connectionString();
-    if (connectionString.isEmpty())
-        connectionString = context.connectionString();
     PortfolioAging::Query query;
     query.asOf = context.clock().today();
-    auto *window = new PortfolioAgingWindow(context, connectionString, query, &m_screen);
-    window->setWindowFlag(Qt::Window);
-    window->setAttribute(Qt::WA_DeleteOnClose);
+    auto *window = new PortfolioAgingWindow(context, reportConnectionString(session), query, &m_screen);
     window->setAccountOpener([this](qlonglong account) { showAccount(account); });
     m_window = window;
-    window->show();
+    showBesideScreen(window);
     return window;
 }
 
@@ -81,16 +70,9 @@ PortfolioAgingCommands *installPortfolioAging(AccountScreen &screen)
     if (auto *installed = screen.findChild<PortfolioAgingCommands *>(QString(), Qt::FindDirectChildrenOnly))
         return installed;
     auto *commands = new PortfolioAgingCommands(screen, &screen);
-    const AccountScreenMenus &menus = screen.menus();
-    QAction *supervisor = menus.mnuSupervisor->addAction(PortfolioAgingCommands::tr("&Portfolio Aging..."));
-    supervisor->setObjectName(QStringLiteral("mnuPortfolioAging"));
-    QObject::connect(supervisor, &QAction::triggered, commands,
-                     [commands] { commands->showPortfolioAging(); });
-    QAction *report = menus.mnuReports->addAction(PortfolioAgingCommands::tr("&Portfolio Aging..."));
-    report->setObjectName(QStringLiteral("mnuReportPortfolioAging"));
-    menus.mnuReports->menuAction()->setVisible(true);
-    menus.mnuReports->menuAction()->setEnabled(true);
-    QObject::connect(report, &QAction::triggered, commands, [commands] { commands->showPortfolioAging(); });
+    addReportMenuItems(screen, PortfolioAgingCommands::tr("&Portfolio Aging..."),
+                       QStringLiteral("mnuPortfolioAging"), QStringLiteral("mnuReportPortfolioAging"),
+                       commands, [commands] { commands->showPortfolioAging(); });
     return commands;
 }
 

@@ -1,24 +1,15 @@
 #include "aging/PortfolioAgingWindow.h"
 
 #include "core/db/Connection.h"
-#include "core/db/DbError.h"
 #include "core/platform/AppContext.h"
 #include "core/platform/Clock.h"
-#include "core/platform/DesktopServices.h"
-#include "ui/BackgroundQuery.h"
 #include "ui/ReportChart.h"
 
 #include <QComboBox>
 #include <QDateEdit>
-#include <QHBoxLayout>
-#include <QHeaderView>
-#include <QKeyEvent>
-#include <QLabel>
-#include <QProgressBar>
-#include <QPushButton>
-#include <QSplitter>
 #include <QTableView>
-#include <QVBoxLayout>
+
+#include <memory>
 
 namespace torvale {
 
@@ -123,8 +114,7 @@ QVariant PortfolioAgingModel::headerData(int section, Qt::Orientation orientatio
 
 PortfolioAgingWindow::PortfolioAgingWindow(AppContext &context, const QString &connectionString,
                                            const PortfolioAging::Query &query, QWidget *parent)
-    : QDialog(parent), m_context(context), m_connectionString(connectionString), m_query(query),
-      m_shown(query)
+    : ComputedReportWindow(context, connectionString, parent), m_query(query), m_shown(query)
 {
     setObjectName(QStringLiteral("frmPortfolioAging"));
     QString title = tr("Portfolio Aging");
@@ -133,7 +123,6 @@ PortfolioAgingWindow::PortfolioAgingWindow(AppContext &context, const QString &c
     if (query.portfolio)
         title += QStringLiteral(" - ") + tr("portfolio %1").arg(PortfolioAging::groupText(*query.portfolio));
     setWindowTitle(title);
-    setSizeGripEnabled(true);
 
     m_asOf = new QDateEdit(query.asOf.isValid() ? query.asOf : context.clock().today(), this);
     m_asOf->setObjectName(QStringLiteral("dtpAsOf"));
@@ -146,163 +135,53 @@ PortfolioAgingWindow::PortfolioAgingWindow(AppContext &context, const QString &c
     m_by->setCurrentIndex(m_by->findData(int(query.by)));
     // A drill-down window lists accounts only.
     m_by->setEnabled(!query.collector && !query.portfolio);
-    m_show = new QPushButton(tr("&Show"), this);
-    m_show->setObjectName(QStringLiteral("cmdShow"));
-    m_cancel = new QPushButton(tr("Cancel"), this);
-    m_cancel->setObjectName(QStringLiteral("cmdCancel"));
-    m_progress = new QProgressBar(this);
-    m_progress->setObjectName(QStringLiteral("prgComputing"));
-    m_progress->setRange(0, 0);
-    m_progress->setTextVisible(false);
-    m_progress->setMaximumWidth(160);
-    m_print = new QPushButton(tr("&Print..."), this);
-    m_print->setObjectName(QStringLiteral("cmdPrint"));
-    auto *close = new QPushButton(tr("&Close"), this);
-    close->setObjectName(QStringLiteral("cmdClose"));
-    close->setAutoDefault(false);
-    m_show->setAutoDefault(false);
-    m_cancel->setAutoDefault(false);
-    m_print->setAutoDefault(false);
+    createButtons();
 
     m_model = new PortfolioAgingModel(this);
-    m_sort = new ReportTableSort(this);
-    m_sort->setSourceModel(m_model);
-    m_table = new QTableView(this);
-    m_table->setObjectName(QStringLiteral("grdPortfolio"));
-    m_table->setModel(m_sort);
-    m_table->setSortingEnabled(true);
-    m_table->sortByColumn(-1, Qt::AscendingOrder);
-    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_table->verticalHeader()->hide();
-    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    m_table->horizontalHeader()->setStretchLastSection(false);
-    m_chart = new ReportChartView(this);
-    m_chart->setObjectName(QStringLiteral("chtPortfolio"));
-    m_chart->setAccessibleName(tr("Open amounts by age, chart"));
-    m_splitter = new QSplitter(Qt::Vertical, this);
-    m_splitter->setChildrenCollapsible(false);
-    m_splitter->addWidget(m_chart);
-    m_splitter->addWidget(m_table);
-    m_splitter->setStretchFactor(0, 2);
-    m_splitter->setStretchFactor(1, 3);
-    m_status = new QLabel(this);
-    m_status->setObjectName(QStringLiteral("lblStatus"));
-    m_background = new BackgroundQuery(connectionString, this);
+    createTable(m_model, QStringLiteral("grdPortfolio"), tr("Open amounts by age"));
+    createChart(QStringLiteral("chtPortfolio"), tr("Open amounts by age, chart"));
+    createSplitter(2, 3);
+    createStatusLine();
 
-    auto *asOfLabel = new QLabel(tr("&As of:"), this);
-    asOfLabel->setBuddy(m_asOf);
-    m_asOf->setAccessibleName(tr("As of"));
-    auto *byLabel = new QLabel(tr("&Group by:"), this);
-    byLabel->setBuddy(m_by);
-    m_by->setAccessibleName(tr("Group by"));
-    m_table->setAccessibleName(tr("Open amounts by age"));
-    auto *top = new QHBoxLayout;
-    top->addWidget(asOfLabel);
-    top->addWidget(m_asOf);
-    top->addWidget(byLabel);
-    top->addWidget(m_by);
-    top->addWidget(m_show);
-    top->addWidget(m_progress);
-    top->addWidget(m_cancel);
-    top->addStretch();
-    auto *bottom = new QHBoxLayout;
-    bottom->addWidget(m_status, 1);
-    bottom->addWidget(m_print);
-    bottom->addWidget(close);
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(top);
-    layout->addWidget(m_splitter, 1);
-    layout->addLayout(bottom);
-    resize(900, 720);
+    layOut(labelFields({{tr("&As of:"), m_asOf, tr("As of")}, {tr("&Group by:"), m_by, tr("Group by")}}),
+           QSize(900, 720));
 
-    connect(m_show, &QPushButton::clicked, this, &PortfolioAgingWindow::refresh);
-    connect(m_cancel, &QPushButton::clicked, this, &PortfolioAgingWindow::cancel);
-    connect(m_print, &QPushButton::clicked, this, &PortfolioAgingWindow::print);
-    connect(close, &QPushButton::clicked, this, &QDialog::reject);
     // The chart follows the table's order.
-    connect(m_sort, &QSortFilterProxyModel::layoutChanged, this, &PortfolioAgingWindow::updateChart);
-    connect(m_table, &QTableView::activated, this,
+    connect(sort(), &QSortFilterProxyModel::layoutChanged, this, &PortfolioAgingWindow::updateChart);
+    connect(table(), &QTableView::activated, this,
             [this](const QModelIndex &index) { openRow(index.row()); });
 
-    setComputing(false);
     refresh();
-}
-
-PortfolioAgingWindow::~PortfolioAgingWindow()
-{
-    // Waits for the computation going on, whose answer then goes unheard.
-    delete m_background;
-}
-
-bool PortfolioAgingWindow::isComputing() const
-{
-    return m_background->isRunning();
-}
-
-QString PortfolioAgingWindow::statusText() const
-{
-    return m_status->text();
-}
-
-void PortfolioAgingWindow::setComputing(bool computing)
-{
-    m_progress->setVisible(computing);
-    m_cancel->setVisible(computing);
-    m_show->setEnabled(!computing);
-    if (computing)
-        m_status->setText(tr("Computing the aging as of %1...").arg(m_query.asOf.toString(Qt::ISODate)));
 }
 
 void PortfolioAgingWindow::refresh()
 {
-    if (m_background->isRunning())
+    if (isComputing())
         return;
     m_query.asOf = m_asOf->date();
     m_query.by = Grouping(m_by->currentData().toInt());
     const PortfolioAging::Query query = m_query;
     auto rows = std::make_shared<QVector<Row>>();
-    m_background->start(
-        [query, rows](Connection &connection) { *rows = PortfolioAging::read(connection, query); },
-        [this, query, rows](const BackgroundQuery::Outcome &outcome) {
-            finished(query, *rows, outcome.cancelled, outcome.error);
-        });
-    setComputing(true);
-}
-
-void PortfolioAgingWindow::cancel()
-{
-    m_background->cancel();
-}
-
-void PortfolioAgingWindow::finished(const PortfolioAging::Query &query, const QVector<Row> &rows,
-                                    bool cancelled, const QString &error)
-{
-    setComputing(false);
-    if (cancelled) {
-        m_status->setText(tr("Cancelled; the rows shown are those of before."));
-    } else if (!error.isEmpty()) {
-        m_status->setText(tr("The aging could not be computed."));
-        m_context.services().message(error);
-    } else {
-        m_shown = query;
-        m_model->setRows(m_shown.by, rows);
-        updateChart();
-        const QString day = m_shown.asOf.toString(Qt::ISODate);
-        m_status->setText(rows.size() == 1
-                              ? tr("1 group with open lines as of %1.").arg(day)
-                              : tr("%1 groups with open lines as of %2.").arg(rows.size()).arg(day));
-    }
-    emit computed();
+    compute([query, rows](Connection &connection) { *rows = PortfolioAging::read(connection, query); },
+            [this, query, rows] {
+                m_shown = query;
+                m_model->setRows(m_shown.by, *rows);
+                updateChart();
+                const QString day = m_shown.asOf.toString(Qt::ISODate);
+                setStatusText(rows->size() == 1
+                                  ? tr("1 group with open lines as of %1.").arg(day)
+                                  : tr("%1 groups with open lines as of %2.").arg(rows->size()).arg(day));
+            },
+            tr("Computing the aging as of %1...").arg(query.asOf.toString(Qt::ISODate)),
+            {tr("Cancelled; the rows shown are those of before."), tr("The aging could not be computed.")});
 }
 
 void PortfolioAgingWindow::openRow(int viewRow)
 {
-    const QModelIndex index = m_sort->index(viewRow, 0);
+    const QModelIndex index = sort()->index(viewRow, 0);
     if (!index.isValid())
         return;
-    const int row = m_sort->mapToSource(index).row();
+    const int row = sort()->mapToSource(index).row();
     if (m_model->isTotalRow(row))
         return;
     const Row &figures = m_model->rows().at(row);
@@ -317,7 +196,7 @@ void PortfolioAgingWindow::openRow(int viewRow)
         accounts.collector = figures.group;
     else
         accounts.portfolio = figures.group;
-    auto *window = new PortfolioAgingWindow(m_context, m_connectionString, accounts, this);
+    auto *window = new PortfolioAgingWindow(context(), connectionString(), accounts, this);
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->setAccountOpener(m_openAccount);
     window->show();
@@ -327,8 +206,8 @@ QVector<Row> PortfolioAgingWindow::rowsInViewOrder() const
 {
     QVector<Row> rows;
     rows.reserve(m_model->rows().size());
-    for (int r = 0; r < m_sort->rowCount(); ++r) {
-        const int source = m_sort->mapToSource(m_sort->index(r, 0)).row();
+    for (int r = 0; r < sort()->rowCount(); ++r) {
+        const int source = sort()->mapToSource(sort()->index(r, 0)).row();
         if (!m_model->isTotalRow(source))
             rows << m_model->rows().at(source);
     }
@@ -337,7 +216,7 @@ QVector<Row> PortfolioAgingWindow::rowsInViewOrder() const
 
 void PortfolioAgingWindow::updateChart()
 {
-    m_chart->setReportChart(PortfolioAging::chartFor(m_shown, rowsInViewOrder()));
+    chartView()->setReportChart(PortfolioAging::chartFor(m_shown, rowsInViewOrder()));
 }
 
 ReportDocument PortfolioAgingWindow::report() const
@@ -347,15 +226,8 @@ ReportDocument PortfolioAgingWindow::report() const
     ReportDocument doc = PortfolioAging::reportFor(m_shown, rows, true);
     doc.chart = PortfolioAging::chartFor(m_shown, rows);
     doc.landscape = true;
-    doc.printedAt = m_context.clock().now();
+    doc.printedAt = context().clock().now();
     return doc;
-}
-
-void PortfolioAgingWindow::print()
-{
-    const QString failure = m_context.services().previewReport(report());
-    if (!failure.isEmpty())
-        m_context.services().message(failure);
 }
 
 } // namespace torvale

@@ -1,27 +1,17 @@
 #pragma once
 
 #include "aging/PortfolioAging.h"
+#include "ui/ComputedReportWindow.h"
 #include "ui/ReportTableSort.h"
 
 #include <QAbstractTableModel>
-#include <QDialog>
 
 #include <functional>
-#include <memory>
 
 class QComboBox;
 class QDateEdit;
-class QLabel;
-class QProgressBar;
-class QSplitter;
-class QPushButton;
-class QTableView;
 
 namespace torvale {
-
-class AppContext;
-class BackgroundQuery;
-class ReportChartView;
 
 // The rows of a portfolio aging and their total row, which is always last.
 // Column 0 the group, 1 the open lines, 2 to 6 the buckets, 7 the total,
@@ -67,7 +57,7 @@ private:
 // table's order; it is printed with the table.
 // A double click (or Enter) on a collector or portfolio row opens a window
 // of its accounts; on an account row it hands the account to `openAccount`.
-class PortfolioAgingWindow : public QDialog
+class PortfolioAgingWindow : public ComputedReportWindow
 {
     Q_OBJECT
 
@@ -78,60 +68,32 @@ public:
     // connection to; the figures of `query` are computed at once.
     PortfolioAgingWindow(AppContext &context, const QString &connectionString,
                          const PortfolioAging::Query &query, QWidget *parent = nullptr);
-    ~PortfolioAgingWindow() override;
 
     void setAccountOpener(AccountOpener opener) { m_openAccount = std::move(opener); }
 
     // Computes the figures for the day and grouping chosen.
-    void refresh();
-    // Stops the computation going on; the rows shown before stay.
-    void cancel();
-    bool isComputing() const;
+    void refresh() override;
 
     // The query of the rows shown.
     const PortfolioAging::Query &shownQuery() const { return m_shown; }
     PortfolioAgingModel *model() const { return m_model; }
-    QTableView *table() const { return m_table; }
-    ReportChartView *chartView() const { return m_chart; }
-    // What the status line says ("12 collectors", "Cancelled.", a failure).
-    QString statusText() const;
 
     // The drill-down of a row of the table as shown (sorted) .
     void openRow(int viewRow);
     // The report of the rows shown: title, chart, columns, total row.
-    ReportDocument report() const;
-
-signals:
-    // The figures arrived (or the computation failed or was cancelled).
-    void computed();
+    ReportDocument report() const override;
 
 private:
-    void finished(const PortfolioAging::Query &query, const QVector<PortfolioAging::Row> &rows,
-                  bool cancelled, const QString &error);
-    void setComputing(bool computing);
-    void print();
     // The rows shown, in the table's order, the total row left out.
     QVector<PortfolioAging::Row> rowsInViewOrder() const;
     void updateChart();
 
-    AppContext &m_context;
-    QString m_connectionString;
     PortfolioAging::Query m_query; // the last one asked for
     PortfolioAging::Query m_shown; // the one the rows shown answer
     AccountOpener m_openAccount;
     QDateEdit *m_asOf = nullptr;
     QComboBox *m_by = nullptr;
-    QPushButton *m_show = nullptr;
-    QPushButton *m_cancel = nullptr;
-    QPushButton *m_print = nullptr;
-    QProgressBar *m_progress = nullptr;
-    QLabel *m_status = nullptr;
-    QTableView *m_table = nullptr;
-    ReportChartView *m_chart = nullptr;
-    QSplitter *m_splitter = nullptr;
     PortfolioAgingModel *m_model = nullptr;
-    ReportTableSort *m_sort = nullptr;
-    BackgroundQuery *m_background = nullptr;
 };
 
 } // namespace torvale

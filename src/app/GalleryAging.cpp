@@ -10,9 +10,6 @@
 #include "core/platform/Clock.h"
 #include "demo/DemoData.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-
 #include <cstdio>
 
 namespace torvale {
@@ -59,15 +56,7 @@ bool galleryPortfolioAging(const GalleryPage &page)
     PortfolioAging::Query query;
     query.asOf = context.clock().today();
     PortfolioAgingWindow window(context, context.connectionString(), query, &page.screen);
-    QElapsedTimer waited;
-    waited.start();
-    while (window.isComputing() && waited.elapsed() < 120000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    if (window.isComputing() || window.model()->rowCount() == 0) {
-        std::fprintf(stderr, "The portfolio aging has no rows: %s\n", qPrintable(window.statusText()));
-        return false;
-    }
-    return saveGalleryShot(&window, page.folder);
+    return saveComputedReportShot(window, "The portfolio aging has no rows", page.folder);
 }
 
 } // namespace torvale

@@ -13,9 +13,12 @@
 #include "reports/CollectionsCommands.h"
 #include "reports/ReportCommands.h"
 #include "reports/TrackingWindows.h"
+#include "ui/ComputedReportWindow.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QTableView>
 #include <QWidget>
 
 #include <cstdio>
@@ -38,6 +41,19 @@ void registerSubsystems()
     addAccountScreenExtension("ledger", &installLedger);
     // The libraries the areas link beyond the core, for the About window.
     addLibraryNotice(FtpSession::libraryNotice());
+}
+
+bool saveComputedReportShot(ComputedReportWindow &window, const char *noRows, const QString &folder)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (window.isComputing() && waited.elapsed() < 120000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    if (window.isComputing() || window.table()->model()->rowCount() == 0) {
+        std::fprintf(stderr, "%s: %s\n", noRows, qPrintable(window.statusText()));
+        return false;
+    }
+    return saveGalleryShot(&window, folder);
 }
 
 bool saveGalleryShot(QWidget *window, const QString &folder)

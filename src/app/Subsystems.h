@@ -18,6 +18,12 @@ void registerSubsystems();
 // false (and a line on standard error) when the picture was not written.
 bool saveGalleryShot(QWidget *window, const QString &folder);
 
+class ComputedReportWindow;
+// Waits (two minutes at the most) for a report window's figures and saves
+// its picture; false (and `noRows` with the status line on standard error)
+// when no rows came.
+bool saveComputedReportShot(ComputedReportWindow &window, const char *noRows, const QString &folder);
+
 // Each area's gallery pages: its windows in a typical state on the demo
 // database, drawn over the loaded account screen. False when a picture was
 // not written.

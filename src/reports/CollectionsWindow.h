@@ -1,23 +1,14 @@
 #pragma once
 
 #include "reports/Collections.h"
+#include "ui/ComputedReportWindow.h"
 
 #include <QAbstractTableModel>
-#include <QDialog>
 
 class QComboBox;
 class QDateEdit;
-class QLabel;
-class QProgressBar;
-class QPushButton;
-class QTableView;
 
 namespace torvale {
-
-class AppContext;
-class BackgroundQuery;
-class ReportChartView;
-class ReportTableSort;
 
 // The collections of a range of months in one series: a row per collector
 // and the total row last; column 0 the collector, one column per month, the
@@ -55,56 +46,31 @@ private:
 // a connection of its own in the background; meanwhile a busy bar and
 // Cancel show, and the figures shown before stay usable. Another series
 // needs no new computation.
-class CollectionsWindow : public QDialog
+class CollectionsWindow : public ComputedReportWindow
 {
     Q_OBJECT
 
 public:
     CollectionsWindow(AppContext &context, const QString &connectionString, const Collections::Query &query,
                       QWidget *parent = nullptr);
-    ~CollectionsWindow() override;
 
     // Computes the figures of the months chosen.
-    void refresh();
-    // Stops the computation going on; the figures shown before stay.
-    void cancel();
-    bool isComputing() const;
+    void refresh() override;
 
     // The range and series of the figures shown.
     const Collections::Query &shownQuery() const { return m_shown; }
     CollectionsModel *model() const { return m_model; }
-    QTableView *table() const { return m_table; }
-    ReportChartView *chart() const { return m_chart; }
-    QString statusText() const;
     // The report of the figures shown, rows in the order shown, with the chart.
-    ReportDocument report() const;
-
-signals:
-    // The figures arrived (or the computation failed or was cancelled).
-    void computed();
+    ReportDocument report() const override;
 
 private:
-    void finished(const Collections::Query &query, const QVector<Collections::Cell> &cells, bool cancelled,
-                  const QString &error);
-    void setComputing(bool computing);
     void showSeries();
-    void print();
 
-    AppContext &m_context;
     Collections::Query m_shown;
     QDateEdit *m_from = nullptr;
     QDateEdit *m_to = nullptr;
     QComboBox *m_series = nullptr;
-    QPushButton *m_show = nullptr;
-    QPushButton *m_cancel = nullptr;
-    QPushButton *m_print = nullptr;
-    QProgressBar *m_progress = nullptr;
-    QLabel *m_status = nullptr;
-    ReportChartView *m_chart = nullptr;
-    QTableView *m_table = nullptr;
     CollectionsModel *m_model = nullptr;
-    ReportTableSort *m_sort = nullptr;
-    BackgroundQuery *m_background = nullptr;
 };
 
 } // namespace torvale

@@ -25,6 +25,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <memory>
+
 using namespace torvale;
 using Collections::Series;
 
@@ -65,6 +67,33 @@ QStringList fields(const QString &line)
     return line.split(QLatin1Char(','));
 }
 
+// The collections fixture in a database of `backend`, and a collections
+// window over its months (shown when `show`), its first figures asked for.
+class CollectionsWindowFixture
+{
+public:
+    CollectionsWindowFixture(const QString &backend, bool show) : f(backend, false)
+    {
+        if (!f.isValid())
+            return;
+        fillCollections(*f.open());
+        m_window = std::make_unique<CollectionsWindow>(f.context(), f.context().connectionString(),
+                                                       collectionsFixtureQuery());
+        if (show)
+            m_window->show();
+    }
+
+    // The database is there and the first figures were computed.
+    bool computed() { return m_window && waitComputed(*m_window); }
+    QString error() const { return f.isValid() ? m_window->statusText() : f.error(); }
+    CollectionsWindow &window() { return *m_window; }
+
+    AccountFixture f;
+
+private:
+    std::unique_ptr<CollectionsWindow> m_window;
+};
+
 } // namespace
 
 class TestCollectionsWindow : public QObject
@@ -77,12 +106,10 @@ private slots:
     void showsSortsAndSwitchesSeries()
     {
         TORVALE_BACKEND();
-        AccountFixture f(backend, false);
-        QVERIFY2(f.isValid(), qPrintable(f.error()));
-        fillCollections(*f.open());
-        CollectionsWindow w(f.context(), f.context().connectionString(), collectionsFixtureQuery());
-        w.show();
-        QVERIFY(waitComputed(w));
+        CollectionsWindowFixture shown(backend, true);
+        QVERIFY2(shown.computed(), qPrintable(shown.error()));
+        AccountFixture &f = shown.f;
+        CollectionsWindow &w = shown.window();
         QCOMPARE(shownColumn(w, 0),
                  (QStringList{QStringLiteral("(none)"), QStringLiteral("=A1"), QStringLiteral("ANN"),
                               QStringLiteral("BOB"), QStringLiteral("Total")}));
@@ -119,7 +146,7 @@ private slots:
         // The chart: a bar per month of the series shown, and the agency's
         // total as a line.
         chooseSeries(w, Series::Both);
-        const ReportChart &chart = w.chart()->reportChart();
+        const ReportChart &chart = w.chartView()->reportChart();
         QCOMPARE(chart.categories, (QStringList{QStringLiteral("2025-11"), QStringLiteral("2025-12"),
                                                 QStringLiteral("2026-01"), QStringLiteral("2026-02")}));
         QCOMPARE(chart.series.size(), 3);
@@ -131,8 +158,8 @@ private slots:
         QCOMPARE(centsOf(chart.series.at(2).values), (QList<qint64>{12234, 2180, 29700, 11030}));
         QCOMPARE(chart.bars, ReportChart::Bars::Stacked);
         chooseSeries(w, Series::Checks);
-        QCOMPARE(w.chart()->reportChart().series.size(), 2);
-        QCOMPARE(centsOf(w.chart()->reportChart().series.at(1).values),
+        QCOMPARE(w.chartView()->reportChart().series.size(), 2);
+        QCOMPARE(centsOf(w.chartView()->reportChart().series.at(1).values),
                  (QList<qint64>{11000, 30, 29000, 8025}));
 
         // The printed report follows the order shown, with the total row and the chart.
@@ -152,11 +179,9 @@ private slots:
     void tableCsvAndSpreadsheetGiveTheSameFigures()
     {
         TORVALE_BACKEND();
-        AccountFixture f(backend, false);
-        QVERIFY2(f.isValid(), qPrintable(f.error()));
-        fillCollections(*f.open());
-        CollectionsWindow w(f.context(), f.context().connectionString(), collectionsFixtureQuery());
-        QVERIFY(waitComputed(w));
+        CollectionsWindowFixture shown(backend, false);
+        QVERIFY2(shown.computed(), qPrintable(shown.error()));
+        CollectionsWindow &w = shown.window();
         w.table()->sortByColumn(2, Qt::DescendingOrder);
         const ReportDocument doc = w.report();
         const QStringList csv = ReportOutput::csvLines(doc);
@@ -203,11 +228,10 @@ private slots:
     void cancelKeepsTheFiguresShownBefore()
     {
         TORVALE_BACKEND();
-        AccountFixture f(backend, false);
-        QVERIFY2(f.isValid(), qPrintable(f.error()));
-        fillCollections(*f.open());
-        CollectionsWindow w(f.context(), f.context().connectionString(), collectionsFixtureQuery());
-        QVERIFY(waitComputed(w));
+        CollectionsWindowFixture shown(backend, false);
+        QVERIFY2(shown.computed(), qPrintable(shown.error()));
+        AccountFixture &f = shown.f;
+        CollectionsWindow &w = shown.window();
         const QStringList before = shownColumn(w, 5);
         w.findChild<QDateEdit *>(QStringLiteral("dtpFrom"))->setDate(QDate(2025, 12, 1));
         w.refresh();

@@ -30,22 +30,39 @@ QByteArray readBytes(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-QStringList reportArguments(const QString &connection, const QString &by, const QString &out)
+QByteArray golden(const QString &name)
 {
-    return {QStringLiteral("report"),       QStringLiteral("portfolio-aging"),
-            QStringLiteral("--as-of"),      QStringLiteral("2026-03-31"),
-            QStringLiteral("--by"),         by,
-            QStringLiteral("--out"),        out,
-            QStringLiteral("--connection"), connection};
+    return readBytes(qEnvironmentVariable("TORVALE_TEST_DATA") + QLatin1Char('/') + name);
 }
 
-QStringList collectionsArguments(const QString &connection, const QString &out)
+const QString kAging = QStringLiteral("portfolio-aging");
+const QString kCollections = QStringLiteral("collections");
+
+// The command line that writes `report` over its fixture's day or months
+// to `out`, with `options` besides.
+QStringList fixtureArguments(const QString &report, const QString &connection, const QString &out,
+                             const QStringList &options = {})
 {
-    return {QStringLiteral("report"),       QStringLiteral("collections"),
-            QStringLiteral("--from"),       QStringLiteral("2025-11"),
-            QStringLiteral("--to"),         QStringLiteral("2026-02"),
-            QStringLiteral("--out"),        out,
-            QStringLiteral("--connection"), connection};
+    QStringList arguments{QStringLiteral("report"), report};
+    if (report == kAging)
+        arguments << QStringLiteral("--as-of") << QStringLiteral("2026-03-31");
+    else
+        arguments << QStringLiteral("--from") << QStringLiteral("2025-11") << QStringLiteral("--to")
+                  << QStringLiteral("2026-02");
+    return arguments << options << QStringLiteral("--out") << out << QStringLiteral("--connection")
+                     << connection;
+}
+
+// Fills `db` with the hand-worked fixture of `report` and writes the report
+// of it to `path`.
+Run writeFixtureReport(const TestDatabase &db, const QString &report, const QString &path,
+                       const QStringList &options = {})
+{
+    if (report == kAging)
+        fillPortfolio(*db.open());
+    else
+        fillCollections(*db.open());
+    return admin(fixtureArguments(report, db.connectionString(), path, options));
 }
 
 } // namespace
@@ -59,32 +76,43 @@ private slots:
 
     void csvIsTheGoldenFile_data()
     {
-        QTest::addColumn<QString>("by");
-        QTest::newRow("collector") << QStringLiteral("collector");
-        QTest::newRow("portfolio (a formula-looking name made inert)") << QStringLiteral("portfolio");
+        QTest::addColumn<QString>("report");
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QString>("goldenFile");
+        QTest::newRow("aging by collector")
+            << kAging << QStringList{QStringLiteral("--by"), QStringLiteral("collector")}
+            << QStringLiteral("aging/portfolio-aging-collector.csv");
+        QTest::newRow("aging by portfolio (a formula-looking name made inert)")
+            << kAging << QStringList{QStringLiteral("--by"), QStringLiteral("portfolio")}
+            << QStringLiteral("aging/portfolio-aging-portfolio.csv");
+        QTest::newRow("collections, both (the default)")
+            << kCollections << QStringList() << QStringLiteral("reports/collections-both.csv");
+        QTest::newRow("collections, payments")
+            << kCollections << QStringList{QStringLiteral("--series"), QStringLiteral("payments")}
+            << QStringLiteral("reports/collections-payments.csv");
     }
     void csvIsTheGoldenFile()
     {
-        QFETCH(QString, by);
+        QFETCH(QString, report);
+        QFETCH(QStringList, options);
+        QFETCH(QString, goldenFile);
         TORVALE_FRESH_DATABASE(db, true);
-        fillPortfolio(*db.open());
         QTemporaryDir out;
-        const QString path = out.filePath(QStringLiteral("aging.csv"));
-        const Run run = admin(reportArguments(db.connectionString(), by, path));
+        const QString path = out.filePath(QStringLiteral("report.csv"));
+        const Run run = writeFixtureReport(db, report, path, options);
         QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
-        const QByteArray golden = readBytes(qEnvironmentVariable("TORVALE_TEST_DATA") +
-                                            QStringLiteral("/aging/portfolio-aging-%1.csv").arg(by));
-        QVERIFY(!golden.isEmpty());
-        QCOMPARE(readBytes(path), golden);
+        const QByteArray expected = golden(goldenFile);
+        QVERIFY(!expected.isEmpty());
+        QCOMPARE(readBytes(path), expected);
     }
 
     void spreadsheetHoldsTheSameFigures()
     {
         TORVALE_FRESH_DATABASE(db, true);
-        fillPortfolio(*db.open());
         QTemporaryDir out;
         const QString path = out.filePath(QStringLiteral("aging.xlsx"));
-        const Run run = admin(reportArguments(db.connectionString(), QStringLiteral("portfolio"), path));
+        const Run run =
+            writeFixtureReport(db, kAging, path, {QStringLiteral("--by"), QStringLiteral("portfolio")});
         QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
         const QMap<QString, XlsxCell> cells = xlsxCells(path);
         // The rows as the CSV golden file has them, from the fourth row on.
@@ -126,93 +154,42 @@ private slots:
                     .value.startsWith(QStringLiteral("Portfolio aging as of 2026-03-31")));
     }
 
+    void pdfIsWritten_data()
+    {
+        QTest::addColumn<QString>("report");
+        QTest::addColumn<QStringList>("options");
+        QTest::newRow("aging by account")
+            << kAging << QStringList{QStringLiteral("--by"), QStringLiteral("account")};
+        QTest::newRow("collections") << kCollections << QStringList();
+    }
     void pdfIsWritten()
     {
+        QFETCH(QString, report);
+        QFETCH(QStringList, options);
         TORVALE_FRESH_DATABASE(db, true);
-        fillPortfolio(*db.open());
         QTemporaryDir out;
-        const QString path = out.filePath(QStringLiteral("aging.pdf"));
-        const Run run = admin(reportArguments(db.connectionString(), QStringLiteral("account"), path));
+        const QString path = out.filePath(QStringLiteral("report.pdf"));
+        const Run run = writeFixtureReport(db, report, path, options);
         QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
         const QByteArray pdf = readBytes(path);
         QVERIFY(pdf.startsWith("%PDF-"));
         QVERIFY(pdf.contains("/Type /Page") || pdf.contains("/Type/Page"));
     }
 
-    void badCommandLinesAndFailedWrites_data()
-    {
-        QTest::addColumn<QStringList>("arguments");
-        QTest::addColumn<int>("exitCode");
-        const QString ok = QStringLiteral("OUT/aging.csv");
-        QTest::newRow("grouping") << QStringList{QStringLiteral("--by"), QStringLiteral("month"),
-                                                 QStringLiteral("--out"), ok}
-                                  << 2;
-        QTest::newRow("day") << QStringList{QStringLiteral("--as-of"), QStringLiteral("31.03.2026"),
-                                            QStringLiteral("--out"), ok}
-                             << 2;
-        QTest::newRow("extension") << QStringList{QStringLiteral("--out"), QStringLiteral("OUT/aging.txt")}
-                                   << 2;
-        QTest::newRow("no file") << QStringList{} << 2;
-        QTest::newRow("folder missing")
-            << QStringList{QStringLiteral("--out"), QStringLiteral("OUT/none/aging.csv")} << 1;
-    }
-    void badCommandLinesAndFailedWrites()
-    {
-        QFETCH(QStringList, arguments);
-        QFETCH(int, exitCode);
-        TORVALE_FRESH_DATABASE(db, true);
-        QTemporaryDir out;
-        QStringList all{QStringLiteral("report"), QStringLiteral("portfolio-aging"),
-                        QStringLiteral("--connection"), db.connectionString()};
-        for (const QString &a : arguments)
-            all << QString(a).replace(QStringLiteral("OUT"), out.path());
-        const Run run = admin(all);
-        QCOMPARE(run.exitCode, exitCode);
-        QVERIFY(!run.err.isEmpty());
-        QCOMPARE(QDir(out.path()).entryList(QDir::Files), QStringList());
-    }
-
-    void collectionsCsvIsTheGoldenFile_data()
-    {
-        QTest::addColumn<QString>("series");
-        QTest::newRow("both (the default)") << QString();
-        QTest::newRow("payments") << QStringLiteral("payments");
-    }
-    void collectionsCsvIsTheGoldenFile()
-    {
-        QFETCH(QString, series);
-        TORVALE_FRESH_DATABASE(db, true);
-        fillCollections(*db.open());
-        QTemporaryDir out;
-        const QString path = out.filePath(QStringLiteral("collections.csv"));
-        QStringList arguments = collectionsArguments(db.connectionString(), path);
-        if (!series.isEmpty())
-            arguments << QStringLiteral("--series") << series;
-        const Run run = admin(arguments);
-        QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
-        const QByteArray golden = readBytes(qEnvironmentVariable("TORVALE_TEST_DATA") +
-                                            QStringLiteral("/reports/collections-%1.csv")
-                                                .arg(series.isEmpty() ? QStringLiteral("both") : series));
-        QVERIFY(!golden.isEmpty());
-        QCOMPARE(readBytes(path), golden);
-    }
-
     void collectionsSpreadsheetHoldsTheSameFigures()
     {
         TORVALE_FRESH_DATABASE(db, true);
-        fillCollections(*db.open());
         QTemporaryDir out;
         const QString path = out.filePath(QStringLiteral("collections.xlsx"));
-        const Run run = admin(collectionsArguments(db.connectionString(), path));
+        const Run run = writeFixtureReport(db, kCollections, path);
         QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
         const QMap<QString, XlsxCell> cells = xlsxCells(path);
         // The golden CSV file's lines, cell by cell from the fourth row on:
         // texts as text cells (the formula-looking collector without its
         // apostrophe), amounts as the numbers nearest them.
-        const QByteArray golden = readBytes(qEnvironmentVariable("TORVALE_TEST_DATA") +
-                                            QStringLiteral("/reports/collections-both.csv"));
         const QStringList lines =
-            QString::fromUtf8(golden.mid(3)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+            QString::fromUtf8(golden(QStringLiteral("reports/collections-both.csv")).mid(3))
+                .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
         QCOMPARE(lines.size(), 6);
         for (int r = 0; r < lines.size(); ++r) {
             const QStringList expected = lines.at(r).split(QLatin1Char(','));
@@ -236,53 +213,68 @@ private slots:
                     .value.startsWith(QStringLiteral("Collections 2025-11 to 2026-02: checks and payments")));
     }
 
-    void collectionsPdfIsWritten()
+    void badCommandLinesAndFailedWrites_data()
     {
-        TORVALE_FRESH_DATABASE(db, true);
-        fillCollections(*db.open());
-        QTemporaryDir out;
-        const QString path = out.filePath(QStringLiteral("collections.pdf"));
-        const Run run = admin(collectionsArguments(db.connectionString(), path));
-        QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
-        const QByteArray pdf = readBytes(path);
-        QVERIFY(pdf.startsWith("%PDF-"));
-        QVERIFY(pdf.contains("/Type /Page") || pdf.contains("/Type/Page"));
-    }
-
-    void collectionsBadCommandLines_data()
-    {
+        QTest::addColumn<QString>("report");
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<int>("exitCode");
-        const QString ok = QStringLiteral("OUT/collections.csv");
-        QTest::newRow("month") << QStringList{QStringLiteral("--from"), QStringLiteral("2025-13"),
-                                              QStringLiteral("--out"), ok}
-                               << 2;
-        QTest::newRow("a day for a month")
-            << QStringList{QStringLiteral("--to"), QStringLiteral("2026-02-01"), QStringLiteral("--out"), ok}
+        const QString aging = QStringLiteral("OUT/aging.csv");
+        QTest::newRow("aging: grouping")
+            << kAging
+            << QStringList{QStringLiteral("--by"), QStringLiteral("month"), QStringLiteral("--out"), aging}
             << 2;
-        QTest::newRow("backwards") << QStringList{QStringLiteral("--from"), QStringLiteral("2026-02"),
-                                                  QStringLiteral("--to"),   QStringLiteral("2025-11"),
-                                                  QStringLiteral("--out"),  ok}
-                                   << 2;
-        QTest::newRow("series") << QStringList{QStringLiteral("--series"), QStringLiteral("cash"),
-                                               QStringLiteral("--out"), ok}
-                                << 2;
-        QTest::newRow("an aging option")
-            << QStringList{QStringLiteral("--by"), QStringLiteral("account"), QStringLiteral("--out"), ok}
+        QTest::newRow("aging: day") << kAging
+                                    << QStringList{QStringLiteral("--as-of"), QStringLiteral("31.03.2026"),
+                                                   QStringLiteral("--out"), aging}
+                                    << 2;
+        QTest::newRow("aging: extension")
+            << kAging << QStringList{QStringLiteral("--out"), QStringLiteral("OUT/aging.txt")} << 2;
+        QTest::newRow("aging: no file") << kAging << QStringList{} << 2;
+        QTest::newRow("aging: folder missing")
+            << kAging << QStringList{QStringLiteral("--out"), QStringLiteral("OUT/none/aging.csv")} << 1;
+
+        const QString collections = QStringLiteral("OUT/collections.csv");
+        QTest::newRow("collections: month")
+            << kCollections
+            << QStringList{QStringLiteral("--from"), QStringLiteral("2025-13"), QStringLiteral("--out"),
+                           collections}
             << 2;
-        QTest::newRow("extension") << QStringList{QStringLiteral("--out"), QStringLiteral("OUT/c.txt")} << 2;
-        QTest::newRow("no file") << QStringList{} << 2;
-        QTest::newRow("folder missing")
+        QTest::newRow("collections: a day for a month")
+            << kCollections
+            << QStringList{QStringLiteral("--to"), QStringLiteral("2026-02-01"), QStringLiteral("--out"),
+                           collections}
+            << 2;
+        QTest::newRow("collections: backwards")
+            << kCollections
+            << QStringList{QStringLiteral("--from"),  QStringLiteral("2026-02"), QStringLiteral("--to"),
+                           QStringLiteral("2025-11"), QStringLiteral("--out"),   collections}
+            << 2;
+        QTest::newRow("collections: series")
+            << kCollections
+            << QStringList{QStringLiteral("--series"), QStringLiteral("cash"), QStringLiteral("--out"),
+                           collections}
+            << 2;
+        QTest::newRow("collections: an aging option")
+            << kCollections
+            << QStringList{QStringLiteral("--by"), QStringLiteral("account"), QStringLiteral("--out"),
+                           collections}
+            << 2;
+        QTest::newRow("collections: extension")
+            << kCollections << QStringList{QStringLiteral("--out"), QStringLiteral("OUT/c.txt")} << 2;
+        QTest::newRow("collections: no file") << kCollections << QStringList{} << 2;
+        QTest::newRow("collections: folder missing")
+            << kCollections
             << QStringList{QStringLiteral("--out"), QStringLiteral("OUT/none/collections.xlsx")} << 1;
     }
-    void collectionsBadCommandLines()
+    void badCommandLinesAndFailedWrites()
     {
+        QFETCH(QString, report);
         QFETCH(QStringList, arguments);
         QFETCH(int, exitCode);
         TORVALE_FRESH_DATABASE(db, true);
         QTemporaryDir out;
-        QStringList all{QStringLiteral("report"), QStringLiteral("collections"),
-                        QStringLiteral("--connection"), db.connectionString()};
+        QStringList all{QStringLiteral("report"), report, QStringLiteral("--connection"),
+                        db.connectionString()};
         for (const QString &a : arguments)
             all << QString(a).replace(QStringLiteral("OUT"), out.path());
         const Run run = admin(all);

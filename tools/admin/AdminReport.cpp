@@ -14,6 +14,9 @@
 #include <QDateTime>
 #include <QFileInfo>
 
+#include <functional>
+#include <optional>
+
 namespace torvale::admin {
 
 namespace {
@@ -24,11 +27,19 @@ int usageError(const QString &text)
     return kUsageError;
 }
 
-// Writes the report to `path` as its extension says: .csv, .xlsx (from
-// `table`, the figures alone) or .pdf (from `document`, its chart above the
-// rows).
-int writeReport(const QString &path, const ReportDocument &document, const ReportDocument &table,
-                const QStringList &csvLines)
+// What a report writes: the report as printed (`document`, its chart above
+// the rows), the figures alone (`table`, for a spreadsheet) and its CSV
+// lines.
+struct ReportFiles
+{
+    ReportDocument document;
+    ReportDocument table;
+    QStringList csvLines;
+};
+
+// Writes the report to `path` as its extension says: .csv, .xlsx (the
+// figures alone) or .pdf (the report as printed).
+int writeFiles(const QString &path, const ReportFiles &files)
 {
     const QString kind = QFileInfo(path).suffix().toLower();
     QString error;
@@ -36,13 +47,13 @@ int writeReport(const QString &path, const ReportDocument &document, const Repor
     if (kind == QLatin1String("csv")) {
         // UTF-8 with a byte-order mark and CR LF, as every CSV export.
         QByteArray bytes("\xEF\xBB\xBF");
-        for (const QString &line : csvLines)
+        for (const QString &line : files.csvLines)
             bytes += line.toUtf8() + "\r\n";
         ok = TextFile::writeBytes(path, bytes, &error);
     } else if (kind == QLatin1String("xlsx")) {
-        ok = ReportSpreadsheet::write(table, path, &error);
+        ok = ReportSpreadsheet::write(files.table, path, &error);
     } else if (kind == QLatin1String("pdf")) {
-        ok = ReportOutput::writePdf(document, document.printedAt, path, &error) > 0;
+        ok = ReportOutput::writePdf(files.document, files.document.printedAt, path, &error) > 0;
     }
     if (!ok) {
         printErr(error);
@@ -58,18 +69,11 @@ bool knownKind(const QString &path)
     return kind == QLatin1String("csv") || kind == QLatin1String("xlsx") || kind == QLatin1String("pdf");
 }
 
-int runPortfolioAging(const Options &options)
+// What every report does once its own options are read: checks --out,
+// opens the database, works the report out with `compute` and writes it,
+// printed landscape and stamped with the time.
+int writeReport(const Options &options, const std::function<ReportFiles(Connection &connection)> &compute)
 {
-    PortfolioAging::Query query;
-    const QString asOf = options.value("--as-of");
-    query.asOf = asOf.isEmpty() ? SystemClock().today() : QDate::fromString(asOf, Qt::ISODate);
-    if (!query.asOf.isValid())
-        return usageError(QStringLiteral("--as-of takes a day as YYYY-MM-DD, not \"%1\".").arg(asOf));
-    const QString by = options.value("--by");
-    const auto grouping = PortfolioAging::groupingFromWord(by.isEmpty() ? QStringLiteral("collector") : by);
-    if (!grouping)
-        return usageError(QStringLiteral("--by takes collector, account or portfolio, not \"%1\".").arg(by));
-    query.by = *grouping;
     const QString out = options.value("--out");
     if (out.isEmpty())
         return usageError(QStringLiteral("report needs --out FILE."));
@@ -78,14 +82,48 @@ int runPortfolioAging(const Options &options)
 
     QString where;
     const auto connection = openAndInit(options, &where);
-    const QVector<PortfolioAging::Row> rows = PortfolioAging::read(*connection, query);
-    ReportDocument document = PortfolioAging::reportFor(query, rows, true);
-    document.chart = PortfolioAging::chartFor(query, rows);
-    document.landscape = true;
-    document.printedAt = SystemClock().now();
-    ReportDocument table = PortfolioAging::reportFor(query, rows, false);
-    table.printedAt = document.printedAt;
-    return writeReport(out, document, table, PortfolioAging::csvLines(query, rows));
+    ReportFiles files = compute(*connection);
+    files.document.landscape = true;
+    files.document.printedAt = SystemClock().now();
+    files.table.printedAt = files.document.printedAt;
+    return writeFiles(out, files);
+}
+
+// The value of the option `name` that takes one of a few words (`words`),
+// `fallback` when it is not given; empty, after saying which words it
+// takes, when it is none of them.
+template <typename T>
+std::optional<T> chosenWord(const Options &options, const char *name, const QString &fallback,
+                            const QString &words, std::optional<T> (*fromWord)(const QString &word))
+{
+    const QString word = options.value(name);
+    const std::optional<T> chosen = fromWord(word.isEmpty() ? fallback : word);
+    if (!chosen)
+        usageError(QStringLiteral("%1 takes %2, not \"%3\".").arg(QLatin1String(name), words, word));
+    return chosen;
+}
+
+int runPortfolioAging(const Options &options)
+{
+    PortfolioAging::Query query;
+    const QString asOf = options.value("--as-of");
+    query.asOf = asOf.isEmpty() ? SystemClock().today() : QDate::fromString(asOf, Qt::ISODate);
+    if (!query.asOf.isValid())
+        return usageError(QStringLiteral("--as-of takes a day as YYYY-MM-DD, not \"%1\".").arg(asOf));
+    const auto grouping =
+        chosenWord(options, "--by", QStringLiteral("collector"),
+                   QStringLiteral("collector, account or portfolio"), &PortfolioAging::groupingFromWord);
+    if (!grouping)
+        return kUsageError;
+    query.by = *grouping;
+    return writeReport(options, [&query](Connection &connection) {
+        const QVector<PortfolioAging::Row> rows = PortfolioAging::read(connection, query);
+        ReportFiles files{PortfolioAging::reportFor(query, rows, true),
+                          PortfolioAging::reportFor(query, rows, false),
+                          PortfolioAging::csvLines(query, rows)};
+        files.document.chart = PortfolioAging::chartFor(query, rows);
+        return files;
+    });
 }
 
 int runCollections(const Options &options)
@@ -108,26 +146,21 @@ int runCollections(const Options &options)
     if (!query.isValid())
         return usageError(QStringLiteral("--from %1 comes after --to %2.")
                               .arg(Collections::monthText(query.from), Collections::monthText(query.to)));
-    const QString series = options.value("--series");
-    const auto chosen = Collections::seriesFromWord(series.isEmpty() ? QStringLiteral("both") : series);
-    if (!chosen)
-        return usageError(QStringLiteral("--series takes both, checks or payments, not \"%1\".").arg(series));
-    query.series = *chosen;
-    const QString out = options.value("--out");
-    if (out.isEmpty())
-        return usageError(QStringLiteral("report needs --out FILE."));
-    if (!knownKind(out))
-        return usageError(QStringLiteral("The file %1 must end in .csv, .xlsx or .pdf.").arg(out));
-
-    QString where;
-    const auto connection = openAndInit(options, &where);
-    const Collections::Table table(query, Collections::read(*connection, query));
-    ReportDocument document = Collections::reportFor(query, table);
-    document.landscape = true;
-    document.printedAt = SystemClock().now();
-    ReportDocument figures = document;
-    figures.chart = ReportChart();
-    return writeReport(out, document, figures, Collections::csvLines(query, table));
+    const auto series = chosenWord(options, "--series", QStringLiteral("both"),
+                                   QStringLiteral("both, checks or payments"), &Collections::seriesFromWord);
+    if (!series)
+        return kUsageError;
+    query.series = *series;
+    return writeReport(options, [&query](Connection &connection) {
+        const Collections::Table table(query, Collections::read(connection, query));
+        ReportFiles files{Collections::reportFor(query, table), ReportDocument(),
+                          Collections::csvLines(query, table)};
+        // The figures as printed, landscape, without the chart.
+        files.table = files.document;
+        files.table.landscape = true;
+        files.table.chart = ReportChart();
+        return files;
+    });
 }
 
 // The options that belong to one report only.
