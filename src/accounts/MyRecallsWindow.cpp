@@ -12,12 +12,15 @@
 
 #include <QDateEdit>
 #include <QDialog>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QMainWindow>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -282,11 +285,14 @@ bool MyRecallsWindow::eventFilter(QObject *watched, QEvent *event)
 // ---------------------------------------------------------------------------
 // The notice
 
-RecallNoticeWindow::RecallNoticeWindow(QWidget *parent) : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint)
+RecallNoticeWindow::RecallNoticeWindow(QWidget *parent)
+    : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus)
 {
     setObjectName(QStringLiteral("frmRecallNotice"));
     setWindowTitle(tr("Recalls due"));
-    // Typing goes on where it was: the notice never takes the activation.
+    // Typing goes on where it was: the notice never takes the activation,
+    // neither when it shows nor when the window manager looks for a window
+    // to give the focus to after another one closed. Its buttons take clicks.
     setAttribute(Qt::WA_ShowWithoutActivating);
     setFocusPolicy(Qt::NoFocus);
 
@@ -417,9 +423,37 @@ void RecallNoticeWindow::drop(qlonglong id)
 
 void RecallNoticeWindow::showWithoutFocus()
 {
-    if (!isVisible())
+    if (!isVisible()) {
+        placeInCorner();
         show();
+    }
     raise(); // above the screen, but the keyboard stays where it was
+}
+
+void RecallNoticeWindow::placeInCorner()
+{
+    // In the bottom right-hand corner of the owner's work area (below its
+    // menu bar and buttons, above its status bar), where desktops put their
+    // notices; it stays on top, so anywhere higher it would hide the menus
+    // and the account. Without an owner, in that corner of the screen.
+    const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    QRect area = screen ? screen->availableGeometry() : QRect();
+    if (const auto *owner =
+            qobject_cast<const QMainWindow *>(parentWidget() ? parentWidget()->window() : nullptr);
+        owner && owner->isVisible() && owner->centralWidget()) {
+        const QWidget *work = owner->centralWidget();
+        const QRect workArea(work->mapToGlobal(QPoint(0, 0)), work->size());
+        area = area.isValid() ? area.intersected(workArea) : workArea;
+    }
+    if (!area.isValid())
+        return;
+    // The frame is not known before the first show: leave room for a title bar.
+    const int titleBar = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
+    const int margin = style()->pixelMetric(QStyle::PM_LayoutRightMargin, nullptr, this);
+    const QSize frame(width(), height() + titleBar);
+    const QPoint topLeft(std::max(area.left(), area.right() - margin - frame.width()),
+                         std::max(area.top(), area.bottom() - margin - frame.height()));
+    move(topLeft);
 }
 
 } // namespace torvale

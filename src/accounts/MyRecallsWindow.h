@@ -74,7 +74,9 @@ private:
 // frmRecallNotice: the recalls of the signed-in collector that fell due on
 // accounts other than the shown one, and once at start-up the count of
 // those overdue from earlier days. It never takes the keyboard: it shows
-// without activating, so typing goes on where it was. Go to Account moves the
+// without activating and the window manager never gives it the focus, so
+// typing goes on where it was; it sits in the bottom right-hand corner of
+// the account screen, clear of its menus and buttons. Go to Account moves the
 // screen to the chosen recall's account; My Recalls opens the list.
 class RecallNoticeWindow : public QWidget
 {
@@ -101,6 +103,7 @@ signals:
 
 private:
     void showWithoutFocus();
+    void placeInCorner();
 
     QLabel *m_lblHeading = nullptr;
     QLabel *m_lblOverdue = nullptr;

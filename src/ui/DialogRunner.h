@@ -35,7 +35,14 @@ public:
     }
 
     // Runs the dialog modally and returns its result code.
-    int operator()(QDialog &dialog) const { return m_run ? m_run(dialog) : dialog.exec(); }
+    int operator()(QDialog &dialog) const { return m_run ? m_run(dialog) : execModal(dialog); }
+
+    // QDialog::exec(), then the activation back to the window the dialog
+    // belongs to. A window manager gives it back by itself when the dialog
+    // alone closes, but not always when a message box and the dialog close
+    // one after the other ("Added new contact", then the window): it then
+    // finds no window to give the focus to, and typing goes nowhere.
+    static int execModal(QDialog &dialog);
 
 private:
     std::function<int(QDialog &)> m_run;

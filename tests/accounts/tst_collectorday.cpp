@@ -4,6 +4,7 @@
 // Go to Account, My Recalls' buttons, and the debtor's local time on the
 // account screen.
 #include "AccountFixture.h"
+#include "support/DesktopFocus.h"
 #include "support/StrayWindows.h"
 
 #include "accounts/AccountSession.h"
@@ -16,6 +17,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QTableWidget>
 #include <QTest>
@@ -109,6 +111,7 @@ private slots:
     void stillOpenAndGuardedChanges();
     void noticeRaisedOnceNeverForAnotherCollector();
     void overdueCountedOnceAtStart();
+    void noticeClearOfTheScreenAndNeverGivenTheFocus();
     void secondWorkstationHandledIt();
     void goToAccountMovesTheScreenAndItsLists();
     void myRecallsListsAndHandles();
@@ -232,8 +235,8 @@ void TestCollectorDay::noticeRaisedOnceNeverForAnotherCollector()
     f.tickAt(QTime(8, 59));
     QCOMPARE(f.noticeLines(), QStringList());
     f.tickAt(QTime(9, 0, 20));
-    QCOMPARE(f.noticeLines(), QStringList{QStringLiteral(
-                                  "9:00 AM  Account 30  Charlie Logistics\nAsk for the check number")});
+    QCOMPARE(f.noticeLines(),
+             QStringList{QStringLiteral("9:00 AM  Account 30  Charlie Logistics\nAsk for the check number")});
     QCOMPARE(f.services.count(FakeDesktopServices::Kind::Notify), 1);
     QCOMPARE(f.services.calls().last().text,
              QStringLiteral("Call account 30 Charlie Logistics (due 9:00 AM)"));
@@ -285,6 +288,51 @@ void TestCollectorDay::overdueCountedOnceAtStart()
     f.tickAt(QTime(8, 2));
     QVERIFY(!f.commands->notice()->isVisible());
     QCOMPARE(f.services.count(FakeDesktopServices::Kind::Notify), 0);
+}
+
+void TestCollectorDay::noticeClearOfTheScreenAndNeverGivenTheFocus()
+{
+    TORVALE_BACKEND();
+    DayFixture f(backend);
+    QVERIFY2(f.isValid(), qPrintable(f.error()));
+    addRecall(*f.open(), 30, today.addDays(-1), QTime(9, 0));
+    f.clock.set(QDateTime(today, QTime(8, 0)));
+    QVERIFY(f.start());
+    f.screen->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f.screen.get()));
+    auto *note = f.screen->findChild<QPlainTextEdit *>(QStringLiteral("txtMessageNote"));
+    QVERIFY(note);
+    note->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), note);
+    f.tickAt(QTime(8, 0));
+    RecallNoticeWindow *notice = f.commands->notice();
+    QVERIFY(notice && notice->isVisible());
+
+    // It stays on top: it must hide none of the menus, the buttons and the account.
+    const QRect noticeFrame = notice->frameGeometry();
+    QList<QWidget *> covered{f.screen->menuBar()};
+    for (const char *name :
+         {"cmdSearch", "cmdRecall", "cmdEditRecalls", "cmdViewer", "cmdPayments", "cmdContact", "cmdFirst",
+          "cmdPrevious", "cmdNext", "cmdLast", "fraAccount", "fraAddress", "fraContact", "fraRestriction"}) {
+        auto *w = f.screen->findChild<QWidget *>(QString::fromLatin1(name));
+        QVERIFY2(w, name);
+        covered << w;
+    }
+    for (const QWidget *w : covered) {
+        const QRect area(w->mapToGlobal(QPoint(0, 0)), w->size());
+        const QString name =
+            w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
+        QVERIFY2(!noticeFrame.intersects(area), qPrintable(name));
+    }
+    QVERIFY(f.screen->frameGeometry().contains(noticeFrame));
+
+    // When the desktop looks for a window to give the focus to (another
+    // window closed), the notice is never it: typing goes on in the screen.
+    QCOMPARE(windowManagerFocusFallback(), f.screen.get());
+    QCOMPARE(QApplication::activeWindow(), f.screen.get());
+    f.services.typeAhead(QStringLiteral("abc"));
+    QVERIFY(note->toPlainText().endsWith(QStringLiteral("abc")));
+    click(notice, "cmdClose");
 }
 
 void TestCollectorDay::secondWorkstationHandledIt()

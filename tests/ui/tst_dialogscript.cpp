@@ -3,11 +3,14 @@
 // A check that fails inside a step must close the window and fail the test
 // at once; the deliberate failures run in a child process of this program.
 #include "support/DialogScript.h"
+#include "support/FakeDesktopServices.h"
 #include "ui/DialogRunner.h"
 
 #include <QCoreApplication>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
@@ -62,6 +65,8 @@ private slots:
     void runnerTakesResultOrReturnsNothing();
     void scriptPlaysTheExpectedWindows();
     void failedChecksCloseTheWindowAndFailAtOnce();
+    void closedDialogGivesTheKeyboardBack_data();
+    void closedDialogGivesTheKeyboardBack();
 };
 
 void TestDialogScript::runnerTakesResultOrReturnsNothing()
@@ -122,6 +127,47 @@ void TestDialogScript::failedChecksCloseTheWindowAndFailAtOnce()
     QVERIFY2(output.contains(QLatin1String("deliberate failure in a step")), qPrintable(output));
     QVERIFY2(output.contains(QLatin1String("step window visible: 0")), qPrintable(output));
     QVERIFY2(output.contains(QLatin1String("No modal window opened.")), qPrintable(output));
+}
+
+void TestDialogScript::closedDialogGivesTheKeyboardBack_data()
+{
+    QTest::addColumn<bool>("messageFirst");
+    QTest::newRow("closed alone") << false;
+    // "Added new contact", answered with Enter, and the window closes at once.
+    QTest::newRow("a message box, then the dialog") << true;
+}
+
+void TestDialogScript::closedDialogGivesTheKeyboardBack()
+{
+    QFETCH(bool, messageFirst);
+    FakeDesktopServices desktop;
+    QWidget owner;
+    owner.setObjectName(QStringLiteral("frmOwner"));
+    auto *field = new QLineEdit(&owner);
+    owner.show();
+    owner.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&owner));
+    field->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), field);
+
+    QDialog dialog(&owner);
+    dialog.setObjectName(QStringLiteral("frmProbe"));
+    auto *inside = new QLineEdit(&dialog);
+    whenModal([&](QWidget *modal) {
+        QCOMPARE(modal, &dialog);
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        inside->setFocus();
+        if (messageFirst)
+            desktop.message(QStringLiteral("Added new contact"));
+        dialog.accept();
+    });
+    QCOMPARE(DialogRunner()(dialog), int(QDialog::Accepted));
+    QVERIFY(!QTest::currentTestFailed());
+
+    // The owner is active again and typing goes on in its field.
+    QTRY_COMPARE(QApplication::activeWindow(), &owner);
+    desktop.typeAhead(QStringLiteral("ok"));
+    QCOMPARE(field->text(), QStringLiteral("ok"));
 }
 
 int main(int argc, char **argv)
