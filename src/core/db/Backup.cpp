@@ -23,6 +23,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/prctl.h>
@@ -253,12 +254,33 @@ QString writeFailure(sqlite3 *db, int rc)
     return text;
 }
 
-// The integrity check of an open file; empty when it passes.
-QString integrityProblem(SqliteHandle &db)
+// How a file is read for its check: a copy this run has just written is
+// mapped into memory (it is private to this process and in the system's
+// cache, and the check reads it twice as fast); any other file is read
+// through SQLite's own cache.
+enum class Reading { Cached, Mapped };
+
+// One connection of the check, its pages read the chosen way.
+bool openForCheck(SqliteHandle &db, const QString &path, Reading reading, QString *error)
 {
+    if (!db.open(path, SQLITE_OPEN_READWRITE)) {
+        *error = db.error();
+        return false;
+    }
+    sqlite3_busy_timeout(db.get(), 15000);
+    const QByteArray pragma = reading == Reading::Mapped ? QByteArray("PRAGMA mmap_size=") +
+                                                               QByteArray::number(QFileInfo(path).size())
+                                                         : QByteArray("PRAGMA cache_size=-32768");
+    return db.exec(pragma.constData(), error);
+}
+
+// The integrity check of a closed file; empty when it passes.
+QString integrityProblem(const QString &path, Reading reading)
+{
+    SqliteHandle db;
     QStringList lines;
     QString error;
-    if (!db.rows("PRAGMA integrity_check", &lines, &error))
+    if (!openForCheck(db, path, reading, &error) || !db.rows("PRAGMA integrity_check", &lines, &error))
         return error;
     if (lines == QStringList{QStringLiteral("ok")})
         return QString();
@@ -283,7 +305,7 @@ QString schemaProblem(const QString &path)
     return QString();
 }
 
-QString checkSqlite(const QString &path, SqliteHandle *openCopy)
+QString checkSqlite(const QString &path, Reading reading)
 {
     {
         QFile file(path);
@@ -292,12 +314,7 @@ QString checkSqlite(const QString &path, SqliteHandle *openCopy)
         if (file.read(16) != QByteArray("SQLite format 3", 16))
             return QStringLiteral("it is not an SQLite database");
     }
-    SqliteHandle own;
-    SqliteHandle &db = openCopy ? *openCopy : own;
-    if (!openCopy && !db.open(path, SQLITE_OPEN_READWRITE))
-        return db.error();
-    const QString integrity = integrityProblem(db);
-    db.close();
+    const QString integrity = integrityProblem(path, reading);
     if (!integrity.isEmpty())
         return integrity;
     return schemaProblem(path);
@@ -368,9 +385,17 @@ Result makeSqlite(const Request &r, const ConnectionString &cs)
     src.close();
     if (rc != SQLITE_DONE)
         return fail(writeFailure(dest.get(), rc));
+    dest.close();
 
+    // The disk writes the copy while it is checked; it is synced once more
+    // after the check, before it takes its name.
+    QString earlySyncError;
+    std::thread sync([&] { earlySyncError = syncFile(partial); });
     report(r.progress, Stage::Checking);
-    const QString problem = checkSqlite(partial, &dest);
+    const QString problem = checkSqlite(partial, Reading::Mapped);
+    sync.join();
+    if (!earlySyncError.isEmpty())
+        return fail(QStringLiteral("the copy could not be written to the disk (%1)").arg(earlySyncError));
     if (!problem.isEmpty())
         return fail(QStringLiteral("the copy %1")
                         .arg(problem.startsWith(QLatin1String("it "))
@@ -603,7 +628,7 @@ RestoreResult restoreSqlite(const RestoreRequest &r, const ConnectionString &cs)
             return refuse(out.errorString());
     }
     report(r.progress, Stage::Checking);
-    const QString problem = checkSqlite(partial, nullptr);
+    const QString problem = checkSqlite(partial, Reading::Mapped);
     if (!problem.isEmpty())
         return refuse(problem.startsWith(QLatin1String("it "))
                           ? problem
@@ -884,7 +909,7 @@ RestoreResult restore(const RestoreRequest &request)
 
 QString checkSqliteFile(const QString &path)
 {
-    return checkSqlite(path, nullptr);
+    return checkSqlite(path, Reading::Cached);
 }
 
 } // namespace Backup

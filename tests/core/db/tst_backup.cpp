@@ -507,6 +507,8 @@ void TestBackup::restoreRefusesABadFile_data()
                                << "";
     QTest::newRow("damaged pages") << "damaged"
                                    << "";
+    QTest::newRow("an index that lacks its table's rows") << "index"
+                                                          << "missing from index probe_a";
 }
 
 void TestBackup::restoreRefusesABadFile()
@@ -532,6 +534,28 @@ void TestBackup::restoreRefusesABadFile()
     } else if (kind == QLatin1String("foreign")) {
         auto other = Connection::open(ConnectionString::forSqliteFile(bad), Connection::OpenMode::Create);
         other->exec(QStringLiteral("CREATE TABLE moz_places (id INTEGER PRIMARY KEY, url TEXT)"));
+    } else if (kind == QLatin1String("index")) {
+        Backup::Request r = requestFor(db, out.path());
+        const Backup::Result made = Backup::make(r);
+        QVERIFY2(made.ok, qPrintable(made.error));
+        QVERIFY(QFile::rename(made.file, bad));
+        // The index names another column than the one it was filled from:
+        // every page is sound, and only comparing the index with its table
+        // finds the fault.
+        auto bent = Connection::open(ConnectionString::forSqliteFile(bad));
+        bent->exec(QStringLiteral("CREATE TABLE probe (a INTEGER, b INTEGER)"));
+        bent->exec(QStringLiteral("CREATE INDEX probe_a ON probe (a)"));
+        bent->exec(QStringLiteral("INSERT INTO probe (a, b) VALUES (1, 10), (2, 20), (3, 30)"));
+        bent->exec(QStringLiteral("PRAGMA writable_schema=ON"));
+        bent->exec(QStringLiteral("UPDATE sqlite_master SET sql = 'CREATE INDEX probe_a ON probe (b)' "
+                                  "WHERE name = 'probe_a'"));
+        bent.reset();
+        auto look = Connection::open(ConnectionString::forSqliteFile(bad));
+        QCOMPARE(look->scalar(QStringLiteral("PRAGMA quick_check")).toString(), QStringLiteral("ok"));
+        look.reset();
+        const QString problem = Backup::checkSqliteFile(bad);
+        QVERIFY2(problem.contains(QStringLiteral("fails the integrity check")) && problem.contains(reason),
+                 qPrintable(problem));
     } else if (kind == QLatin1String("cut") || kind == QLatin1String("damaged")) {
         Backup::Request r = requestFor(db, out.path());
         const Backup::Result made = Backup::make(r);
