@@ -126,6 +126,7 @@ bool SearchCommands::findInList(const QStringList &fields, const QString &value,
     RecordSet *list = &m_session.accounts();
     bool found = false;
     bool moved = false;
+    QString refusal; // what the user is told afterwards
     try {
         const bool hasRows = list && list->isOpen() && list->recordCount() > 0;
         if (hasRows) {
@@ -148,20 +149,23 @@ bool SearchCommands::findInList(const QStringList &fields, const QString &value,
         if (!found) {
             // The account may well exist outside a filtered list.
             const QString filter = m_session.listFilter();
-            services.message(filter.isEmpty()
-                                 ? notFound
-                                 : notFound + QLatin1Char('\n') +
-                                       tr("The list is filtered: it shows only %1. Choose ALL under Filter "
-                                          "to search every account.")
-                                           .arg(filter));
+            refusal = filter.isEmpty()
+                          ? notFound
+                          : notFound + QLatin1Char('\n') +
+                                tr("The list is filtered: it shows only %1. Choose ALL under Filter "
+                                   "to search every account.")
+                                    .arg(filter);
         }
     } catch (const DbError &e) {
-        services.message(e.description());
+        refusal = e.description();
     }
     // The account now shown brings its notes, recalls and risk summary, as
-    // after every other move, so no list speaks of the account left behind.
+    // after every other move, before any message is shown over it: no list
+    // speaks of the account left behind while the user reads the message.
     if (moved)
         m_screen.LoadAllData();
+    if (!refusal.isEmpty())
+        services.message(refusal);
     return found;
 }
 

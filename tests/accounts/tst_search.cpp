@@ -359,18 +359,36 @@ void TestSearch::foundAccountBringsItsLists()
         s.screen().moveList(ListMove::Next);
     QVERIFY(s.shown() != shown);
 
+    // What the screen shows behind a message while the user reads it.
+    const FlexGrid &notes = *s.screen().form().msfNotes;
+    auto lists = [&] {
+        return QStringList{s.shown(), notes.rows() > 1 ? notes.textMatrix(1, 2) : QString(),
+                           s.screen().panelText(4), s.screen().form().riskSummary->cellText(0, 0)};
+    };
+    QStringList behindTheMessage;
+    QVERIFY(QTest::qWaitForWindowActive(s.f.screen.get()));
+    const QMetaObject::Connection watch =
+        connect(qApp, &QApplication::focusChanged, this, [&](QWidget *, QWidget *now) {
+            if (now && now->window()->objectName() == QLatin1String("FakeModalBox") &&
+                behindTheMessage.isEmpty())
+                behindTheMessage = lists();
+        });
+
     if (kind == QLatin1String("account"))
         s.search->FindAccount(value);
     else if (kind == QLatin1String("company"))
         s.search->FindCompany(value);
     else
         s.search->FindOthers(QStringLiteral("Phone"), value);
+    disconnect(watch);
 
-    QCOMPARE(s.shown(), shown);
-    const FlexGrid &notes = *s.screen().form().msfNotes;
-    QCOMPARE(notes.rows() > 1 ? notes.textMatrix(1, 2) : QString(), note);
-    QCOMPARE(s.screen().panelText(4), recalls);
-    QCOMPARE(s.screen().form().riskSummary->cellText(0, 0), risk);
+    const QStringList expected{shown, note, recalls, risk};
+    QCOMPARE(lists(), expected);
+    // A search that finds nothing says so over the account it went back to,
+    // whose lists are already shown.
+    QCOMPARE(behindTheMessage.isEmpty(), s.f.services.messages().isEmpty());
+    if (!behindTheMessage.isEmpty())
+        QCOMPARE(behindTheMessage, expected);
 }
 
 void TestSearch::cancelPathsChangeNothing_data()
