@@ -323,18 +323,10 @@ void RecordSet::load()
         return;
     }
     m_rows.reserve(result.rows.size() + result.rawRows.size());
-    for (QVariantList &values : result.rows) {
-        Row row;
-        row.values = std::move(values);
+    RecordSetSql::takeRows<Row>(result, [this](Row row) {
         row.id = m_nextId++;
         m_rows.push_back(std::move(row));
-    }
-    for (QByteArray &raw : result.rawRows) {
-        Row row;
-        row.raw = std::move(raw);
-        row.id = m_nextId++;
-        m_rows.push_back(std::move(row));
-    }
+    });
     m_current = m_rows.empty() ? -1 : 0;
     m_open = true;
     emit modelReset();

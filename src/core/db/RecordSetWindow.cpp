@@ -172,20 +172,10 @@ void RecordSet::loadWindowed(QueryResult &first)
     m_nextTempKey = firstStandIn;
     // The first page as read directly, when it is still what the keys say.
     Page page;
-    auto add = [this, &page](Row row) {
+    RecordSetSql::takeRows<Row>(first, [this, &page](Row row) {
         row.id = cell(row, m_keyColumn).toLongLong();
         page.rows.push_back(std::move(row));
-    };
-    for (QVariantList &values : first.rows) {
-        Row row;
-        row.values = std::move(values);
-        add(std::move(row));
-    }
-    for (QByteArray &raw : first.rawRows) {
-        Row row;
-        row.raw = std::move(raw);
-        add(std::move(row));
-    }
+    });
     const size_t expected = std::min(m_keys.size(), size_t(m_pageSize));
     bool same = page.rows.size() == expected;
     for (size_t i = 0; same && i < expected; ++i)
@@ -284,20 +274,10 @@ void RecordSet::loadPage(int page) const
         if (keys.empty())
             return fetched;
         QueryResult r = m_connection->queryLazy(sql, paddedKeys(keys, m_pageSize));
-        auto take = [this, &fetched](Row row) {
+        RecordSetSql::takeRows<Row>(r, [this, &fetched](Row row) {
             row.id = cell(row, m_keyColumn).toLongLong();
             fetched.insert(row.id, std::move(row));
-        };
-        for (QVariantList &values : r.rows) {
-            Row row;
-            row.values = std::move(values);
-            take(std::move(row));
-        }
-        for (QByteArray &raw : r.rawRows) {
-            Row row;
-            row.raw = std::move(raw);
-            take(std::move(row));
-        }
+        });
         return fetched;
     };
     auto keepPage = [this](int page, QHash<qint64, Row> fetched) {
