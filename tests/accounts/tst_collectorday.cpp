@@ -95,6 +95,20 @@ public:
     CollectorDayCommands *commands = nullptr;
 };
 
+// The screen active with the keyboard in its note, as when a collector
+// types one; null when it cannot be got there.
+QPlainTextEdit *focusTheNote(DayFixture &f)
+{
+    f.screen->activateWindow();
+    if (!QTest::qWaitForWindowActive(f.screen.get()))
+        return nullptr;
+    auto *note = f.screen->findChild<QPlainTextEdit *>(QStringLiteral("txtMessageNote"));
+    if (!note)
+        return nullptr;
+    note->setFocus();
+    return QTest::qWaitFor([note] { return QApplication::focusWidget() == note; }) ? note : nullptr;
+}
+
 } // namespace
 
 class TestCollectorDay : public QObject
@@ -225,12 +239,8 @@ void TestCollectorDay::noticeRaisedOnceNeverForAnotherCollector()
     QVERIFY(f.start());
     QCOMPARE(f.screen->shownAccount(), QStringLiteral("10"));
     // Typing a note: the notice must not take the keyboard.
-    f.screen->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(f.screen.get()));
-    auto *note = f.screen->findChild<QPlainTextEdit *>(QStringLiteral("txtMessageNote"));
+    QPlainTextEdit *note = focusTheNote(f);
     QVERIFY(note);
-    note->setFocus();
-    QTRY_COMPARE(QApplication::focusWidget(), note);
 
     f.tickAt(QTime(8, 59));
     QCOMPARE(f.noticeLines(), QStringList());
@@ -298,12 +308,8 @@ void TestCollectorDay::noticeClearOfTheScreenAndNeverGivenTheFocus()
     addRecall(*f.open(), 30, today.addDays(-1), QTime(9, 0));
     f.clock.set(QDateTime(today, QTime(8, 0)));
     QVERIFY(f.start());
-    f.screen->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(f.screen.get()));
-    auto *note = f.screen->findChild<QPlainTextEdit *>(QStringLiteral("txtMessageNote"));
+    QPlainTextEdit *note = focusTheNote(f);
     QVERIFY(note);
-    note->setFocus();
-    QTRY_COMPARE(QApplication::focusWidget(), note);
     f.tickAt(QTime(8, 0));
     RecallNoticeWindow *notice = f.commands->notice();
     QVERIFY(notice && notice->isVisible());
